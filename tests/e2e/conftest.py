@@ -1,0 +1,117 @@
+"""Shared fixtures for the end-to-end tests: the built programs, a loopback address of each
+test's own, a private HOME, a service settings file and an engine launcher."""
+import hashlib
+import json
+import os
+import socket
+import subprocess
+import sys
+import time
+from pathlib import Path
+
+import pytest
+
+SOURCE_DIR = Path(os.environ.get("ORV_SOURCE_DIR", Path(__file__).resolve().parents[2]))
+BIN_DIR = Path(os.environ.get("ORV_BIN_DIR", SOURCE_DIR / "build" / "test" / "bin"))
+ENGINE = BIN_DIR / "Orvanet_S5_Proxy_CP"
+
+sys.path.insert(0, str(SOURCE_DIR / "tests"))  # makes tests/fakes importable as "fakes"
+
+
+def loopback_for(name: str) -> str:
+    """A 127.x.y.z address derived from a test's name, so parallel tests do not share ports."""
+    h = hashlib.sha1(name.encode()).digest()
+    return f"127.{1 + h[0] % 250}.{h[1]}.{1 + h[2] % 250}"
+
+
+def free_port(host: str, kind=socket.SOCK_STREAM) -> int:
+    with socket.socket(socket.AF_INET, kind) as s:
+        s.bind((host, 0))
+        return s.getsockname()[1]
+
+
+def wait_for_port(host: str, port: int, timeout: float = 20.0) -> None:
+    end = time.monotonic() + timeout
+    while time.monotonic() < end:
+        try:
+            with socket.create_connection((host, port), timeout=0.5):
+                return
+        except OSError:
+            time.sleep(0.05)
+    raise TimeoutError(f"nothing listens on {host}:{port}")
+
+
+@pytest.fixture
+def ip(request) -> str:
+    return loopback_for(request.node.nodeid)
+
+
+@pytest.fixture
+def home(tmp_path) -> Path:
+    h = tmp_path / "home"
+    (h / "Documents").mkdir(parents=True)
+    return h
+
+
+def write_service_config(path: Path, **overrides) -> Path:
+    base = json.loads((SOURCE_DIR / "service.json").read_text())
+    base.update(overrides)
+    path.write_text(json.dumps(base))
+    return path
+
+
+@pytest.fixture
+def service_config(tmp_path):
+    """Call with overrides of service.json keys; returns the file's path."""
+    def make(**overrides):
+        return write_service_config(tmp_path / "service.json", **overrides)
+    return make
+
+
+class Engine:
+    """One running engine process. Options are given without the leading dash."""
+
+    def __init__(self, options: dict, password: str = "pw", env: dict | None = None, stdin: bytes | None = None):
+        args = [str(ENGINE)] + [f"-{k}={v}" for k, v in options.items()]
+        full_env = dict(os.environ)
+        full_env.update(env or {})
+        self.options = options
+        self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, env=full_env)
+        data = stdin if stdin is not None else (password + "\n").encode()
+        self.proc.stdin.write(data)
+        self.proc.stdin.close()
+
+    @property
+    def api(self) -> str:
+        return f"http://{self.options.get('api_host_for_tests', '127.0.0.1')}:{self.options['api_port']}"
+
+    def wait_serving(self, host: str = "127.0.0.1", timeout: float = 20.0):
+        wait_for_port(host, int(self.options["api_port"]), timeout)
+        return self
+
+    def stop(self) -> tuple[bytes, bytes]:
+        if self.proc.poll() is None:
+            self.proc.kill()
+        out, err = self.proc.communicate(timeout=20)
+        return out, err
+
+
+@pytest.fixture
+def start_engine(home, service_config):
+    """start_engine(options, password=..., env=..., config=path) -> Engine (already serving)."""
+    engines = []
+
+    def start(options: dict, password: str = "pw", env: dict | None = None, config: Path | None = None,
+              wait: bool = True, stdin: bytes | None = None):
+        e = {"HOME": str(home), "ORV_SERVICE_CONFIG": str(config or service_config())}
+        e.update(env or {})
+        engine = Engine(options, password, e, stdin)
+        engines.append(engine)
+        if wait:
+            engine.wait_serving()
+        return engine
+
+    yield start
+    for engine in engines:
+        engine.stop()
