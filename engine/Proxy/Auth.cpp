@@ -106,7 +106,10 @@ asio::awaitable<void> Auth::authenticate(Session& session, bool withChangeKey, s
   const std::string address = Select(CallPlan{"SessionAuth", request.ServerRegion, request.IsLimit,
                                               isFlowPlanKey(request.PlanTypeKey, request.ClientIp)});
   const auto started = Clock::now();
-  auto answer = co_await client_->call(address, "SessionAuth", encodeAuthSession(request, User, Password), kAuthDeadline);
+  // Arguments as named values: g++ 12 mishandles non-trivial temporaries inside a co_await expression.
+  std::string method = "SessionAuth";
+  std::string payload = encodeAuthSession(request, User, Password);
+  auto answer = co_await client_->call(address, std::move(method), std::move(payload), kAuthDeadline);
   rpc::Result<Response> reply = answer ? decodeResponse(*answer) : rpc::Result<Response>(answer.error());
   session.ReturnSession = returnSessionText(request, withChangeKey);
   session.AuthDate = unixNow();
@@ -114,7 +117,7 @@ asio::awaitable<void> Auth::authenticate(Session& session, bool withChangeKey, s
   const Response r = reply ? *reply : Response{};
   auto shown = loggable(request);
   shown["Account"] = User;
-  log::line("res={} request={} time diff:{} ms", toJson(r).dump(), shown.dump(),
+  log::line("res={} request={} time diff:{} ms", dumpText(toJson(r)), dumpText(shown),
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
   session.IpNum = r.IpNum;
   if (!reply) {
@@ -132,7 +135,7 @@ asio::awaitable<void> Auth::authenticate(Session& session, bool withChangeKey, s
 asio::awaitable<void> Auth::refreshApiUserSn(std::vector<Session>& sessions, bool unlimited) {
   nlohmann::ordered_json shown = nlohmann::ordered_json::array();
   for (const auto& s : sessions) shown.push_back(loggable(s));
-  log::line("refreshApiUserSn {}", shown.dump());
+  log::line("refreshApiUserSn {}", dumpText(shown));
   log::line("refreshUserSn start");
   EndLine end{"refreshUserSn"};
   if (unlimited) {
@@ -159,14 +162,15 @@ asio::awaitable<void> Auth::BatchAuth(std::vector<Session>& all, bool unlimited,
     list.push_back(&all[i]);
     shown.push_back(loggable(all[i]));
   }
-  print(fmt::format("ServerRegion:{} IsLimit:{} IsFlow:false Account:{} List:{}", region, unlimited, User, shown.dump()));
+  print(fmt::format("ServerRegion:{} IsLimit:{} IsFlow:false Account:{} List:{}", region, unlimited, User, dumpText(shown)));
   if (!client_) {
     log::line("receiver.client is nil");
     co_return;
   }
   const std::string address = Select(CallPlan{"SessionBatchAuth", region, unlimited, false});
-  auto answer = co_await client_->call(address, "SessionBatchAuth",
-                                       encodeAuthSessionList(region, unlimited, false, User, Password, list), kAuthDeadline);
+  std::string method = "SessionBatchAuth";
+  std::string payload = encodeAuthSessionList(region, unlimited, false, User, Password, list);
+  auto answer = co_await client_->call(address, std::move(method), std::move(payload), kAuthDeadline);
   rpc::Result<std::vector<BatchResponse>> reply =
       answer ? decodeBatchResponse(*answer) : rpc::Result<std::vector<BatchResponse>>(answer.error());
   const std::int64_t now = unixNow();

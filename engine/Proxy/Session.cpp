@@ -29,6 +29,10 @@ nlohmann::ordered_json toJson(const Session& s) {
   return j;
 }
 
+std::string dumpText(const nlohmann::ordered_json& j) {
+  return j.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
 bool fromJson(const nlohmann::json& j, Session& into) {
   if (!j.is_object()) return false;
   Session s;

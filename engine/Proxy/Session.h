@@ -65,6 +65,10 @@ struct Session {
 
 nlohmann::ordered_json toJson(const Session& s);
 
+// JSON text for files and log lines; texts that are not UTF-8 (a deciphered value can be anything)
+// become U+FFFD instead of failing.
+std::string dumpText(const nlohmann::ordered_json& j);
+
 // Reads the JSON form. Absent keys keep their zero value and unknown keys are skipped; a key whose
 // value has the wrong type makes the whole record unreadable (false).
 bool fromJson(const nlohmann::json& j, Session& into);

@@ -32,8 +32,8 @@ TEST(Gateways, RpcAddressByPlanAndRegion) {
 
 TEST(Gateways, DerivedPortsReplaceOnlyTheFirstDataPort) {
   // In debug mode every gateway is the test address; its port is replaced only when it is 6000.
-  EXPECT_EQ(orv::proxy::selectAddress(Gateways{"127.0.0.5:6000"}, CallPlan{"SessionAuth", "XX"}), "127.0.0.5:6100");
-  EXPECT_EQ(orv::proxy::selectAddress(Gateways{"127.0.0.5:7000"}, CallPlan{"SessionAuth", "XX"}), "127.0.0.5:7000");
+  EXPECT_EQ(orv::proxy::selectAddress(Gateways{"127.0.0.5:6000", "", "", "", ""}, CallPlan{"SessionAuth", "XX"}), "127.0.0.5:6100");
+  EXPECT_EQ(orv::proxy::selectAddress(Gateways{"127.0.0.5:7000", "", "", "", ""}, CallPlan{"SessionAuth", "XX"}), "127.0.0.5:7000");
   EXPECT_EQ(orv::proxy::replaceFirst("h6000:6000", "6000", "6100"), "h6100:6000");
 
   EXPECT_EQ(orv::proxy::flowDataAddress(kGateways, "HK"), "sg:6004");
