@@ -50,7 +50,10 @@ class Frame:
 def _read_exact(sock, n):
     buf = b""
     while len(buf) < n:
-        chunk = sock.recv(n - len(buf))
+        try:
+            chunk = sock.recv(n - len(buf))
+        except OSError:
+            return None
         if not chunk:
             return None
         buf += chunk

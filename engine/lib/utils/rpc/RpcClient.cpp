@@ -135,18 +135,20 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // Takes the next sequence number, files the waiter under it and queues the frame.
   bool send(const std::string& servicePath, const std::string& method, const std::string& payload,
             const std::shared_ptr<Waiter>& waiter, std::uint64_t& seq, std::string& error) {
-    std::lock_guard lock(mutex_);
-    if (failed_) {
-      error = failure_;
-      return false;
+    bool startWriter = false;
+    {
+      std::lock_guard lock(mutex_);
+      if (failed_) {
+        error = failure_;
+        return false;
+      }
+      seq = nextSeq_++;
+      pending_[seq] = waiter;
+      queue_.push_back(encodeRequest(seq, servicePath, method, payload));
+      startWriter = !std::exchange(writing_, true);
     }
-    seq = nextSeq_++;
-    pending_[seq] = waiter;
-    queue_.push_back(encodeRequest(seq, servicePath, method, payload));
-    if (!writing_) {
-      writing_ = true;
-      asio::co_spawn(strand_, writeLoop(shared_from_this()), asio::detached);
-    }
+    // Outside the lock: spawning on the strand may run the writer at once on this thread.
+    if (startWriter) asio::co_spawn(strand_, writeLoop(shared_from_this()), asio::detached);
     return true;
   }
 
