@@ -71,7 +71,7 @@ class WebServer:
         self.tls = cert.server_context() if cert else None
         self._httpd = _Server((host, port), _make_handler(self), self.tls)
         self.port = self._httpd.server_address[1]
-        self._thread = threading.Thread(target=self._httpd.serve_forever, daemon=True)
+        self._thread = threading.Thread(target=self._httpd.serve_forever, args=(0.05,), daemon=True)
 
     def url(self, path: str = "/", host: str | None = None) -> str:
         scheme = "https" if self.tls else "http"

@@ -40,35 +40,6 @@ class WebCategory : public boost::system::error_category {
   }
 };
 
-struct Target {
-  bool tls = false;
-  std::string host;        // for the dial, SNI and the certificate check
-  std::uint16_t port = 0;
-  std::string hostHeader;  // host[:port] as the URL writes it
-  std::string path;        // path and query
-};
-
-result<Target> ParseTarget(std::string_view text) {
-  auto url = boost::urls::parse_absolute_uri(text);
-  if (!url) return make_error_code(WebError::bad_url);
-  Target t;
-  switch (url->scheme_id()) {
-    case boost::urls::scheme::http: t.port = 80; break;
-    case boost::urls::scheme::https: t.tls = true; t.port = 443; break;
-    default: return make_error_code(WebError::unsupported_scheme);
-  }
-  t.host = url->host_address();
-  if (t.host.empty()) return make_error_code(WebError::bad_url);
-  if (url->has_port() && !url->port().empty()) {
-    t.port = url->port_number();
-    if (t.port == 0) return make_error_code(WebError::bad_url);
-  }
-  t.hostHeader = url->encoded_host_and_port();
-  t.path = url->encoded_path().empty() ? "/" : std::string(url->encoded_path());
-  if (url->has_query()) t.path += "?" + std::string(url->encoded_query());
-  return t;
-}
-
 // How far a request got, so that a form POST can tell its failures apart.
 enum class Stage { prepare, request, body };
 
@@ -80,7 +51,7 @@ struct Outcome {
 Outcome Failed(error_code ec) { return {ec, {}}; }
 
 template <class Stream>
-asio::awaitable<result<WebResponse>> Converse(Stream& stream, const Target& target, const WebRequest& request,
+asio::awaitable<result<WebResponse>> Converse(Stream& stream, const WebTarget& target, const WebRequest& request,
                                               Stage& stage) {
   http::request<http::string_body> out{request.method, target.path, 11};
   out.set(http::field::host, target.hostHeader);
@@ -107,7 +78,7 @@ void Close(tcp::socket& socket, Outcome& outcome) {
   socket.close(outcome.closeError);
 }
 
-asio::awaitable<Outcome> Exchange(WebClient client, Target target, const WebRequest& request, Stage& stage) {
+asio::awaitable<Outcome> Exchange(WebClient client, WebTarget target, const WebRequest& request, Stage& stage) {
   auto socket = co_await client.dial()(target.host, target.port);
   if (!socket) co_return Failed(socket.error());
 
@@ -135,7 +106,7 @@ asio::awaitable<Outcome> Exchange(WebClient client, Target target, const WebRequ
 asio::awaitable<Outcome> FetchStaged(WebClient client, WebRequest request, Stage& stage) {
   using namespace asio::experimental::awaitable_operators;
   stage = Stage::prepare;
-  auto target = ParseTarget(request.url);
+  auto target = ParseWebTarget(request.url);
   if (!target) co_return Failed(target.error());
   stage = Stage::request;
   asio::steady_timer deadline(co_await asio::this_coro::executor, request.timeout);
@@ -193,6 +164,28 @@ std::optional<Multipart> EncodeMultipart(const FormFields& fields) {
 boost::system::error_code make_error_code(WebError e) {
   static const WebCategory category;
   return {static_cast<int>(e), category};
+}
+
+result<WebTarget> ParseWebTarget(std::string_view text) {
+  auto url = boost::urls::parse_uri(text);
+  if (!url) return make_error_code(WebError::bad_url);
+  WebTarget t;
+  switch (url->scheme_id()) {
+    case boost::urls::scheme::http: t.port = 80; break;
+    case boost::urls::scheme::https: t.tls = true; t.port = 443; break;
+    default: return make_error_code(WebError::unsupported_scheme);
+  }
+  t.host = url->host_address();
+  if (t.host.empty()) return make_error_code(WebError::bad_url);
+  t.hostHeader = url->encoded_host();
+  if (url->has_port() && !url->port().empty()) {
+    t.port = url->port_number();
+    if (t.port == 0) return make_error_code(WebError::bad_url);
+    t.hostHeader += ":" + std::string(url->port());
+  }
+  t.path = url->encoded_path().empty() ? "/" : std::string(url->encoded_path());
+  if (url->has_query()) t.path += "?" + std::string(url->encoded_query());
+  return t;
 }
 
 WebClient::WebClient(std::shared_ptr<ssl::context> tls, DialFunction dial) : tls_(std::move(tls)), dial_(std::move(dial)) {}

@@ -74,6 +74,18 @@ class WebClient {
   DialFunction dial_;
 };
 
+// Where a URL sends its request.
+struct WebTarget {
+  bool tls = false;
+  std::string host;        // for the dial, SNI and the certificate check; IPv6 without brackets
+  std::uint16_t port = 0;  // the URL's, else 80 or 443
+  std::string hostHeader;  // host[:port] as the URL writes them
+  std::string path;        // path and query, "/" when the URL has no path
+};
+
+// Absolute http:// and https:// URLs only.
+boost::system::result<WebTarget> ParseWebTarget(std::string_view url);
+
 struct WebRequest {
   http::verb method = http::verb::get;
   std::string url;
