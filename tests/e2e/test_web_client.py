@@ -22,7 +22,7 @@ def ca(tmp_path_factory):
 @pytest.fixture
 def https(ca, ip, tmp_path):
     """An HTTPS server on the test's address whose certificate names NAME and that address."""
-    cert = ca.issue("server", dns=(NAME,), ips=(ip,))
+    cert = ca.issue(f"server-{ip}", dns=(NAME,), ips=(ip,))
     with WebServer(ip, cert) as server:
         yield server
 
@@ -110,12 +110,14 @@ def test_any_status_gives_its_body_and_no_redirect_is_followed(http, method, sta
     assert [r.path for r in http.requests] == ["/api/todayList/getNum"]
 
 
-def truncating_server(ip):
-    """Sends the head of an answer whose body never fully arrives."""
+def truncating_server(ip, tls=None):
+    """Sends the head of an answer whose body never fully arrives (over TLS without close_notify)."""
     listener = socket.create_server((ip, 0))
 
     def serve():
         conn, _ = listener.accept()
+        if tls:
+            conn = tls.wrap_socket(conn, server_side=True)
         conn.recv(65536)
         conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Length: 100\r\n\r\nonly ten b")
         conn.close()
@@ -125,11 +127,13 @@ def truncating_server(ip):
     return listener.getsockname()[1]
 
 
-def test_failures_give_nothing_and_print_where_they_happened(ip):
+def test_failures_give_nothing_and_print_where_they_happened(ip, ca):
     refused = f"http://{ip}:{free_port(ip)}/api/api_record_upload"
+    tls = ca.issue(f"cut-{ip}", ips=(ip,)).server_context()
     cases = [
         (["post", refused], "111 Connection refused"),
-        (["post", f"http://{ip}:{truncating_server(ip)}/x"], "222 partial message"),
+        (["post", f"http://{ip}:{truncating_server(ip)}/x"], "222 unexpected EOF"),
+        (["post", f"https://{ip}:{truncating_server(ip, tls)}/x", "--ca", str(ca.ca_file)], "222 unexpected EOF"),
         (["post", "ftp://host/x"], "unsupported protocol scheme"),
         (["post", "not a url"], "invalid URL"),
         (["post", "http://[::1]:8099/x"], "111 ip version error"),

@@ -33,6 +33,7 @@ class WebCategory : public boost::system::error_category {
       case WebError::bad_url: return "invalid URL";
       case WebError::unsupported_scheme: return "unsupported protocol scheme";
       case WebError::deadline_exceeded: return "context deadline exceeded";
+      case WebError::unexpected_eof: return "unexpected EOF";
       case WebError::ip_version: return "ip version error";
       case WebError::no_address: return "couldn't find ip";
     }
@@ -44,11 +45,18 @@ class WebCategory : public boost::system::error_category {
 enum class Stage { prepare, request, body };
 
 struct Outcome {
-  result<WebResponse> reply = make_error_code(WebError::bad_url);
+  result<WebResponse> reply;
   error_code closeError;
 };
 
 Outcome Failed(error_code ec) { return {ec, {}}; }
+
+// An answer cut short reads the same over TCP and over TLS (where the peer skipped its close_notify).
+error_code ReadError(error_code ec) {
+  if (ec == http::error::partial_message || ec == ssl::error::stream_truncated)
+    return make_error_code(WebError::unexpected_eof);
+  return ec;
+}
 
 template <class Stream>
 asio::awaitable<result<WebResponse>> Converse(Stream& stream, const WebTarget& target, const WebRequest& request,
@@ -65,13 +73,14 @@ asio::awaitable<result<WebResponse>> Converse(Stream& stream, const WebTarget& t
   boost::beast::flat_buffer buffer;
   http::response_parser<http::string_body> in;
   in.body_limit(kMaxWebBody);
-  if (auto [ec, n] = co_await http::async_read_header(stream, buffer, in, kNoThrow); ec) co_return ec;
+  in.skip(request.method == http::verb::head);  // its Content-Length announces a body that never comes
+  if (auto [ec, n] = co_await http::async_read_header(stream, buffer, in, kNoThrow); ec) co_return ReadError(ec);
   stage = Stage::body;
-  if (auto [ec, n] = co_await http::async_read(stream, buffer, in, kNoThrow); ec) co_return ec;
+  if (auto [ec, n] = co_await http::async_read(stream, buffer, in, kNoThrow); ec) co_return ReadError(ec);
   co_return in.release();
 }
 
-// The answer is complete by now and the peer may already be gone, so only the close itself counts.
+// The peer may already have closed its side (it was asked to), so only the close itself can fail.
 void Close(tcp::socket& socket, Outcome& outcome) {
   error_code ignored;
   socket.shutdown(tcp::socket::shutdown_both, ignored);

@@ -33,6 +33,7 @@ enum class WebError {
   bad_url = 1,
   unsupported_scheme,
   deadline_exceeded,  // the whole request's time limit passed
+  unexpected_eof,     // the answer was cut short
   ip_version,         // the service is reached over IPv4 only
   no_address,         // the host name resolved to no IPv4 address
 };
