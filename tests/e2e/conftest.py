@@ -81,6 +81,7 @@ class Engine:
         data = stdin if stdin is not None else (password + "\n").encode()
         self.proc.stdin.write(data)
         self.proc.stdin.close()
+        self.proc.stdin = None  # communicate() must not flush it again
 
     @property
     def api(self) -> str:

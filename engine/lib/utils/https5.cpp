@@ -20,6 +20,8 @@ namespace orv::utils {
 namespace {
 
 namespace asio = boost::asio;
+namespace http = boost::beast::http;
+using asio::ip::tcp;
 namespace ssl = boost::asio::ssl;
 using boost::system::error_code;
 using boost::system::result;
@@ -197,7 +199,8 @@ result<WebTarget> ParseWebTarget(std::string_view text) {
   return t;
 }
 
-WebClient::WebClient(std::shared_ptr<ssl::context> tls, DialFunction dial) : tls_(std::move(tls)), dial_(std::move(dial)) {}
+WebClient::WebClient(std::shared_ptr<ssl::context> tls, DialFunction dial)
+    : tls_(std::move(tls)), dial_(std::move(dial)) {}
 
 result<WebClient> WebClient::Make(const ServiceConfig& config, DialFunction dial) {
   auto tls = std::make_shared<ssl::context>(ssl::context::tls_client);

@@ -26,9 +26,6 @@
 
 namespace orv::utils {
 
-namespace http = boost::beast::http;
-using tcp = boost::asio::ip::tcp;
-
 enum class WebError {
   bad_url = 1,
   unsupported_scheme,
@@ -43,16 +40,18 @@ boost::system::error_code make_error_code(WebError e);
 // literal, IPv6 without brackets), port the URL's port or the scheme's default. The socket must use
 // the awaiting coroutine's executor, and the dial must end promptly when cancelled: the request's
 // time limit cancels it.
-using DialFunction =
-    std::function<boost::asio::awaitable<boost::system::result<tcp::socket>>(std::string host, std::uint16_t port)>;
+using DialFunction = std::function<boost::asio::awaitable<boost::system::result<boost::asio::ip::tcp::socket>>(
+    std::string host, std::uint16_t port)>;
 
 // The default dial: an IPv4 literal is connected to as it is; a name is looked up (IPv4 only) and
 // its addresses are tried in turn.
-boost::asio::awaitable<boost::system::result<tcp::socket>> DialDirect(std::string host, std::uint16_t port);
+boost::asio::awaitable<boost::system::result<boost::asio::ip::tcp::socket>> DialDirect(std::string host,
+                                                                                     std::uint16_t port);
 
 // The system resolver's IPv4 addresses of host. Lookups run on a small pool of their own, so a hung
 // lookup holds up neither an I/O thread nor the other lookups; cancelling the wait abandons the lookup.
-boost::asio::awaitable<boost::system::result<std::vector<boost::asio::ip::address_v4>>> LookupHostIPv4(std::string host);
+boost::asio::awaitable<boost::system::result<std::vector<boost::asio::ip::address_v4>>> LookupHostIPv4(
+    std::string host);
 
 // What every request needs besides its URL: the trust store and the way to connect. Cheap to copy;
 // copies share the TLS settings. Safe to use from any number of tasks at once.
@@ -88,7 +87,7 @@ struct WebTarget {
 boost::system::result<WebTarget> ParseWebTarget(std::string_view url);
 
 struct WebRequest {
-  http::verb method = http::verb::get;
+  boost::beast::http::verb method = boost::beast::http::verb::get;
   std::string url;
   std::string userAgent;    // no User-Agent header when empty
   std::string contentType;  // no Content-Type header when empty
@@ -97,7 +96,7 @@ struct WebRequest {
   std::chrono::steady_clock::duration timeout = std::chrono::seconds(10);
 };
 
-using WebResponse = http::response<http::string_body>;
+using WebResponse = boost::beast::http::response<boost::beast::http::string_body>;
 
 // Largest answer body taken in; a longer one fails the request.
 inline constexpr std::uint64_t kMaxWebBody = 16 * 1024 * 1024;

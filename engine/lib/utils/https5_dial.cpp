@@ -19,6 +19,7 @@ namespace orv::utils {
 namespace {
 
 namespace asio = boost::asio;
+using asio::ip::tcp;
 using asio::ip::address_v4;
 using boost::system::error_code;
 using boost::system::result;

@@ -70,8 +70,9 @@ boost::system::result<std::string> JwtEncode(const JwtClaims& claims, std::strin
 
   unsigned char mac[EVP_MAX_MD_SIZE];
   unsigned int macLength = 0;
-  if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-           reinterpret_cast<const unsigned char*>(signingInput.data()), signingInput.size(), mac, &macLength) == nullptr)
+  const auto* input = reinterpret_cast<const unsigned char*>(signingInput.data());
+  if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()), input, signingInput.size(), mac, &macLength) ==
+      nullptr)
     return make_error_code(JwtError::sign_failed);
 
   return signingInput + "." + Base64Url({reinterpret_cast<const char*>(mac), macLength});
@@ -80,8 +81,8 @@ boost::system::result<std::string> JwtEncode(const JwtClaims& claims, std::strin
 boost::system::result<std::string> ChangeKeyEncode(std::string_view tokenKey, std::string_view sn,
                                                    std::string_view ip, std::string_view sessionId,
                                                    std::int64_t now) {
-  return TimedToken(tokenKey, {{"sn", std::string(sn)}, {"ip", std::string(ip)}, {"session_id", std::string(sessionId)}},
-                    now);
+  JwtClaims claims{{"sn", std::string(sn)}, {"ip", std::string(ip)}, {"session_id", std::string(sessionId)}};
+  return TimedToken(tokenKey, std::move(claims), now);
 }
 
 boost::system::result<std::string> CheckProxyEncode(std::string_view tokenKey, std::int64_t n, std::int64_t now) {

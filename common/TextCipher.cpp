@@ -1,0 +1,175 @@
+#include "TextCipher.h"
+
+#include <array>
+#include <cstdint>
+
+#include <openssl/evp.h>
+
+namespace orv::cipher {
+namespace {
+
+constexpr std::string_view kAlphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+constexpr std::size_t kPartLength = 13;
+
+constexpr std::array<int8_t, 256> makeValues() {
+  std::array<int8_t, 256> v{};
+  for (auto& x : v) x = -1;
+  for (std::size_t i = 0; i < kAlphabet.size(); ++i) v[static_cast<unsigned char>(kAlphabet[i])] = static_cast<int8_t>(i);
+  return v;
+}
+constexpr auto kValues = makeValues();
+
+int valueOf(char c) { return kValues[static_cast<unsigned char>(c)]; }
+
+void appendGroup(std::string& out, const int (&v)[4], int chars) {
+  uint32_t n = (uint32_t(v[0]) << 18) | (uint32_t(v[1]) << 12) | (uint32_t(chars > 2 ? v[2] : 0) << 6) |
+               uint32_t(chars > 3 ? v[3] : 0);
+  out.push_back(static_cast<char>(n >> 16));
+  if (chars > 2) out.push_back(static_cast<char>((n >> 8) & 0xff));
+  if (chars > 3) out.push_back(static_cast<char>(n & 0xff));
+}
+
+Base64Result decodeClient(std::string_view text) {
+  Base64Result r;
+  r.bytes.reserve(text.size() / 4 * 3 + 2);
+  int v[4];
+  int have = 0;
+  for (char c : text) {
+    int x = valueOf(c);
+    if (x < 0) break;  // "=" and every character outside the alphabet end the text
+    v[have++] = x;
+    if (have == 4) {
+      appendGroup(r.bytes, v, 4);
+      have = 0;
+    }
+  }
+  if (have >= 2) appendGroup(r.bytes, v, have);
+  return r;
+}
+
+std::string illegalAt(std::size_t pos) { return "illegal base64 data at input byte " + std::to_string(pos); }
+
+Base64Result decodeEngine(std::string_view text) {
+  Base64Result r;
+  r.bytes.reserve(text.size() / 4 * 3);
+  int v[4];
+  int have = 0;      // characters of the current group, padding included
+  int padding = 0;   // "=" seen in the current group
+  bool ended = false;  // a padded group closed the data: only line breaks may follow
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') continue;
+    if (ended) {
+      r.error = illegalAt(i);
+      return r;
+    }
+    if (c == '=') {
+      // Padding may only fill the last one or two places of a group.
+      if (have < 2) {
+        r.error = illegalAt(i);
+        return r;
+      }
+      ++padding;
+      v[have++] = 0;
+    } else {
+      int x = valueOf(c);
+      if (x < 0 || padding > 0) {
+        r.error = illegalAt(i);
+        return r;
+      }
+      v[have++] = x;
+    }
+    if (have == 4) {
+      appendGroup(r.bytes, v, 4 - padding);
+      ended = padding > 0;
+      have = 0;
+      padding = 0;
+    }
+  }
+  if (have != 0) r.error = illegalAt(text.size());
+  return r;
+}
+
+}  // namespace
+
+std::string xorWithKey(std::string_view data, std::string_view key) {
+  if (data.empty() || key.empty()) return {};
+  std::string out(data.size(), '\0');
+  for (std::size_t i = 0; i < data.size(); ++i) out[i] = static_cast<char>(data[i] ^ key[i % key.size()]);
+  return out;
+}
+
+std::string base64Encode(std::string_view bytes) {
+  std::string out;
+  out.reserve((bytes.size() + 2) / 3 * 4);
+  std::size_t i = 0;
+  for (; i + 3 <= bytes.size(); i += 3) {
+    uint32_t n = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint8_t(bytes[i + 2]);
+    out.push_back(kAlphabet[n >> 18]);
+    out.push_back(kAlphabet[(n >> 12) & 63]);
+    out.push_back(kAlphabet[(n >> 6) & 63]);
+    out.push_back(kAlphabet[n & 63]);
+  }
+  std::size_t rest = bytes.size() - i;
+  if (rest > 0) {
+    uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
+    if (rest == 2) n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
+    out.push_back(kAlphabet[n >> 18]);
+    out.push_back(kAlphabet[(n >> 12) & 63]);
+    out.push_back(rest == 2 ? kAlphabet[(n >> 6) & 63] : '=');
+    out.push_back('=');
+  }
+  return out;
+}
+
+Base64Result base64Decode(std::string_view text, Reader reader) {
+  return reader == Reader::engine ? decodeEngine(text) : decodeClient(text);
+}
+
+std::string md5Hex(std::string_view bytes, bool upper) {
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int length = 0;
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+  const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
+  std::string out;
+  out.reserve(length * 2);
+  for (unsigned int i = 0; i < length; ++i) {
+    out.push_back(digits[digest[i] >> 4]);
+    out.push_back(digits[digest[i] & 15]);
+  }
+  return out;
+}
+
+std::string encode(std::string_view plain, std::string_view key, std::string_view timeStamp,
+                   std::string_view randomPart) {
+  std::string seed;
+  seed.reserve(timeStamp.size() + randomPart.size() + key.size());
+  seed.append(timeStamp).append(randomPart).append(key);
+  std::string inner = xorWithKey(base64Encode(plain), md5Hex(seed));
+  inner += xorWithKey(timeStamp, randomPart);
+  inner += xorWithKey(randomPart, key);
+  return base64Encode(inner);
+}
+
+std::string decode(std::string_view text, std::string_view key, Reader reader, std::string* outerError) {
+  Base64Result outer;
+  if (reader == Reader::engine) {
+    std::string plussed(text);
+    for (char& c : plussed)
+      if (c == ' ') c = '+';
+    outer = decodeEngine(plussed);
+    if (outerError != nullptr) *outerError = outer.error;
+  } else {
+    outer = decodeClient(text);
+  }
+  const std::string_view d = outer.bytes;
+  if (d.size() < 2 * kPartLength) return {};
+  const std::size_t l = d.size();
+  std::string randomPart = xorWithKey(d.substr(l - kPartLength), key);
+  std::string timeStamp = xorWithKey(d.substr(l - 2 * kPartLength, kPartLength), randomPart);
+  std::string seed = timeStamp + randomPart;
+  seed.append(key);
+  return base64Decode(xorWithKey(d.substr(0, l - 2 * kPartLength), md5Hex(seed)), reader).bytes;
+}
+
+}  // namespace orv::cipher

@@ -1,0 +1,118 @@
+#include "Proxy/Center.h"
+
+#include <cstdio>
+#include <thread>
+#include <vector>
+
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/use_future.hpp>
+#include <fmt/format.h>
+
+#include "Proxy/Api.h"
+#include "lib/http/Server.h"
+#include "lib/log.h"
+
+namespace orv::proxy {
+namespace asio = boost::asio;
+namespace {
+
+constexpr int kIoThreads = 4;
+constexpr int kGatewayPort = 6000;
+
+void print(std::string_view text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+bool settingsComplete(const StartOptions& o) {
+  return !o.user.empty() && !o.password.empty() && !o.innerIp.empty() && o.proxyPortStart != 0 &&
+         o.proxyPortNum != 0 && o.apiPort != 0 && o.udpPort != 0;
+}
+
+boost::system::error_code connectReportSocket(Runtime& rt, std::int64_t port) {
+  if (port <= 0 || port > 65535) return make_error_code(boost::system::errc::invalid_argument);
+  auto socket = std::make_unique<asio::ip::udp::socket>(rt.io);
+  boost::system::error_code ec;
+  socket->connect({asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)}, ec);
+  if (ec) return ec;
+  rt.auth.UdpConn = std::move(socket);
+  return {};
+}
+
+boost::system::error_code openApi(asio::ip::tcp::acceptor& acceptor, std::int64_t port) {
+  if (port <= 0 || port > 65535) return make_error_code(boost::system::errc::invalid_argument);
+  boost::system::error_code ec;
+  asio::ip::tcp::endpoint endpoint(asio::ip::address_v4::any(), static_cast<unsigned short>(port));
+  acceptor.open(endpoint.protocol(), ec);
+  if (!ec) acceptor.set_option(asio::socket_base::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
+  return ec;
+}
+
+}  // namespace
+
+int InitProxy(const StartOptions& o) {
+  if (!settingsComplete(o)) {
+    print("Parameter error");
+    return 1;
+  }
+  ConfigError configError;
+  auto config = loadServiceConfig(programDirectory(), configError);
+  if (!config) {
+    std::fprintf(stderr, "%s\n", configError.message.c_str());
+    return 1;
+  }
+  log::line("user={} uuid={} inner_ip={} api_port={} proxy_port_start={} proxy_port_num={} program_port={} "
+            "udp_port={} debug_ip={} debug_port={}",
+            o.user, o.uuid, o.innerIp, o.apiPort, o.proxyPortStart, o.proxyPortNum, o.programPort, o.udpPort,
+            o.debugIp, o.debugPort);
+
+  Runtime rt(std::move(*config));
+  {
+    std::lock_guard lock(rt.auth.mutex);
+    rt.auth.User = o.user;
+    rt.auth.Password = o.password;
+    rt.auth.Uuid = o.uuid;
+    rt.auth.SessionId = o.sessionId;
+    rt.auth.InnerIp = o.innerIp;
+    rt.auth.UdpPort = o.udpPort;
+  }
+  if (!o.debugIp.empty() && o.debugPort != 0) rt.debugEndpoints = DebugEndpoints{o.debugIp, o.debugPort};
+  {
+    std::lock_guard lock(rt.auth.mutex);
+    rt.auth.ProxyServer = rt.debugEndpoints ? rt.debugEndpoints->address()
+                                            : fmt::format("{}:{}", rt.config.gatewayDefault, kGatewayPort);
+  }
+  rt.accountUser = o.user;
+  rt.accountPassword = o.password;
+  rt.proxyPortStart = o.proxyPortStart;
+  rt.proxyPortNum = o.proxyPortNum;
+  rt.programPort = o.programPort;
+  rt.relayEnabled = true;
+
+  if (auto ec = connectReportSocket(rt, o.udpPort)) {
+    print("Failed to connect to server111\xEF\xBC\x8C" "err:" + ec.message());
+    return 0;
+  }
+
+  http::Router router;
+  RegisterRoutes(router, rt);
+  log::line("api proxy listening {}", o.apiPort);
+  asio::ip::tcp::acceptor acceptor(rt.io);
+  if (auto ec = openApi(acceptor, o.apiPort)) {
+    print("Started failed:" + ec.message());
+    return 0;
+  }
+  auto served = asio::co_spawn(rt.io, http::serve(acceptor, router), asio::use_future);
+  std::vector<std::jthread> threads;
+  for (int i = 0; i < kIoThreads; ++i) threads.emplace_back([&rt] { rt.io.run(); });
+  auto ec = served.get();
+  print("Started failed:" + ec.message());
+  rt.io.stop();
+  return 0;
+}
+
+}  // namespace orv::proxy
