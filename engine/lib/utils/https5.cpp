@@ -1,5 +1,7 @@
 #include "lib/utils/https5.h"
 
+#include <cstdio>
+
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 
@@ -42,6 +44,12 @@ class WebCategory : public boost::system::error_category {
     return "web request error";
   }
 };
+
+// The form POST's failure prints, on standard output.
+void Print(std::string_view text) {
+  fmt::print("{}\n", text);
+  std::fflush(stdout);
+}
 
 // How far a request got, so that a form POST can tell its failures apart.
 enum class Stage { prepare, request, body };
@@ -225,7 +233,7 @@ asio::awaitable<result<WebResponse>> Fetch(WebClient client, WebRequest request)
 asio::awaitable<std::optional<std::string>> PostWithFormData(WebClient client, std::string url, FormFields fields) {
   auto form = EncodeMultipart(fields);
   if (!form) {
-    fmt::print("cannot build the form: no random boundary\n");
+    Print("cannot build the form: no random boundary");
     co_return std::nullopt;
   }
   WebRequest request{http::verb::post, std::move(url), "NorVik", std::move(form->contentType), std::move(form->body),
@@ -235,18 +243,14 @@ asio::awaitable<std::optional<std::string>> PostWithFormData(WebClient client, s
   if (!outcome.reply) {
     const auto text = outcome.reply.error().message();
     switch (stage) {
-      case Stage::prepare: fmt::print("{}\n", text); break;
-      case Stage::request: fmt::print("111 {}\n", text); break;
-      case Stage::body: fmt::print("222 {}\n", text); break;
+      case Stage::prepare: Print(text); break;
+      case Stage::request: Print("111 " + text); break;
+      case Stage::body: Print("222 " + text); break;
     }
-    std::fflush(stdout);
     co_return std::nullopt;
   }
   // The whole answer has arrived; a failed close costs nothing of it.
-  if (outcome.closeError) {
-    fmt::print("333 {}\n", outcome.closeError.message());
-    std::fflush(stdout);
-  }
+  if (outcome.closeError) Print("333 " + outcome.closeError.message());
   co_return std::move(outcome.reply->body());
 }
 
