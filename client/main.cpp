@@ -170,7 +170,7 @@ int main(int argc, char* argv[]) {
     quickTool.setRootObjet(roots.isEmpty() ? nullptr : roots.first());
 
     controller->emitUiFinished();
-    exitCode = app.exec();
+    if (!platform::terminationRequested()) exitCode = app.exec();
 
     qDebug() << "app.exec finish";
     controller->stopProxy();

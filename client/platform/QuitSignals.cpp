@@ -11,6 +11,7 @@ namespace platform {
 namespace {
 
 int signalPipe[2] = {-1, -1};
+bool terminated = false;
 
 void onSignal(int) {
   const char byte = 1;
@@ -25,6 +26,7 @@ void quitOnTerminationSignals(QCoreApplication* app) {
   QObject::connect(notifier, &QSocketNotifier::activated, app, [app] {
     char byte;
     (void)!::read(signalPipe[0], &byte, 1);
+    terminated = true;
     app->quit();
   });
   struct sigaction action {};
@@ -33,5 +35,7 @@ void quitOnTerminationSignals(QCoreApplication* app) {
   sigemptyset(&action.sa_mask);
   for (int signo : {SIGTERM, SIGINT, SIGHUP}) ::sigaction(signo, &action, nullptr);
 }
+
+bool terminationRequested() { return terminated; }
 
 }  // namespace platform

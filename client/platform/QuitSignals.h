@@ -7,4 +7,8 @@ namespace platform {
 
 void quitOnTerminationSignals(QCoreApplication* app);
 
+// True once such a signal has been handled. A quit before the event loop runs is lost, so the
+// main routine checks this before it enters the loop.
+bool terminationRequested();
+
 }  // namespace platform
