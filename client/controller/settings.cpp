@@ -9,6 +9,7 @@
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/helpers.h"
+#include "platform/UserSecret.h"
 
 namespace {
 
@@ -24,6 +25,7 @@ bool Controller::readConfigFromFile() {
   const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
   UserInfo* user = UserInfo::getInstance();
   user->userName = json.value(QStringLiteral("username")).toString();
+  user->password = platform::unprotectForUser(json.value(QStringLiteral("password")).toString());
   user->email = json.value(QStringLiteral("email")).toString();
   user->uid = json.value(QStringLiteral("uid")).toInt();
   const int start = json.value(QStringLiteral("startPort")).toInt(startPort);
@@ -37,12 +39,12 @@ bool Controller::readConfigFromFile() {
   return true;
 }
 
-// The password is not written: there is no store protected for the current user behind it yet,
-// and it must never lie in the file in the clear.
+// The password is stored only in its form protected for the current user, never in the clear.
 void Controller::saveConfigToFile() {
   const UserInfo* user = UserInfo::getInstance();
   const QJsonObject json{
       {QStringLiteral("username"), user->userName},
+      {QStringLiteral("password"), platform::protectForUser(user->password)},
       {QStringLiteral("email"), user->email},
       {QStringLiteral("uid"), user->uid},
       {QStringLiteral("portNum"), portNum},

@@ -44,7 +44,7 @@ class ControllerTest : public QObject {
   void identityAndFolders();
   void firstRunProbeNeedsTheExactKey();
   void copyDirSkipsMatchingAndEmptyFiles();
-  void settingsRoundTripKeepsThePasswordOut();
+  void settingsRoundTripProtectsThePassword();
   void firstRunFlags();
   void languageChangesOnlyOnANewValue();
   void portRangeAndTable();
@@ -153,7 +153,7 @@ void ControllerTest::copyDirSkipsMatchingAndEmptyFiles() {
   QVERIFY(!QDir(dst + "never").exists());
 }
 
-void ControllerTest::settingsRoundTripKeepsThePasswordOut() {
+void ControllerTest::settingsRoundTripProtectsThePassword() {
   Controller* c = Controller::getInstance();
   UserInfo* user = UserInfo::getInstance();
   user->userName = QStringLiteral("alice");
@@ -168,13 +168,19 @@ void ControllerTest::settingsRoundTripKeepsThePasswordOut() {
 
   const QByteArray stored = readFile(c->cacheFilePath + QStringLiteral("/proxy.json"));
   QVERIFY(!stored.contains("s3cret-pass"));
+  QVERIFY(QJsonDocument::fromJson(stored).object().value("password").toString().startsWith("orv1:"));
+  const QString keyFile =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Orvanet/secret.key";
+  QCOMPARE(QFile::permissions(keyFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
 
   user->userName.clear();
+  user->password.clear();
   user->uid = 0;
   c->startPort = 50000;
   c->portNum = 100;
   QVERIFY(c->readConfigFromFile());
   QCOMPARE(user->userName, QStringLiteral("alice"));
+  QCOMPARE(user->password, QStringLiteral("s3cret-pass"));
   QCOMPARE(user->email, QStringLiteral("a@example.invalid"));
   QCOMPARE(user->uid, 42);
   QCOMPARE(c->startPort, 40000);
@@ -182,14 +188,18 @@ void ControllerTest::settingsRoundTripKeepsThePasswordOut() {
   QCOMPARE(c->checkSwitch, 1);
   QCOMPARE(c->getDefaultCheckUrl(), QStringLiteral("https://check.invalid/"));
 
-  // A range outside 1000..65535 in the file is not taken over.
+  // A range outside 1000..65535 in the file is not taken over; an altered password reads empty.
   QJsonObject json = QJsonDocument::fromJson(stored).object();
+  QString sealed = json.value("password").toString();
+  sealed[sealed.size() - 3] = sealed[sealed.size() - 3] == QLatin1Char('A') ? 'B' : 'A';
+  json[QStringLiteral("password")] = sealed;
   json[QStringLiteral("startPort")] = 65500;
   json[QStringLiteral("portNum")] = 100;
   writeFile(c->cacheFilePath + QStringLiteral("/proxy.json"), QJsonDocument(json).toJson());
   QVERIFY(c->readConfigFromFile());
   QCOMPARE(c->startPort, 40000);
   QCOMPARE(c->portNum, 25);
+  QVERIFY(user->password.isEmpty());
 }
 
 void ControllerTest::firstRunFlags() {
