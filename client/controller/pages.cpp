@@ -23,7 +23,7 @@ void Controller::setSelectLang(const QString& entry) {
 }
 
 QString Controller::getHelpUrl(const QString& planType) const {
-  if (planType == QLatin1String("unlimit")) return webSite + QStringLiteral("help/unlimited");
+  if (planType == QLatin1String("unlimit")) return webSite + QStringLiteral("help/user_guide/#S5Unlimited");
   return helpUrl;
 }
 

@@ -87,6 +87,12 @@ void ControllerTest::startValues() {
   QCOMPARE((QStringList{PlanKind::socks5, PlanKind::s5Unlimited, PlanKind::s5Resid, PlanKind::isp, PlanKind::dc}),
            (QStringList{"SOCKS5", "S5Unlimited", "S5Resid", "ISP", "DC"}));
   QVERIFY(c->currentPage != PlanKind::socks5);
+
+  // The unlimited plan's guide stays fixed when the general help page is replaced.
+  c->helpUrl = QStringLiteral("https://help.invalid/");
+  QCOMPARE(c->getHelpUrl(), QStringLiteral("https://help.invalid/"));
+  QCOMPARE(c->getHelpUrl(QStringLiteral("unlimit")),
+           QStringLiteral("https://www.orvanet.invalid/help/user_guide/#S5Unlimited"));
 }
 
 void ControllerTest::identityAndFolders() {

@@ -33,6 +33,17 @@ bool waitForText(const QString& path, const QByteArray& text, int timeoutMs) {
   return false;
 }
 
+// Reads the merged output of a client until the text shows up.
+bool waitForOutput(QProcess& client, const QByteArray& text, QByteArray& output) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!output.contains(text) && clock.elapsed() < 60000) {
+    client.waitForReadyRead(200);
+    output += client.readAll();
+  }
+  return output.contains(text);
+}
+
 }  // namespace
 
 class StartupTest : public QObject {
@@ -82,12 +93,23 @@ void StartupTest::secondInstanceRaisesTheFirstAndLeaves() {
   QVERIFY(loopEnd > 0);
   QVERIFY(after.indexOf("m_process->state():", loopEnd) > loopEnd);
 
-  // The lock is free again: a new start is a first instance once more.
+  // A client that was killed leaves its lock and socket behind; the next start takes them over
+  // and is a first instance again.
+  QProcess crashed;
+  crashed.setWorkingDirectory(work);
+  crashed.setProcessChannelMode(QProcess::MergedChannels);
+  crashed.start(program(), QStringList());
+  QByteArray output;
+  QVERIFY(waitForOutput(crashed, "app.setActivationWindow finish", output));
+  crashed.kill();
+  QVERIFY(crashed.waitForFinished(30000));
+
   QProcess again;
   again.setWorkingDirectory(work);
+  again.setProcessChannelMode(QProcess::MergedChannels);
   again.start(program(), QStringList());
-  QVERIFY(again.waitForStarted());
-  QVERIFY(!again.waitForFinished(3000));
+  output.clear();
+  QVERIFY2(waitForOutput(again, "app.setActivationWindow finish", output), output.constData());
   again.terminate();
   QVERIFY(again.waitForFinished(30000));
   QCOMPARE(again.exitCode(), 0);
@@ -102,13 +124,7 @@ void StartupTest::debugSwitchMustBeExact() {
   client.start(program(), {QStringLiteral("--DEBUG"), QStringLiteral("--debugx")});
   QVERIFY(client.waitForStarted());
   QByteArray output;
-  QElapsedTimer clock;
-  clock.start();
-  while (!output.contains("app.setActivationWindow finish") && clock.elapsed() < 60000) {
-    client.waitForReadyRead(200);
-    output += client.readAll();
-  }
-  QVERIFY(output.contains("app.setActivationWindow finish"));
+  QVERIFY(waitForOutput(client, "app.setActivationWindow finish", output));
   // Without the switch the default output carries the message pattern, function included.
   QVERIFY(output.contains("debug "));
   QVERIFY(output.contains(" main] qmlRegisterType finish"));
