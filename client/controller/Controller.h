@@ -85,6 +85,13 @@ class Controller : public QObject {
   Q_INVOKABLE void startTimer();
   Q_INVOKABLE void stopTimer();
 
+  // ---- port-session change (change.cpp) ----
+  // Fills changeIpLine with the line whose exit is to be changed; port 0 takes the bound port of
+  // the today-list line with the same IP.
+  Q_INVOKABLE void setChangeIpInfo(const QString& sessionId, const QString& ip, int port,
+                                   const QString& server, const QString& sn, const QString& country,
+                                   const QString& state, const QString& city, const QString& region);
+
   // ---- local port table (ports.cpp) ----
   // Rebuilds the table of [startPort, startPort + portNum), every port free and usable.
   Q_INVOKABLE void createPortInfoList();

@@ -48,6 +48,7 @@ class ControllerTest : public QObject {
   void firstRunFlags();
   void languageChangesOnlyOnANewValue();
   void portRangeAndTable();
+  void changeIpLineTakesTheTodayPortForPortZero();
 };
 
 void ControllerTest::startValues() {
@@ -250,6 +251,29 @@ void ControllerTest::portRangeAndTable() {
     table << QStringLiteral("%1:%2%3").arg(port->getPort()).arg(port->getUsed()).arg(port->getUsable());
   }
   QCOMPARE(table, (QStringList{"30000:01", "30001:00", "30002:01", "30003:00", "30004:01"}));
+}
+
+void ControllerTest::changeIpLineTakesTheTodayPortForPortZero() {
+  Controller* c = Controller::getInstance();
+  auto* other = new ProxyServerInfo();
+  other->setIp(QStringLiteral("203.0.113.9"));
+  other->setBindPort(50009);
+  auto* today = new ProxyServerInfo();
+  today->setIp(QStringLiteral("203.0.113.7"));
+  today->setBindPort(50007);
+  c->proxyTodayServerInfoList << other << today;
+
+  c->setChangeIpInfo("sid", "203.0.113.7", 0, "srv", "sn", "US", "CA", "LA", "us-west");
+  ProxyServerInfo* line = c->changeIpLine;
+  QCOMPARE(line->getBindPort(), 50007);
+  QCOMPARE((QStringList{line->getSessionId(), line->getIp(), line->getProxyIp(), line->getSn(),
+                        line->getCountry(), line->getState(), line->getCity(), line->getProxyServerRegion()}),
+           (QStringList{"sid", "203.0.113.7", "srv", "sn", "US", "CA", "LA", "us-west"}));
+
+  c->setChangeIpInfo("sid", "203.0.113.7", 50100, "srv", "sn", "US", "CA", "LA", "us-west");
+  QCOMPARE(line->getBindPort(), 50100);
+  c->setChangeIpInfo("sid", "198.51.100.1", 0, "srv", "sn", "US", "CA", "LA", "us-west");
+  QCOMPARE(line->getBindPort(), 0);
 }
 
 ORV_QTEST_MAIN(ControllerTest)
