@@ -44,6 +44,7 @@ class ControllerTest : public QObject {
   void identityAndFolders();
   void firstRunProbeNeedsTheExactKey();
   void copyDirSkipsMatchingAndEmptyFiles();
+  void folderAndDigestHelpers();
   void settingsRoundTripProtectsThePassword();
   void firstRunFlags();
   void languageChangesOnlyOnANewValue();
@@ -158,6 +159,26 @@ void ControllerTest::copyDirSkipsMatchingAndEmptyFiles() {
   // A missing source copies nothing and creates nothing.
   Controller::getInstance()->copyDir(src + "absent/", dst + "never/");
   QVERIFY(!QDir(dst + "never").exists());
+}
+
+void ControllerTest::folderAndDigestHelpers() {
+  const QString root = QDir::homePath() + QStringLiteral("/helpers");
+  QVERIFY(ensureDirExists(root + "/a/b/c"));
+  QVERIFY(ensureDirExists(root + "/a/b/c"));
+  writeFile(root + "/a/b/c/file.txt", "abc");
+  writeFile(root + "/a/.hidden", "h");
+  writeFile(root + "/empty", "");
+  QCOMPARE(fileMd5Hex(root + "/a/b/c/file.txt"), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+  QVERIFY(fileMd5Hex(root + "/empty").isEmpty());
+  QVERIFY(fileMd5Hex(root + "/missing").isEmpty());
+
+  // A link inside is removed as a link; what it points to stays.
+  writeFile(QDir::homePath() + "/outside/keep.txt", "keep");
+  QVERIFY(QFile::link(QDir::homePath() + "/outside", root + "/a/link"));
+  removeDirRecursively(root);
+  QVERIFY(!QDir(root).exists());
+  QCOMPARE(readFile(QDir::homePath() + "/outside/keep.txt"), QByteArray("keep"));
+  removeDirRecursively(root);  // nothing there: nothing happens
 }
 
 void ControllerTest::settingsRoundTripProtectsThePassword() {
