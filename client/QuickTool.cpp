@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QGuiApplication>
 #include <QQuickItem>
-#include <QQuickWindow>
 
 namespace {
 
@@ -11,9 +10,7 @@ namespace {
 template <typename Accept>
 QObject* findBelow(QObject* parent, const QString& name, Accept accept) {
   if (parent == nullptr) return nullptr;
-  QObjectList children = parent->children();
-  // A window's items hang below its content item, not below the window object.
-  if (auto* window = qobject_cast<QQuickWindow*>(parent)) children.prepend(window->contentItem());
+  const QObjectList children = parent->children();
   for (QObject* child : qAsConst(children))
     if (child->objectName() == name && accept(child)) return child;
   for (QObject* child : qAsConst(children))
