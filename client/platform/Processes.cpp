@@ -25,6 +25,16 @@ QString runtimeFolder() {
   return folder;
 }
 
+// The program file a process runs. A program replaced on disk since it started (an update of
+// the client's folder) shows as "<path> (deleted)"; it is still that program.
+QString runningProgram(pid_t pid) {
+  QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+  if (target.isEmpty()) return {};
+  const QLatin1String deleted(" (deleted)");
+  if (target.endsWith(deleted)) return QDir::cleanPath(target.chopped(deleted.size()));
+  return QFileInfo(target).canonicalFilePath();
+}
+
 bool isAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
 }  // namespace
@@ -52,9 +62,7 @@ int killLeftover(const QString& exeName, const QString& programPath) {
   const qint64 pid = file.readAll().trimmed().toLongLong(&ok);
   file.close();
   const QString expected = QFileInfo(programPath).canonicalFilePath();
-  const QString running = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
-  if (!ok || pid <= 1 || expected.isEmpty() ||
-      QFileInfo(running).canonicalFilePath() != expected) {
+  if (!ok || pid <= 1 || expected.isEmpty() || runningProgram(pid_t(pid)) != expected) {
     file.remove();
     return 1;
   }

@@ -104,6 +104,19 @@ void PlatformTest::leftoverEngineIsEndedOnlyWhenItIsOurProgram() {
   QCOMPARE(other.exitStatus(), QProcess::CrashExit);
   QVERIFY(!QFile::exists(platform::pidFilePath(name)));
 
+  // An engine whose program file was replaced since it started is still ours.
+  const QString copy = QDir::homePath() + QStringLiteral("/bin/FakeEngine");
+  QVERIFY(QDir().mkpath(QDir::homePath() + QStringLiteral("/bin")));
+  QVERIFY(QFile::copy(sleepPath, copy));
+  QProcess replaced;
+  replaced.start(copy, {QStringLiteral("30")});
+  QVERIFY(replaced.waitForStarted());
+  QVERIFY(QFile::remove(copy));
+  QVERIFY(QFile::copy(sleepPath, copy));
+  QVERIFY(platform::writePidFile(name, replaced.processId()));
+  QCOMPARE(platform::killLeftover(name, copy), 0);
+  QVERIFY(replaced.waitForFinished(5000));
+
   // A stale pid file of a process that has ended.
   QVERIFY(platform::writePidFile(name, other.processId()));
   QCOMPARE(platform::killLeftover(name, sleepPath), 1);
