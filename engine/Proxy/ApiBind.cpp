@@ -1,7 +1,6 @@
 // Binding one line to one port: the single bind (authenticated while the table is held), the
 // re-bind of a line within its paid period, and the today-list re-bind.
 #include <cstdio>
-#include <ctime>
 
 #include "Proxy/Api.h"
 #include "Proxy/BindForm.h"
@@ -9,6 +8,7 @@
 #include "lib/lib.h"
 #include "lib/log.h"
 #include "lib/utils/MDCode.h"
+#include "lib/utils/jwt.h"
 
 namespace orv::proxy {
 namespace {
@@ -52,14 +52,12 @@ std::optional<std::string> resolvePlan(Runtime& rt, Session& s) {
   return std::nullopt;
 }
 
-std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
-
 boost::asio::awaitable<http::Answer> singleBind(Runtime& rt, const BindForm& form, const CheckedBind& bind) {
   auto hold = co_await rt.sessions.lock();  // held until the answer is made, on every way out
   Session session = sessionFrom(form, bind, form.port);
   const std::string forwardIp = resolvePlan(rt, session).value_or("");
   if (!form.checked.empty()) {
-    std::optional<std::string> token = rt.checkedToken ? rt.checkedToken(unixNow()) : std::nullopt;
+    auto token = utils::CheckedProxyEncode(rt.config.tokenKey, utils::UnixNow());
     if (!token) co_return lib::JsonReturn(-102, "check proxy encode fail,ip:" + session.ClientIp);
     session.ChangeKey = std::move(*token);
   }

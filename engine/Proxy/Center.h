@@ -69,9 +69,6 @@ class Runtime {
   // Starts the task that opens `count` proxy ports from `start` with the account's credentials.
   // Filled in by the listener code at start-up; while it is empty no port is opened.
   std::function<void(std::int64_t start, std::int64_t count)> openPorts;
-  // Makes the signed "checked" token of a bind's change key for Unix time n; nullopt when signing
-  // fails. Filled in at start-up by the token code; while it is empty a checked bind fails.
-  std::function<std::optional<std::string>(std::int64_t n)> checkedToken;
 
   // Runs f on the blocking pool and resumes the caller on its own executor with the result.
   // Pass a named object moved in (`auto work = [..]{..}; co_await rt.offload(std::move(work));`):

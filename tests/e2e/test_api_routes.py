@@ -77,8 +77,11 @@ def test_malformed_forms_get_the_route_failure_and_serving_goes_on(engine):
     for data, content_type in cases:
         assert call(ip, port, "POST", "/api/set_port_session", data, {"Content-Type": content_type}) == PARAMETER_ERROR
     # An oversized body is refused; the interface still serves.
-    assert call(ip, port, "POST", "/api/set_port_session", b"a" * (2 * 1024 * 1024),
-                {"Content-Type": "application/x-www-form-urlencoded"})[0] == 413
+    # The length alone decides: the refusal comes before any of the body is read.
+    with socket.create_connection((ip, port)) as s:
+        s.sendall(b"POST /api/set_port_session HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                  b"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 2097152\r\n\r\n")
+        assert s.makefile("rb").readline().startswith(b"HTTP/1.1 413")
     alive(ip, port)
 
 

@@ -84,8 +84,11 @@ TEST(TextCipher, EngineTextsDifferEachTimeAndCarryTheTimeAhead) {
 TEST(TextCipher, EngineReaderTurnsBlanksBackIntoPluses) {
   // Find a text with pluses in it; form decoding turns them into blanks.
   std::string text;
-  for (int i = 0; text.find('+') == std::string::npos; ++i)
-    text = cipher::encode("plus test", kMainKey, "1765000000000", "R" + std::to_string(100000000000 + i));
+  for (long long i = 100000000000; text.find('+') == std::string::npos; ++i) {
+    std::string random = std::to_string(i);
+    random.insert(random.begin(), 'R');
+    text = cipher::encode("plus test", kMainKey, "1765000000000", random);
+  }
   std::string blanked = text;
   for (auto& c : blanked)
     if (c == '+') c = ' ';

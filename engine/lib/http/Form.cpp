@@ -1,6 +1,7 @@
 #include "lib/http/Form.h"
 
 #include <algorithm>
+#include <cctype>
 #include <optional>
 
 namespace orv::http {
