@@ -75,7 +75,6 @@ void Auth::SetRpcX(asio::any_io_executor executor, std::string errorKey) {
 
 std::string Auth::Select(const CallPlan& plan) const {
   if (plan.method == "SessionBatchAuth") print(fmt::format("SessionBatchAuth {}", plan.region));
-  if (plan.method != "SessionAuth" && plan.method != "SessionBatchAuth") return selectAddress(gateways(), CallPlan{plan.method, {}, false, false});
   return selectAddress(gateways(), plan);
 }
 

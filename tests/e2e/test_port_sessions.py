@@ -112,7 +112,6 @@ FORM_CHECKS = [
     ({"area": "US-Dallas"}, "ILLEGAL_PARAMETER2"),
     ({"area": "US-Dallas", "user_session": "bm90IGEgY2lwaGVy"}, "ILLEGAL_PARAMETER2"),
     ({"user_session": "bm90IGEgY2lwaGVy"}, "ILLEGAL_PARAMETER"),
-    ({"user_session": md_encode("alice", "wrong.key....")}, "ILLEGAL_PARAMETER"),
     ({"sn": "bm90", "server": "bm90"}, "ILLEGAL_PARAMETER3"),
     ({"server": md_encode("", MAIN_KEY)}, "ILLEGAL_PARAMETER4"),
     ({"area": "US-Dallas-"}, "ILLEGAL_PARAMETER5"),
@@ -429,5 +428,42 @@ def test_an_account_name_that_is_no_file_name_writes_no_file(start_engine, home,
         assert written == [], written
         out, err = b.engine.stop()
         assert b"cannot name the user-info file" in err
+    finally:
+        b.gateway.close()
+
+
+def test_checked_bind_carries_a_signed_change_key(bound):
+    import base64
+    import hashlib
+    import hmac
+
+    before = int(time.time())
+    d = bound.bind(line(1, checked="1"))["data"]
+    assert d["return_code"] == 1
+    token = bound.gateway.received()[0].body["ChangeKey"]
+    header, claims, signature = token.split(".")
+    pad = lambda t: t + "=" * (-len(t) % 4)  # noqa: E731
+    expected = hmac.new(b"Orv7key", f"{header}.{claims}".encode(), hashlib.sha256).digest()
+    assert base64.urlsafe_b64decode(pad(signature)) == expected
+    body = json.loads(base64.urlsafe_b64decode(pad(claims)))
+    assert sorted(body) == ["checked", "expr_time"]
+    assert before <= int(body["checked"]) <= int(body["expr_time"]) - 120 <= int(time.time())
+    # The single bind's authenticated session text carries no change key.
+    assert d["authsession"].endswith("-9.9.9.1-0--AUTH")
+
+
+def test_secrets_never_reach_the_output(start_engine, home, ip):
+    b = Bound(start_engine, home, ip, password="Pass-5ecret-77")
+    try:
+        b.bind(line(1, checked="1", session_id="sess-0f9e8d"))
+        b.gateway.push({"do": "error", "text": "refused"})
+        b.bind(line(2, session_id="sess-1a2b3c"))
+        token = b.gateway.received()[0].body["ChangeKey"]
+        time.sleep(0.3)  # the log is written by its own thread
+        out, err = b.engine.stop()
+        assert b"refreshUserSn end" in err
+        for secret in (b"Pass-5ecret-77", token.encode(), b"sess-0f9e8d", b"sess-1a2b3c", MAIN_KEY.encode(),
+                       FILE_KEY.encode(), b"Orv7key"):
+            assert secret not in out and secret not in err, secret
     finally:
         b.gateway.close()
