@@ -76,8 +76,9 @@ bool writeUserInfoFile(const fs::path& path, const std::string& text) {
     return false;
   }
   std::lock_guard lock(userInfoFileLock);
-  std::string temp = path.string() + ".XXXXXX";
-  const int fd = ::mkstemp(temp.data());  // created 0600
+  // One fixed name: writers run one at a time, and what a kill left behind is simply overwritten.
+  const std::string temp = path.string() + ".tmp";
+  const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_NOFOLLOW | O_CLOEXEC, 0600);
   if (fd < 0) {
     log::line("open json file fail:{}", errnoText(errno));
     return false;

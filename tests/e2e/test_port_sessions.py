@@ -336,9 +336,9 @@ def test_binds_wait_for_each_other_not_for_the_thread(bound):
     answers = []
     threads = [threading.Thread(target=lambda n=n: answers.append(bound.bind(line(n, port=str(50000 + n)))))
                for n in (1, 2)]
-    for t in threads:
-        t.start()
-        time.sleep(0.2)
+    threads[0].start()
+    bound.gateway.wait_frames(1)
+    threads[1].start()
     # The second bind waits behind the first: only one request has reached the gateway.
     time.sleep(0.5)
     assert len(bound.gateway.received()) == 1
