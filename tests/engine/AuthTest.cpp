@@ -26,7 +26,6 @@ using asio::awaitable;
 using asio::ip::tcp;
 
 constexpr auto kTuple = asio::as_tuple(asio::use_awaitable);
-const char* kHost = "127.77.3.9";  // this test's own loopback address
 
 struct Seen {
   std::string method;
@@ -96,16 +95,19 @@ orv::proxy::Session session(const char* sn, const char* region) {
 class BatchAuth : public ::testing::Test {
  protected:
   void SetUp() override {
+    // Each case its own loopback address: ctest runs the cases side by side on the same ports.
+    const std::string name = ::testing::UnitTest::GetInstance()->current_test_info()->name();
+    host = "127.77.3." + std::to_string(9 + std::string_view("OUA").find(name[0]));
     for (int port : {6100, 6102}) {
-      acceptors.emplace_back(io, tcp::endpoint(asio::ip::make_address(kHost), port));
+      acceptors.emplace_back(io, tcp::endpoint(asio::ip::make_address(host), port));
       asio::co_spawn(io, gateway(acceptors.back(), seen, port), asio::detached);
     }
     auth.User = "alice";
     auth.Password = "pw";
-    auth.SetDebugAddress(std::string(kHost) + ":6000");
+    auth.SetDebugAddress(host + ":6000");
     auth.SetProxyServer("unused", 6000);
     for (const char* region : {"DE", "US", "SG"}) auth.SetProxyServerRegion("unused", 6000, region);
-    auth.SetUnlimitServer(kHost);
+    auth.SetUnlimitServer(host);
     auth.SetRpcX(io.get_executor(), "__rpc_error__");
   }
 
@@ -117,6 +119,7 @@ class BatchAuth : public ::testing::Test {
     io.run_for(std::chrono::seconds(10));
   }
 
+  std::string host;
   asio::io_context io;
   std::list<tcp::acceptor> acceptors;
   std::vector<Seen> seen;
