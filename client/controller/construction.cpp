@@ -18,8 +18,6 @@
 
 namespace {
 
-Controller* instance = nullptr;
-
 QString architectureText() {
   const QString arch = QSysInfo::currentCpuArchitecture();
   if (arch == QLatin1String("i386")) return QStringLiteral("X86");
@@ -36,9 +34,11 @@ QString documentsFolder() { return QDir::homePath() + QStringLiteral("/Documents
 
 }  // namespace
 
+Controller* Controller::s_instance = nullptr;
+
 Controller* Controller::getInstance() {
-  if (instance == nullptr) instance = new Controller(nullptr);
-  return instance;
+  if (s_instance == nullptr) s_instance = new Controller(nullptr);
+  return s_instance;
 }
 
 Controller::Controller(QObject* parent)
@@ -77,6 +77,8 @@ Controller::Controller(QObject* parent)
       clientSourceUrl(webDomain + QStringLiteral("/ClientSource")),
       clientSourceImgUrl(webDomain + QStringLiteral("/ClientSource/img.json")),
       setTokenUrl(webDomain + QStringLiteral("/api/SetToken")),
+      driverKey(settings.driverKey),
+      driverWebHost(settings.driverWebHost),
       payloadKey(settings.mainKey),
       changeIpLine(new ProxyServerInfo(nullptr)),
       checkPortLine(new ProxyServerInfo(nullptr)) {
@@ -122,24 +124,6 @@ Controller::Controller(QObject* parent)
   udpReportPort = firstFreeUdpPort(100, 1000);
   engineUdpSocket->bind(QHostAddress::LocalHost, quint16(udpReportPort), QUdpSocket::ShareAddress);
   connect(engineUdpSocket, &QUdpSocket::readyRead, this, &Controller::recvUdpSocketFromLocalProxy);
-}
-
-Controller::~Controller() {
-  if (instance == this) instance = nullptr;
-  for (QList<QObject*>* list :
-       {&portInfoList, &portInfoList2, &processInfoList, &proxyServerInfoList, &changeIpInfoList,
-        &proxyCheckIpInfoList, &proxyServerUnlimitInfoList, &proxyResidServerInfoList,
-        &proxyISPServerInfoList, &proxyTodayServerInfoList, &proxyTodayUnlimtSerList,
-        &proxyTodayResidSerList, &proxyTodayISPList, &proxyTodayDCList, &proxyFavouriteInfoList,
-        &proxyFavouriteUnlimitInfoList, &proxyFavouriteResidInfoList, &whiteIpList,
-        &publishMsgList, &systemNotifyList, &suggestionTypeList, &s5PriceList, &unlimitPriceList,
-        &ispPlanCountryList, &ispCountryPriceList, &ispRegionList, &ispDurationList,
-        &ispUserInfoList, &ispRenewChooseList, &oneIspRenewList, &dcPayList, &ispPayList}) {
-    qDeleteAll(*list);
-    list->clear();
-  }
-  delete changeIpLine;
-  delete checkPortLine;
 }
 
 QString Controller::programDir() const { return QCoreApplication::applicationDirPath(); }
