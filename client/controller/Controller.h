@@ -119,6 +119,8 @@ class Controller : public QObject {
   // Ends a leftover of the named program beside the client; 0 when one was ended.
   Q_INVOKABLE int killProcess(const QString& exeName);
   Q_INVOKABLE void emitUiFinished();
+  // The engine's status route; the start-up probe posts it every 3 s.
+  Q_INVOKABLE void getServerStatus();
 
   // ---- settings and first-run flags (settings.cpp) ----
   Q_INVOKABLE bool readConfigFromFile();

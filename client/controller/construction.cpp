@@ -133,8 +133,14 @@ void Controller::initTimer() {
   timer4AreaList = new QTimer(this);
   timer4ServicStatue = new QTimer(this);
   timer4TodayList = new QTimer(this);
-  connect(timer4LocalEvent, &QTimer::timeout, this, [] { qDebug() << "timer4LocalEvent"; });
-  connect(timer4ServicStatue, &QTimer::timeout, this, [] { qDebug() << "timer4ServicStatue"; });
+  connect(timer4LocalEvent, &QTimer::timeout, this, [this] {
+    qDebug() << "timer4LocalEvent";
+    doLocalEvent();
+  });
+  connect(timer4ServicStatue, &QTimer::timeout, this, [this] {
+    qDebug() << "timer4ServicStatue";
+    getServerStatus();
+  });
 }
 
 void Controller::copyDir(const QString& source, const QString& destination) {

@@ -1,5 +1,6 @@
 // The engine process: start-up work, starting and stopping the engine, its output and reports.
 #include <QDateTime>
+#include <QHttpMultiPart>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -87,6 +88,11 @@ int Controller::killProcess(const QString& exeName) {
 QString Controller::programPathOf(const QString& exeName) const {
   const QString folder = exeName == driverExeName ? dirverPath : programDir();
   return platform::siblingProgramPath(folder, exeName);
+}
+
+void Controller::getServerStatus() {
+  httpRequestFormdate(localApiBase + serverStatusRoute,
+                      new QHttpMultiPart(QHttpMultiPart::FormDataType), QString(), true);
 }
 
 void Controller::emitUiFinished() { emit uiFinished(); }

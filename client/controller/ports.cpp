@@ -98,17 +98,28 @@ qint64 Controller::processIdByName(const QString& exeName) const {
 void Controller::makePortForwordList() {
   for (QObject* entry : qAsConst(portInfoList2)) entry->deleteLater();
   portInfoList2.clear();
-  for (const QList<QObject*>* list :
-       {&proxyTodayServerInfoList, &proxyTodayUnlimtSerList, &proxyTodayResidSerList,
-        &proxyTodayISPList, &proxyTodayDCList}) {
-    for (QObject* object : *list) {
+  struct Source {
+    const QList<QObject*>* lines;
+    QString planType;
+    bool skipExpired;
+  };
+  for (const Source& source : {Source{&proxyTodayServerInfoList, PlanKind::socks5, true},
+                               Source{&proxyTodayUnlimtSerList, PlanKind::s5Unlimited, true},
+                               Source{&proxyTodayResidSerList, PlanKind::s5Resid, true},
+                               Source{&proxyTodayISPList, PlanKind::isp, false},
+                               Source{&proxyTodayDCList, PlanKind::dc, false}}) {
+    for (QObject* object : *source.lines) {
       ProxyServerInfo* line = lineOf(object);
-      if (line == nullptr || line->getBindPort() == 0) continue;
+      if (line == nullptr || line->getBindPort() == 0 || line->getBindTime() == 0) continue;
+      if (source.skipExpired && line->getIsExpired()) continue;
       auto* entry = new PortInfo();
+      entry->setUsable(true);
       entry->setPort(line->getBindPort());
       entry->setUsed(true);
-      entry->setUsable(true);
       entry->setLineInfo(line);
+      entry->setBindType(source.planType == PlanKind::socks5 ? line->getBindType()
+                                                             : QStringLiteral("manual"));
+      entry->setPlanType(source.planType);
       entry->setOperateTime(uint(line->getBindTime()));
       portInfoList2.append(entry);
     }

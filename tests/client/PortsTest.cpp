@@ -155,7 +155,10 @@ void PortsTest::resetLeavesPortsFreeAndNoticesKept() {
   QCoreApplication::processEvents();
   auto* line = new ProxyServerInfo();
   line->setBindPort(50000);
-  c->proxyTodayServerInfoList << line;
+  line->setBindTime(1000);
+  auto* unbound = new ProxyServerInfo();
+  unbound->setBindPort(50001);  // never bound: no bind time
+  c->proxyTodayServerInfoList << line << unbound;
   auto* entry = qobject_cast<PortInfo*>(c->portInfoList.first());
   entry->setUsed(true);
   entry->setPlanType(PlanKind::socks5);
@@ -164,6 +167,7 @@ void PortsTest::resetLeavesPortsFreeAndNoticesKept() {
   entry->setOperateTime(123);
   c->makePortForwordList();
   QCOMPARE(c->portInfoList2.size(), 1);
+  QCOMPARE(qobject_cast<PortInfo*>(c->portInfoList2.first())->getPlanType(), PlanKind::socks5);
   c->publishMsgList << new PublishMsgInfo();
   c->systemNotifyList << new PublishMsgInfo();
   c->timer4ServicStatue->start(3000);
