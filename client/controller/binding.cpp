@@ -9,6 +9,7 @@
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/portlogic.h"
+#include "controller/requestlogic.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ void Controller::setPortDC(const QString& sessionId, const QString& ip, int port
 }
 
 void Controller::dealSetPortSession(QJsonObject& answer, const QString& tag) {
-  qDebug() << "dealSetPortSesssion :" << answer;
+  qDebug() << "dealSetPortSesssion :" << redactedForLog(answer);
   const QStringList fields = tag.split(QLatin1Char(':'));
   const int port = fields.value(0).toInt();
   const QString ip = fields.value(2);
@@ -196,7 +197,7 @@ void Controller::dealSetPortSession(QJsonObject& answer, const QString& tag) {
 }
 
 void Controller::dealSetPortISP(QJsonObject& answer, const QString& tag) {
-  qDebug() << "dealSetPortISP :" << answer;
+  qDebug() << "dealSetPortISP :" << redactedForLog(answer);
   if (answer.value(QStringLiteral("code")).toInt() != 0) {
     emit setPortSessionStatus(false, answer.value(QStringLiteral("msg")).toString());
     return;

@@ -2,13 +2,21 @@
 // Request bookkeeping that needs no controller: the form trace, the duplicate-send guard and the
 // route-and-tag text that names every reply.
 #include <QByteArray>
+#include <QJsonObject>
 #include <QMap>
 #include <QString>
 
-// The trace entry of one form part: name, "=", value, "|". The account password travels in the
-// fields "password" and "pwd"; their values never reach the trace.
+// Fields whose values never reach the log: the account password ("password", "pwd") and the
+// session ids that let a line be used.
+inline bool isSecretField(const QString& name) {
+  return name == QLatin1String("password") || name == QLatin1String("pwd") ||
+         name == QLatin1String("session_id") || name == QLatin1String("sessionid") ||
+         name == QLatin1String("authsession") || name == QLatin1String("token");
+}
+
+// The trace entry of one form part: name, "=", value, "|", with a secret value masked.
 inline QString formTraceEntry(const QString& name, const QByteArray& value) {
-  const bool secret = name == QLatin1String("password") || name == QLatin1String("pwd");
+  const bool secret = isSecretField(name);
   return name + QLatin1Char('=') + (secret ? QStringLiteral("******") : QString::fromUtf8(value)) +
          QLatin1Char('|');
 }
@@ -40,4 +48,19 @@ inline QString urlPartOf(const QString& routeAndTag) {
 // The tag: the text after the first "|" up to the next one; empty without a "|".
 inline QString tagPartOf(const QString& routeAndTag) {
   return routeAndTag.section(QLatin1Char('|'), 1, 1);
+}
+
+// An answer as the log may show it: secret values masked, at the top level and in "data".
+inline QJsonObject redactedForLog(QJsonObject answer) {
+  const auto mask = [](QJsonObject& object) {
+    for (auto it = object.begin(); it != object.end(); ++it)
+      if (isSecretField(it.key())) it.value() = QStringLiteral("******");
+  };
+  mask(answer);
+  if (answer.value(QStringLiteral("data")).isObject()) {
+    QJsonObject data = answer.value(QStringLiteral("data")).toObject();
+    mask(data);
+    answer.insert(QStringLiteral("data"), data);
+  }
+  return answer;
 }

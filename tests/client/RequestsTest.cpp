@@ -2,6 +2,7 @@
 // dispatcher against a fake engine on a loopback address: a bind answered enciphered, a refused
 // bind answered plain, freeing answers, and a request the engine never answers.
 #include <QHttpMultiPart>
+#include <QJsonDocument>
 #include <QSignalSpy>
 
 #include "FakeEngine.h"
@@ -28,12 +29,14 @@ class RequestsTest : public QObject {
   void init();
   void formTraceMasksThePassword_data();
   void formTraceMasksThePassword();
+  void answersAreLoggedWithoutSessionIds();
   void duplicateGuardRefusesTheSameSecond();
   void replyNamesSplitIntoRouteAndTag();
   void bindThroughTheEngine();
   void freeAnswersThroughTheEngine();
   void unansweredFreeTimesOut();
   void guardedSendGoesOutOncePerSecond();
+  void controllerEndsWithARequestInFlight();
 };
 
 void RequestsTest::init() {
@@ -57,6 +60,7 @@ void RequestsTest::formTraceMasksThePassword_data() {
   QTest::newRow("pwd") << "pwd" << QByteArray("s3cret") << "pwd=******|";
   QTest::newRow("empty") << "type" << QByteArray() << "type=|";
   QTest::newRow("utf-8") << "remark" << QStringLiteral("家用").toUtf8() << QStringLiteral("remark=家用|");
+  QTest::newRow("session id") << "session_id" << QByteArray("abc") << "session_id=******|";
   QTest::newRow("near name") << "passwords" << QByteArray("x") << "passwords=x|";
 }
 
@@ -71,6 +75,15 @@ void RequestsTest::formTraceMasksThePassword() {
   Controller::getInstance()->addFormData(&form, QStringLiteral("lead"), "1");
   Controller::getInstance()->addFormData(&form, name, value);
   QCOMPARE(form.objectName(), QStringLiteral("lead=1|") + trace);
+}
+
+void RequestsTest::answersAreLoggedWithoutSessionIds() {
+  const QJsonObject answer = QJsonDocument::fromJson(
+      R"({"code":0,"msg":"","data":{"sessionid":"s","authsession":"a","return_code":1}})").object();
+  const QJsonObject shown = redactedForLog(answer);
+  QCOMPARE(shown.value("data").toObject().value("sessionid").toString(), QStringLiteral("******"));
+  QCOMPARE(shown.value("data").toObject().value("authsession").toString(), QStringLiteral("******"));
+  QCOMPARE(shown.value("data").toObject().value("return_code").toInt(), 1);
 }
 
 void RequestsTest::duplicateGuardRefusesTheSameSecond() {
@@ -224,6 +237,24 @@ void RequestsTest::guardedSendGoesOutOncePerSecond() {
   QTRY_COMPARE_WITH_TIMEOUT(engine.requests.size(), 1, 5000);
   QTest::qWait(300);
   QCOMPARE(engine.requests.size(), 1);
+}
+
+void RequestsTest::controllerEndsWithARequestInFlight() {
+  Controller* c = Controller::getInstance();
+  FakeEngine engine(QHostAddress(QStringLiteral("127.0.8.5")));
+  QVERIFY(engine.listening());
+  engine.silence("/api/del_port_session");
+  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  c->addFormData(form, QStringLiteral("port"), "50000");
+  c->httpRequestFormdateWithTimeout(engine.base() + c->delPortSessionRoute, form, "50000", false, 1);
+  QTRY_COMPARE_WITH_TIMEOUT(engine.requests.size(), 1, 5000);
+  // The reply, its form and its watchdog go with the network manager, before anything they use.
+  delete c;
+  QTest::qWait(1500);
+  Controller* next = Controller::getInstance();
+  QVERIFY(next->portInfoList.isEmpty());
+  QCOMPARE(next->waitSetPortChan, 0);
+  delete next;
 }
 
 ORV_QTEST_MAIN(RequestsTest)
