@@ -12,6 +12,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <atomic>
+#include <initializer_list>
 
 #include "DataCenterPrice.h"
 #include "PayloadCipher.h"
@@ -474,6 +475,11 @@ class Controller : public QObject {
   struct BindRequest;
   // The one procedure of the four line binds: port choice, stamp, count, form, post.
   void bindLine(BindVariant variant, BindRequest bind);
+  // Files a bound line under its port: the today list's line of that IP, else a copy of the line
+  // from the first source list that holds it, else a new line; the port table refers to it.
+  ProxyServerInfo* fileBoundLine(QList<QObject*>& today,
+                                 std::initializer_list<const QList<QObject*>*> sources,
+                                 const QString& ip, int port);
   // Waits for a blocking request and hands it to the dispatcher or to dealReplyTimeOut.
   void finishBlockingRequest(QNetworkReply* reply, const QString& url, int limitMs);
   // The folder of the client's executable.

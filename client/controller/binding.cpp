@@ -3,6 +3,7 @@
 #include <QDebug>
 #include <QHttpMultiPart>
 #include <QJsonObject>
+#include <QMetaProperty>
 
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
@@ -34,7 +35,48 @@ QString planKeyOf(const QString& ip, std::initializer_list<const QList<QObject*>
   return {};
 }
 
+// A copy of a line for another list, property by property.
+ProxyServerInfo* copyOf(const ProxyServerInfo* line) {
+  auto* copy = new ProxyServerInfo();
+  const QMetaObject* meta = line->metaObject();
+  for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
+    meta->property(i).write(copy, meta->property(i).read(line));
+  return copy;
+}
+
+ProxyServerInfo* findByIp(const QList<QObject*>& list, const QString& ip) {
+  for (QObject* object : list) {
+    auto* line = qobject_cast<ProxyServerInfo*>(object);
+    if (line != nullptr && line->getIp() == ip) return line;
+  }
+  return nullptr;
+}
+
 }  // namespace
+
+ProxyServerInfo* Controller::fileBoundLine(QList<QObject*>& today,
+                                           std::initializer_list<const QList<QObject*>*> sources,
+                                           const QString& ip, int port) {
+  ProxyServerInfo* line = findByIp(today, ip);
+  if (line == nullptr) {
+    const ProxyServerInfo* known = nullptr;
+    for (const QList<QObject*>* source : sources)
+      if (known == nullptr) known = findByIp(*source, ip);
+    line = known != nullptr ? copyOf(known) : new ProxyServerInfo();
+    line->setIp(ip);
+    today.append(line);
+  }
+  if (line->getBindPort() != 0 && line->getBindPort() != port)
+    SetSameIPDiffPort(line, QStringLiteral("bound again on another port"));
+  line->setBindPort(port);
+  line->setBindTime(int(QDateTime::currentSecsSinceEpoch()));
+  if (PortInfo* entry = portEntry(portInfoList, port)) {
+    entry->setUsed(true);
+    entry->setLineInfo(line);
+    entry->setOperateTime(uint(line->getBindTime()));
+  }
+  return line;
+}
 
 struct Controller::BindRequest {
   QString sessionId;
@@ -187,12 +229,15 @@ void Controller::dealSetPortSession(QJsonObject& answer, const QString& tag) {
                                          QStringLiteral(" failed, please try again."));
     return;
   }
-  // The line lists file the bound line themselves; here the port table learns of the bind.
-  if (PortInfo* entry = portEntry(portInfoList, port)) {
-    entry->setUsed(true);
-    entry->setPlanType(fields.value(3) == QLatin1String("isUnlimit") ? PlanKind::s5Unlimited
-                                                                     : PlanKind::socks5);
-  }
+  // The bound line goes into its plan's today list and the port table refers to it.
+  const bool unlimited = fields.value(3) == QLatin1String("isUnlimit");
+  if (unlimited)
+    fileBoundLine(proxyTodayUnlimtSerList, {&proxyServerUnlimitInfoList, &proxyFavouriteUnlimitInfoList},
+                  ip, port);
+  else
+    fileBoundLine(proxyTodayServerInfoList, {&proxyServerInfoList, &proxyFavouriteInfoList}, ip, port);
+  if (PortInfo* entry = portEntry(portInfoList, port))
+    entry->setPlanType(unlimited ? PlanKind::s5Unlimited : PlanKind::socks5);
   emit setPortSessionStatus(true, QStringLiteral("Bind Success!"));
 }
 
@@ -206,20 +251,8 @@ void Controller::dealSetPortISP(QJsonObject& answer, const QString& tag) {
   const int port = fields.value(0).toInt();
   const QString ip = fields.value(1);
   const bool dc = fields.value(3) == QLatin1String("1");
-  const QList<QObject*>& today = dc ? proxyTodayDCList : proxyTodayISPList;
-  for (QObject* object : today) {
-    auto* line = qobject_cast<ProxyServerInfo*>(object);
-    if (line == nullptr || line->getIp() != ip) continue;
-    if (line->getBindPort() != 0 && line->getBindPort() != port)
-      SetSameIPDiffPort(line, QStringLiteral("static ip bound again"));
-    line->setBindPort(port);
-    line->setBindTime(int(QDateTime::currentSecsSinceEpoch()));
-    break;
-  }
-  if (PortInfo* entry = portEntry(portInfoList, port)) {
-    entry->setUsed(true);
-    entry->setPlanType(dc ? PlanKind::dc : PlanKind::isp);
-  }
+  fileBoundLine(dc ? proxyTodayDCList : proxyTodayISPList, {&proxyISPServerInfoList}, ip, port);
+  if (PortInfo* entry = portEntry(portInfoList, port)) entry->setPlanType(dc ? PlanKind::dc : PlanKind::isp);
   emit setPortSessionStatus(true, QStringLiteral("Bind Success!"));
 }
 

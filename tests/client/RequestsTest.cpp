@@ -7,6 +7,7 @@
 
 #include "FakeEngine.h"
 #include "PortInfo.h"
+#include "ProxyServerInfo.h"
 #include "TestMain.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
@@ -120,6 +121,10 @@ void RequestsTest::bindThroughTheEngine() {
   const QByteArray success =
       R"({"code":0,"msg":"","data":{"user_rem_ip_num":4,"return_code":1,"bind_port":50000}})";
   engine.answer("/api/set_port_session", c->payloadCipher.encrypt(success));
+  auto* listed = new ProxyServerInfo();
+  listed->setIp(QStringLiteral("203.0.113.7"));
+  listed->setCountry(QStringLiteral("US"));
+  c->proxyServerInfoList << listed;
   c->setPortSession("sid-1", "203.0.113.7", 0, "srv-enc", "sn-enc", 0, "US-LA-CA", "us", true, true);
   QCOMPARE(status.count(), 1);
   QCOMPARE(status.at(0), (QVariantList{true, QStringLiteral("Bind Success!")}));
@@ -128,6 +133,13 @@ void RequestsTest::bindThroughTheEngine() {
   QVERIFY(entryFor(c, 50000)->getUsed());
   QCOMPARE(entryFor(c, 50000)->getPlanType(), PlanKind::socks5);
   QVERIFY(entryFor(c, 50000)->getOperateTime() > 0);
+  // The bound line is filed in the today list as a copy of the listed line.
+  QCOMPARE(c->proxyTodayServerInfoList.size(), 1);
+  auto* bound = qobject_cast<ProxyServerInfo*>(c->proxyTodayServerInfoList.first());
+  QVERIFY(bound != listed);
+  QCOMPARE(bound->getCountry(), QStringLiteral("US"));
+  QCOMPARE(bound->getBindPort(), 50000);
+  QCOMPARE(entryFor(c, 50000)->getLineInfo(), bound);
 
   QCOMPARE(engine.requests.size(), 1);
   const FakeEngine::Request& sent = engine.requests.first();
