@@ -9,6 +9,7 @@
 
 #include "UserInfo.h"
 #include "controller/Controller.h"
+#include "controller/requestlogic.h"
 
 QStringList Controller::getLangList() const {
   return {QStringLiteral("English"), QStringLiteral("繁體中文")};
@@ -61,8 +62,7 @@ void Controller::jumpUrl(const QString& url, bool withLogin) {
       if (user->token.isEmpty() || age > user->tokenLifetime) getUserTokenSync();
       tokenMutex.unlock();
     }
-    address += (address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
-               autoLoginKey + user->token;
+    address = withAutoLogin(address, autoLoginKey, user->token);
   }
   QDesktopServices::openUrl(QUrl(address));
 }

@@ -64,3 +64,8 @@ inline QJsonObject redactedForLog(QJsonObject answer) {
   }
   return answer;
 }
+
+// A service page's address that signs the user in: "?" or "&", the sign-in key and the token.
+inline QString withAutoLogin(const QString& url, const QString& key, const QString& token) {
+  return url + (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + key + token;
+}

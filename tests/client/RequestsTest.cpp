@@ -108,6 +108,11 @@ void RequestsTest::replyNamesSplitIntoRouteAndTag() {
   // A tag holding a route does not reach the URL part.
   QCOMPARE(urlPartOf(QStringLiteral("http://h/a|/api/set_port_ISP|x")), QStringLiteral("http://h/a"));
   QCOMPARE(tagPartOf(QStringLiteral("http://h/a|/api/set_port_ISP|x")), QStringLiteral("/api/set_port_ISP"));
+
+  // Service pages opened signed in.
+  QCOMPARE(withAutoLogin("https://w/login", "autologin=", "t0"), QStringLiteral("https://w/login?autologin=t0"));
+  QCOMPARE(withAutoLogin("https://w/pay?plan=1", "autologin=", "t0"),
+           QStringLiteral("https://w/pay?plan=1&autologin=t0"));
 }
 
 void RequestsTest::bindThroughTheEngine() {
