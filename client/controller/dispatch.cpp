@@ -54,7 +54,7 @@ void Controller::dealJsonData(QNetworkReply* reply, const QByteArray& body) {
   // The engine enciphers the success answers of its binding routes and sends failures plain.
   QByteArray text = body;
   if (matches(enciphered) && !body.trimmed().startsWith('{'))
-    text = payloadCipher.decrypt(QString::fromLatin1(body)).toUtf8();
+    text = payloadCipher.decrypt(body.trimmed());
 
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(text, &error);

@@ -1,7 +1,7 @@
 // The engine process: start-up work, starting and stopping the engine, its output and reports.
 #include <QDateTime>
-#include <QHttpMultiPart>
 #include <QDebug>
+#include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
