@@ -5,11 +5,13 @@
 #include <vector>
 
 #include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/use_future.hpp>
 #include <fmt/format.h>
 
 #include "Proxy/Api.h"
+#include "Proxy/IpRes.h"
 #include "Proxy/User.h"
 #include "lib/http/Server.h"
 #include "lib/log.h"
@@ -93,6 +95,7 @@ int InitProxy(const StartOptions& o) {
   rt.proxyPortNum = o.proxyPortNum;
   rt.programPort = o.programPort;
   rt.relayEnabled = true;
+  asio::co_spawn(rt.io, RefreshRegions(rt), asio::detached);
   LoadUserInfo(rt);
 
   if (auto ec = connectReportSocket(rt, o.udpPort)) {

@@ -18,6 +18,7 @@
 
 #include "Proxy/Auth.h"
 #include "Proxy/SessionTable.h"
+#include "Proxy/TodayList.h"
 #include "lib/ServiceConfig.h"
 
 namespace orv::proxy {
@@ -56,6 +57,9 @@ class Runtime {
   const ServiceConfig config;
   Auth auth;                               // the process-wide authentication object
   SessionTable sessions{io.get_executor()};  // local port to session
+  TodayListTable todayList;                  // exit IP to today-list entry
+  // Unix time of the last network test that reached its target; a younger one is not repeated.
+  std::atomic<std::int64_t> lastNetworkCheck{0};
 
   // With these the start and reset routes open port ranges again.
   std::string accountUser;

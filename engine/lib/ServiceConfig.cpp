@@ -15,6 +15,12 @@ void take(const nlohmann::json& j, const char* key, std::string& into) {
   if (it != j.end() && it->is_string()) into = it->get<std::string>();
 }
 
+// Positive whole numbers only; anything else keeps the default.
+void take(const nlohmann::json& j, const char* key, std::int64_t& into) {
+  auto it = j.find(key);
+  if (it != j.end() && it->is_number_integer() && it->get<std::int64_t>() > 0) into = it->get<std::int64_t>();
+}
+
 }  // namespace
 
 std::optional<ServiceConfig> loadServiceConfig(const std::string& programDir, ConfigError& error) {
@@ -53,6 +59,8 @@ std::optional<ServiceConfig> loadServiceConfig(const std::string& programDir, Co
   take(j, "plan_key_key", c.planKeyKey);
   take(j, "token_key", c.tokenKey);
   take(j, "rpc_error_key", c.rpcErrorKey);
+  take(j, "region_refresh_ms", c.regionRefreshMs);
+  take(j, "region_retry_ms", c.regionRetryMs);
   if (c.mainKey.empty() || c.fileKey.empty()) {
     error.message = "the service settings file " + path + " has an empty main_key or file_key";
     return std::nullopt;

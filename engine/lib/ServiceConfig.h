@@ -2,6 +2,7 @@
 // The service's host names and keys, read once at start from service.json beside the program
 // (or the file named by ORV_SERVICE_CONFIG) into one immutable object that is passed to whoever
 // needs it. None of these values is ever logged.
+#include <cstdint>
 #include <optional>
 #include <string>
 
@@ -23,6 +24,9 @@ struct ServiceConfig {
   std::string planKeyKey;
   std::string tokenKey;
   std::string rpcErrorKey = "__rpc_error__";
+  // The region refresh: the pause after each pass and between the attempts of a pass.
+  std::int64_t regionRefreshMs = 180000;
+  std::int64_t regionRetryMs = 2000;
 };
 
 struct ConfigError {
