@@ -19,9 +19,10 @@ def engine_options(**overrides) -> dict:
     return {k: v for k, v in options.items() if v is not None}
 
 
-def call(ip: str, port: int, method: str, path: str, body: bytes = b"", headers: dict | None = None):
+def call(ip: str, port: int, method: str, path: str, body: bytes = b"", headers: dict | None = None,
+         timeout: float = 30):
     """One request; gives (status, Content-Type or None, body bytes)."""
-    conn = http.client.HTTPConnection(ip, port, timeout=30)
+    conn = http.client.HTTPConnection(ip, port, timeout=timeout)
     hdrs = {"Host": f"127.0.0.1:{port}"}
     hdrs.update(headers or {})
     conn.request(method, path, body=body, headers={k: v for k, v in hdrs.items() if v is not None})
@@ -41,8 +42,8 @@ def multipart(fields: dict) -> tuple[bytes, str]:
     return out, f"multipart/form-data; boundary={boundary}"
 
 
-def post_form(ip: str, port: int, path: str, fields: dict, headers: dict | None = None):
+def post_form(ip: str, port: int, path: str, fields: dict, headers: dict | None = None, timeout: float = 30):
     body, ctype = multipart(fields)
     h = {"Content-Type": ctype}
     h.update(headers or {})
-    return call(ip, port, "POST", path, body, h)
+    return call(ip, port, "POST", path, body, h, timeout)

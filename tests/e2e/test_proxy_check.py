@@ -9,6 +9,7 @@ import time
 
 import pytest
 
+from conftest import free_port
 from engine_util import engine_options, post_form
 from fakes.socks5_port import FakeSocksPort, refusal
 from fakes.text_cipher import md_decode, md_encode
@@ -44,8 +45,7 @@ class Checked:
         self.web = WebServer(ip).start()
         self.web.route("GET", "/ip", lambda r: Reply(200, "1.2.3.4"))
         self.net = Listener(ip)
-        if not network_up:
-            self.net.sock.close()  # nothing listens there any more
+        net_port = self.net.port if network_up else free_port(ip)  # nothing listens on a free port
         folder = home / "Documents" / "ORV_Config"
         folder.mkdir(parents=True)
         self.file = folder / "alice.proxy"
@@ -54,7 +54,7 @@ class Checked:
             {"port": self.plain.port, "sn": "SN-B", "client_ip": "2.2.2.2", "return_code": 1}]), FILE_KEY))
         self.options = engine_options(debug_ip=ip, debug_port=6000, proxy_port_start=self.changed.port,
                                       proxy_port_num=1)
-        config = service_config(network_test=f"{ip}:{self.net.port}", check_url=self.web.url("/ip"))
+        config = service_config(network_test=f"{ip}:{net_port}", check_url=self.web.url("/ip"))
         self.engine = start_engine(self.options, config=config)
         self.engine.wait_serving(ip)
 
@@ -62,7 +62,7 @@ class Checked:
         fields = {"proxy": proxy}
         if url is not None:
             fields["url"] = url
-        status, _, body = post_form(self.ip, self.options["api_port"], "/api/checkProxy", fields)
+        status, _, body = post_form(self.ip, self.options["api_port"], "/api/checkProxy", fields, timeout=60)
         assert status == 200
         return json.loads(body)
 

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "Proxy/Check.h"
+#include "lib/utils/bare_lf.h"
 
 namespace {
 
@@ -53,6 +54,22 @@ TEST(CheckUrl, ValidityAndScheme) {
   for (const char* bad : {"%zz", "a b", "http://[::1", "127.0.0.1:81/x"}) EXPECT_FALSE(isValidURL(bad)) << bad;
   EXPECT_EQ(chooseScheme("https://a.example/x"), "https://a.example/x");
   EXPECT_EQ(chooseScheme("a.example/ip"), "http://a.example/ip");
+}
+
+TEST(BareLineFeeds, HeaderLinesGetCrLfAndTheBodyStaysAsItIs) {
+  const std::pair<std::vector<std::string>, std::string> cases[] = {
+      {{"HTTP/1.1 401 Unauthorized\nA: b\n\nerrorMsg: x\ny\n"},
+       "HTTP/1.1 401 Unauthorized\r\nA: b\r\n\r\nerrorMsg: x\ny\n"},
+      {{"HTTP/1.1 200 OK\r\nA: b\r\n\r\nbody\n"}, "HTTP/1.1 200 OK\r\nA: b\r\n\r\nbody\n"},
+      // Split anywhere, also between CR and LF and inside the empty line.
+      {{"HTTP/1.1 200 OK\r", "\nA: b\n", "\r", "\nbo\n"}, "HTTP/1.1 200 OK\r\nA: b\r\n\r\nbo\n"},
+  };
+  for (const auto& [pieces, expected] : cases) {
+    orv::utils::BareLfRewriter rewriter;
+    std::string out;
+    for (const auto& p : pieces) rewriter.feed(p.data(), p.size(), out);
+    EXPECT_EQ(out, expected);
+  }
 }
 
 // A proxy that reads the greeting, answers with `method`, then (for method 2) the RFC 1929

@@ -1,4 +1,5 @@
 #include "lib/utils/https5.h"
+#include "lib/utils/bare_lf.h"
 
 #include <cstdio>
 
@@ -102,6 +103,12 @@ asio::awaitable<Outcome> Exchange(WebClient client, WebTarget target, const WebR
   if (!socket) co_return Failed(socket.error());
 
   Outcome outcome;
+  if (!target.tls && request.bareLineFeeds) {
+    BareLfStream<tcp::socket> lenient(*socket);
+    outcome.reply = co_await Converse(lenient, target, request, stage);
+    Close(*socket, outcome);
+    co_return outcome;
+  }
   if (!target.tls) {
     outcome.reply = co_await Converse(*socket, target, request, stage);
     Close(*socket, outcome);

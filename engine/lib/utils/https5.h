@@ -95,6 +95,7 @@ struct WebRequest {
   std::string body;
   bool closeAfter = false;  // asks the server to close the connection after the answer
   std::chrono::steady_clock::duration timeout = std::chrono::seconds(10);
+  bool bareLineFeeds = false;  // accept header lines that end with LF alone (plain HTTP)
 };
 
 using WebResponse = boost::beast::http::response<boost::beast::http::string_body>;

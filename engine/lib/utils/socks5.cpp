@@ -149,6 +149,7 @@ asio::awaitable<boost::system::result<std::string>> GetProxysock5(WebClient clie
   WebRequest request;
   request.url = std::move(url);
   request.closeAfter = true;
+  request.bareLineFeeds = true;  // the engine's refusal answer ends its lines with LF alone
   request.timeout = timeout;
   auto viaProxy = client.WithDial([proxy = std::move(proxy)](std::string host, std::uint16_t port) {
     return DialSocks5(proxy, std::move(host), port);
