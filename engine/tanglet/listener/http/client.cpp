@@ -117,7 +117,7 @@ asio::awaitable<Client::Exchange> Client::RoundTrip(std::string address, Request
     auto written = co_await WriteResponse(*source_, *pipe, rp);
     if (!written.ec && upstreamReusable && !bodyUntilClose && rp.is_done()) putIdle(address, std::move(pipe));
     else pipe->Close();
-    co_return Exchange{!written.ec, clientKeeps && !written.ec};
+    co_return Exchange{written.headWritten, clientKeeps && !written.ec};
   }
   co_return Exchange{};
 }

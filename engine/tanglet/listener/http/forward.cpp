@@ -23,6 +23,7 @@ auto asTuple() { return asio::as_tuple(asio::use_awaitable); }
 struct BodyOutcome {
   boost::system::error_code ec;
   bool readFailed = false;
+  bool headWritten = false;
 };
 
 // The serializer's message is the parser's own, so each chunk read into the body buffer is the
@@ -32,7 +33,11 @@ asio::awaitable<BodyOutcome> relay(In& in, boost::beast::flat_buffer& inBuffer, 
                                    Out& out) {
   auto chunk = std::make_unique<std::array<char, BodyChunk>>();
   bh::serializer<isRequest, bh::buffer_body> sr{p.get()};
-  if (auto [ec, n] = co_await bh::async_write_header(out, sr, asTuple()); ec) co_return BodyOutcome{ec, false};
+  if (auto [ec, n] = co_await bh::async_write_header(out, sr, asTuple()); ec) co_return BodyOutcome{ec, false, false};
+  // A body that runs until the sender closes may end in a reset rather than a clean end of
+  // stream (a socket pair closed with our request still unread in it): what came before counts.
+  const bool untilClose = !p.chunked() && !p.content_length();
+  boost::system::error_code readError;
   do {
     auto& body = p.get().body();
     if (!p.is_done()) {
@@ -40,7 +45,12 @@ asio::awaitable<BodyOutcome> relay(In& in, boost::beast::flat_buffer& inBuffer, 
       body.size = chunk->size();
       auto [ec, n] = co_await bh::async_read(in, inBuffer, p, asTuple());
       if (ec == bh::error::need_buffer) ec = {};
-      if (ec) co_return BodyOutcome{ec, true};
+      if (ec && untilClose && !isRequest) {
+        boost::system::error_code eofError;
+        p.put_eof(eofError);
+        ec = eofError;
+      }
+      if (ec) readError = ec;
       body.size = chunk->size() - body.size;
       body.data = chunk->data();
       body.more = !p.is_done();
@@ -51,9 +61,10 @@ asio::awaitable<BodyOutcome> relay(In& in, boost::beast::flat_buffer& inBuffer, 
     }
     auto [ec, n] = co_await bh::async_write(out, sr, asTuple());
     if (ec == bh::error::need_buffer) ec = {};
-    if (ec) co_return BodyOutcome{ec, false};
+    if (ec) co_return BodyOutcome{ec, false, true};
+    if (readError) co_return BodyOutcome{readError, true, true};
   } while (!sr.is_done());
-  co_return BodyOutcome{};
+  co_return BodyOutcome{{}, false, true};
 }
 
 }  // namespace
@@ -83,7 +94,7 @@ asio::awaitable<net::Result<std::unique_ptr<ResponseParser>>> ReadResponseHead(n
 
 asio::awaitable<WriteOutcome> WriteResponse(net::BufferedConn& client, net::PipeConn& pipe, ResponseParser& response) {
   auto r = co_await relay(pipe.socket(), pipe.buffer(), response, client.socket());
-  co_return WriteOutcome{r.ec, r.readFailed};
+  co_return WriteOutcome{r.ec, r.readFailed, r.headWritten};
 }
 
 }  // namespace orv::tanglet::http

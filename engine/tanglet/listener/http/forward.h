@@ -33,6 +33,7 @@ boost::asio::awaitable<net::Result<std::unique_ptr<ResponseParser>>> ReadRespons
 struct WriteOutcome {
   boost::system::error_code ec;
   bool readFailed = false;
+  bool headWritten = false;  // the client has part of this answer: no other answer may follow
 };
 boost::asio::awaitable<WriteOutcome> WriteResponse(net::BufferedConn& client, net::PipeConn& pipe, ResponseParser& response);
 
