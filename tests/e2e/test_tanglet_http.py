@@ -52,7 +52,7 @@ def test_keep_alive_only_with_proxy_connection(origin, harness):
             assert body == b"hello " + path.encode()
             assert f["keep-alive"] == ["timeout=4"] and f["proxy-connection"] == ["keep-alive"]
     # The second request of the kept connection reused the first one's pipe: one record, not two.
-    assert len(harness.wait_records(2, timeout=1)) == 2  # one for the first connection, one for the second
+    assert len(harness.wait_records(3, timeout=0.5)) == 2
 
 
 def test_host_field_wins_and_hop_by_hop_fields_go(origin, harness):
