@@ -17,6 +17,7 @@
 
 #include "tanglet/adapter/outbound/outbound.h"
 #include "tanglet/common/net/BufferedConn.h"
+#include "tanglet/common/net/sockopt.h"
 #include "tanglet/component/dialer/dialer.h"
 #include "tanglet/constant/ConnContext.h"
 #include "tanglet/listener/mixed/mixed.h"
@@ -118,6 +119,7 @@ int main(int argc, char** argv) {
     std::string key = argv[i];
     if (key.rfind("--", 0) == 0) options[key.substr(2)] = argv[i + 1];
   }
+  tg::net::RaiseOpenFileLimit();
   asio::io_context ioc;
   auto queue = std::make_shared<tg::constant::ConnQueue>(ioc.get_executor(), tg::constant::ConnQueueCapacity);
   auto listener = tg::mixed::New(ioc.get_executor(), options["listen"], queue);

@@ -199,3 +199,25 @@ TEST(Listener, FullQueueMakesHandshakesWait) {
   EXPECT_EQ(received, 3);
   listener->Close();
 }
+
+// ":port" listens on every interface; a client that came in over IPv4 gets a type-1 address.
+TEST(Listener, AllInterfacesAnswerIPv4ClientsWithType1) {
+  Runner runner;
+  auto queue = std::make_shared<orv::tanglet::constant::ConnQueue>(runner.ioc.get_executor(), 4);
+  auto opened = orv::tanglet::mixed::New(runner.ioc.get_executor(), ":0", queue);
+  ASSERT_TRUE(opened) << opened.error().text;
+  auto port = (*opened)->LocalEndpoint().port();
+  asio::ip::tcp::endpoint to(asio::ip::make_address("127.0.5.9"), port);
+  Client client(to);
+  client.send(Bytes{5, 1, 0, 5, 1, 0} + ipv4Target);
+  EXPECT_EQ(client.read(12), (Bytes{5, 0, 5, 0, 0, 1, 127, 0, 5, 9, static_cast<std::uint8_t>(port >> 8),
+                                    static_cast<std::uint8_t>(port & 0xff)}));
+  auto r = runner.run([](auto q) -> asio::awaitable<std::shared_ptr<orv::tanglet::constant::ConnContext>> {
+    auto [ec, rec] = co_await q->async_receive(asio::as_tuple(asio::use_awaitable));
+    co_return rec;
+  }(queue));
+  ASSERT_TRUE(r);
+  EXPECT_EQ(orv::tanglet::net::IPText(r->Metadata()->LocIP), "127.0.5.9");
+  EXPECT_EQ(orv::tanglet::net::IPText(r->Metadata()->SrcIP), "127.0.5.9");
+  (*opened)->Close();
+}

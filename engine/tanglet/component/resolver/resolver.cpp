@@ -96,7 +96,9 @@ asio::awaitable<net::Result<std::vector<address_v4>>> LookupIPv4(std::string_vie
   auto first = co_await (lookup->answer.async_receive(asio::as_tuple(asio::use_awaitable)) ||
                          timer.async_wait(asio::as_tuple(asio::use_awaitable)));
   if (first.index() == 1) {
-    gai_cancel(&lookup->request);
+    // A lookup cancelled before it ran is never notified: its holder is ours to free. One that
+    // is running finishes on its own thread and frees it there.
+    if (gai_cancel(&lookup->request) == EAI_CANCELED) delete holder;
     co_return net::Fail("lookup " + std::string(host) + ": i/o timeout", asio::error::timed_out);
   }
   auto [ec, answer] = std::get<0>(std::move(first));

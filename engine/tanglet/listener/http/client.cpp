@@ -58,6 +58,7 @@ asio::awaitable<net::Result<std::shared_ptr<net::PipeConn>>> Client::Dial(std::s
   auto pair = net::Pipe(source_->get_executor(), asio::make_strand(pipeExecutor_));
   if (!pair) co_return net::Fail(pair.error());
   auto [mine, theirs] = std::move(*pair);
+  orv::log::debug("HTTP {} -> {}", source_->RemoteAddr(), address);
   if (!co_await constant::Send(*queue_, inbound::NewHTTP(*target, *source_, theirs))) {
     theirs->Close();
     co_return net::Fail("connection queue closed");

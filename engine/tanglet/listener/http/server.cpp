@@ -49,6 +49,7 @@ asio::awaitable<void> HandleConn(std::shared_ptr<net::BufferedConn> conn, std::s
       auto [wec, w] = co_await conn->Write(asio::buffer(answer));
       if (wec) break;
       // Bytes the client sent behind its request stay in the connection's buffer for the relay.
+      orv::log::debug("HTTP Connect {}:{} -> {}", values.RemoteIp, values.RemotePort, std::string_view(req.target()));
       if (!co_await constant::Send(*queue, inbound::NewHTTPS(req.target(), conn))) conn->Close();
       co_return;
     }

@@ -1,6 +1,7 @@
 #include "tanglet/listener/mixed/mixed.h"
 
 #include <algorithm>
+#include <charconv>
 #include <chrono>
 
 #include <boost/asio/as_tuple.hpp>
@@ -55,12 +56,10 @@ net::Result<std::shared_ptr<Listener>> New(asio::any_io_executor executor, std::
   auto split = net::SplitHostPort(address);
   if (!split) return net::Fail("address " + std::string(address) + ": missing port in address");
   unsigned port = 0;
-  try {
-    port = static_cast<unsigned>(std::stoul(split->second));
-  } catch (...) {
-    port = 65536;
-  }
-  if (port > 65535) return net::Fail("address " + std::string(address) + ": invalid port");
+  const std::string& portText = split->second;
+  auto [end, perr] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
+  if (portText.empty() || perr != std::errc{} || end != portText.data() + portText.size() || port > 65535)
+    return net::Fail("address " + std::string(address) + ": invalid port");
 
   auto strand = asio::make_strand(executor);
   tcp::acceptor acceptor(strand);

@@ -25,7 +25,6 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
   const std::string& Addr() const { return addr_; }
   boost::asio::ip::tcp::endpoint LocalEndpoint() const;
-  bool Closed() const { return closed_; }
 
  private:
   friend net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor, std::string_view,

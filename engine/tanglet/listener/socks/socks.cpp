@@ -4,6 +4,7 @@
 
 #include "lib/log.h"
 #include "tanglet/adapter/inbound/inbound.h"
+#include "tanglet/common/net/addr.h"
 #include "tanglet/params/ValueContext.h"
 #include "tanglet/transport/socks4/socks4.h"
 #include "tanglet/transport/socks5/socks5.h"
@@ -11,8 +12,18 @@
 #include "tanglet/transport/socks8/socks8.h"
 
 namespace orv::tanglet::socks {
+namespace {
 
-boost::asio::awaitable<void> HandleSocks4(std::shared_ptr<net::BufferedConn> conn, std::shared_ptr<constant::ConnQueue> queue) {
+boost::asio::awaitable<void> enqueue(constant::ConnQueue& q, std::shared_ptr<constant::ConnContext> record) {
+  auto m = record->Metadata();
+  orv::log::debug("{} {}:{} -> {}", constant::TypeName(m->Type), net::IPText(m->SrcIP), m->SrcPort, m->RemoteAddress());
+  auto conn = record->Conn();
+  if (!co_await constant::Send(q, std::move(record))) conn->Close();
+}
+
+}  // namespace
+
+boost::asio::awaitable<void> HandleSocks4(std::shared_ptr<net::BufferedConn> conn, std::shared_ptr<constant::ConnQueue> q) {
   auto request = co_await socks4::ServerHandshake(*conn);
   if (!request) {
     orv::log::debug("socks4 handshake from {}: {}", conn->RemoteAddr(), request.error().text);
@@ -25,11 +36,11 @@ boost::asio::awaitable<void> HandleSocks4(std::shared_ptr<net::BufferedConn> con
     conn->Close();
     co_return;
   }
-  if (!co_await constant::Send(*queue, inbound::NewSocket(*target, conn, constant::Type::SOCKS4))) conn->Close();
+  co_await enqueue(*q, inbound::NewSocket(*target, conn, constant::Type::SOCKS4));
 }
 
 boost::asio::awaitable<void> HandleSocks(std::uint8_t version, std::shared_ptr<net::BufferedConn> conn,
-                                         std::shared_ptr<constant::ConnQueue> queue) {
+                                         std::shared_ptr<constant::ConnQueue> q) {
   params::ValueContext values;
   values.SetRemoteIP(conn->RemoteAddr());
   values.SetLocalIP(conn->LocalAddr());
@@ -50,7 +61,7 @@ boost::asio::awaitable<void> HandleSocks(std::uint8_t version, std::shared_ptr<n
     conn->Close();
     co_return;
   }
-  if (!co_await constant::Send(*queue, inbound::NewSocket(request->target, conn, constant::Type::SOCKS5))) conn->Close();
+  co_await enqueue(*q, inbound::NewSocket(request->target, conn, constant::Type::SOCKS5));
 }
 
 boost::asio::awaitable<void> HandleSocks5(std::shared_ptr<net::BufferedConn> conn, std::shared_ptr<constant::ConnQueue> queue) {
