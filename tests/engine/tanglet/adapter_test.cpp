@@ -241,3 +241,12 @@ TEST(Resolver, LiteralsNeedNoLookupAndNamesResolveToIPv4) {
   EXPECT_NE(std::find(local->begin(), local->end(), asio::ip::make_address_v4("127.0.0.1")), local->end());
   EXPECT_FALSE(lookup("no-such-host.invalid"));
 }
+
+TEST(HttpAdapter, NonAsciiNamesGoOutInTheirAsciiForm) {
+  Runner runner;
+  Gateway gw(runner, "127.0.6.9");
+  gw.play({{0, "HTTP/1.1 200 OK\r\n\r\n"}});
+  auto d = dial(runner, out::NewHttp({{}, "http", "127.0.6.9", gw.port()}), target("b\xc3\xbc" "cher.example", "", "443"));
+  EXPECT_EQ(d.error, "");
+  EXPECT_EQ(gw.received().rfind("CONNECT xn--bcher-kva.example:443 HTTP/1.1\r\nHost: xn--bcher-kva.example:443\r\n", 0), 0u);
+}

@@ -4,6 +4,7 @@
 #include "tanglet/adapter/inbound/inbound.h"
 #include "tanglet/common/net/addr.h"
 #include "tanglet/common/net/head.h"
+#include "tanglet/common/net/idna.h"
 #include "tanglet/constant/adapters.h"
 #include "tanglet/params/ValueContext.h"
 #include "tanglet/transport/socks5/addr.h"
@@ -187,4 +188,17 @@ TEST(HttpHead, AcceptsBareLineFeeds) {
   EXPECT_EQ(tg::net::NormaliseHead(refusal.substr(0, n)), "HTTP/1.1 401 Unauthorized\r\nContent-Type: text/plain\r\n\r\n");
   EXPECT_EQ(tg::net::HeadLength("HTTP/1.1 200 OK\r\nA: b\r\n\r\nbody"), 25u);
   EXPECT_EQ(tg::net::HeadLength("HTTP/1.1 200 OK\r\nA: b\r\n"), 0u);
+}
+
+TEST(ToASCII, PunycodeForNonAsciiLabelsOnly) {
+  struct Case {
+    std::string in, out;
+  } cases[] = {
+      {"example.com", "example.com"},
+      {"b\xc3\xbc" "cher.example", "xn--bcher-kva.example"},
+      {"M\xc3\xbc" "nchen.de", "xn--mnchen-3ya.de"},
+      {"\xe4\xbe\x8b\xe3\x81\x88.jp", "xn--r8jz45g.jp"},
+      {"bad\xc3.example", "bad\xc3.example"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(tg::net::ToASCII(c.in), c.out) << c.out;
 }

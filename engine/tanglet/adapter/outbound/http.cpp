@@ -10,6 +10,7 @@
 #include "tanglet/adapter/outbound/outbound.h"
 #include "tanglet/common/net/addr.h"
 #include "tanglet/common/net/head.h"
+#include "tanglet/common/net/idna.h"
 
 namespace orv::tanglet::outbound {
 namespace asio = boost::asio;
@@ -60,7 +61,9 @@ class Http final : public Base {
 
  private:
   asio::awaitable<net::Result<void>> shakeHand(net::BufferedConn& gateway, constant::Metadata& metadata) {
-    std::string target = metadata.RemoteAddress();
+    // Gateways read host names in their ASCII form only.
+    std::string target = net::JoinHostPort(metadata.Host.empty() ? net::IPText(metadata.DstIP) : net::ToASCII(metadata.Host),
+                                           metadata.DstPort);
     std::string request = fmt::format("CONNECT {0} HTTP/1.1\r\nHost: {0}\r\nUser-Agent: {1}\r\n", target, UserAgent);
     if (!user_.empty() && !pass_.empty())
       request += "Proxy-Authorization: Basic " + base64(user_ + ":" + pass_) + "\r\nProxy-Connection: Keep-Alive\r\n";
