@@ -1,0 +1,54 @@
+#include "ServiceSettings.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+namespace {
+
+void take(const QJsonObject& json, const char* key, QString& into) {
+  const QJsonValue value = json.value(QLatin1String(key));
+  if (value.isString()) into = value.toString();
+}
+
+QString https(const QString& host) {
+  return host.isEmpty() ? QString() : QStringLiteral("https://") + host;
+}
+
+}  // namespace
+
+ServiceSettings loadServiceSettings(const QString& programDir) {
+  ServiceSettings settings;
+  QString path = qEnvironmentVariable("ORV_SERVICE_CONFIG");
+  if (path.isEmpty()) path = programDir + QStringLiteral("/service.json");
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qWarning() << "cannot read the service settings file" << path;
+    return settings;
+  }
+  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+  if (!doc.isObject()) {
+    qWarning() << "the service settings file" << path << "is not a JSON object";
+    return settings;
+  }
+  const QJsonObject json = doc.object();
+  QString key;
+  take(json, "main_key", key);
+  if (!key.isEmpty()) settings.mainKey = key;
+  QString host;
+  take(json, "api_host", host);
+  settings.webDomain = https(host);
+  host.clear();
+  take(json, "resource_host", host);
+  settings.webDomain4Line = https(host);
+  host.clear();
+  take(json, "shop_host", host);
+  settings.shopDomain = https(host);
+  take(json, "web_site", settings.webSite);
+  if (!settings.webSite.isEmpty() && !settings.webSite.endsWith(QLatin1Char('/')))
+    settings.webSite += QLatin1Char('/');
+  take(json, "gateway_default", settings.gatewayHost);
+  take(json, "telegram_url", settings.telegramUrl);
+  return settings;
+}

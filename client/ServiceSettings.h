@@ -1,0 +1,18 @@
+#pragma once
+// The client's share of service.json (the same file the engine reads): the service's base
+// addresses, the default gateway host and the main cipher key. Read from the file named by
+// ORV_SERVICE_CONFIG, else from service.json beside the executable. None of it is logged.
+#include <QString>
+
+struct ServiceSettings {
+  QString mainKey = QStringLiteral("pyjhtsswi.cde");
+  QString webSite;         // the website, ending in "/"
+  QString webDomain;       // the API host, "https://" + api_host
+  QString webDomain4Line;  // the resource host, "https://" + resource_host
+  QString shopDomain;      // the shop host, "https://" + shop_host
+  QString gatewayHost;     // the default gateway host shown with the API links
+  QString telegramUrl;
+};
+
+// A missing or malformed file leaves the defaults above, so the client still starts.
+ServiceSettings loadServiceSettings(const QString& programDir);

@@ -1,0 +1,20 @@
+#pragma once
+// File and port helpers of the controller that need no controller object.
+#include <QString>
+
+// Lowercase hexadecimal MD5 of the file's content; empty for a missing or empty file.
+QString fileMd5Hex(const QString& path);
+
+// True when the folder exists, else creates it with its missing parents.
+bool ensureDirExists(const QString& path);
+
+// Deletes the folder and everything in it; nothing when it does not exist.
+void removeDirRecursively(const QString& path);
+
+// The first port p with low <= p < high that no socket of the machine holds, searched over
+// the range raised above the privileged ports; 0 when there is none.
+int firstFreeUdpPort(int low, int high);
+int firstFreeTcpPort(int low, int high);
+
+// The per-user application-configuration folder, where "settings.ini" lives.
+QString appConfigFolder();

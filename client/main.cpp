@@ -1,0 +1,185 @@
+// The client's main routine: prepares crash dumps, logging and scaling, makes sure one client
+// runs per user session, brings up the controller and the pages, and stops the engine when the
+// event loop ends.
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFont>
+#include <QIcon>
+#include <QOffscreenSurface>
+#include <QOpenGLContext>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickWindow>
+#include <QSplashScreen>
+#include <QSslSocket>
+#include <QWidget>
+#include <QWindow>
+#include <memory>
+
+#include <cstdio>
+
+#include "Log.h"
+#include "QmlRegistrations.h"
+#include "QuickTool.h"
+#include "ScaleFactor.h"
+#include "UpdateInfo.h"
+#include "UserInfo.h"
+#include "controller/Controller.h"
+#include "platform/CrashHandler.h"
+#include "platform/Display.h"
+#include "platform/QuitSignals.h"
+#include "qtsingleapplication/QtSingleApplication.h"
+
+namespace {
+
+const char* const kApplicationId = "quill_mere_orvanat_id";
+const char* const kMainPage = "qrc:/main.qml";
+
+double calculateScaleFactor() {
+  const QSize monitor = platform::primaryMonitorSize();
+  qDebug() << "monitor mode width:" << monitor.width() << "height:" << monitor.height();
+  const double factor = scaleFactorFor(monitor.width(), monitor.height());
+  qDebug() << "Horizonzal scaling: " << (factor > 1.0 ? monitor.width() / 1920.0 : 1.0);
+  qDebug() << "Vertical scaling: " << (factor > 1.0 ? monitor.height() / 1080.0 : 1.0);
+  return factor;
+}
+
+// Chooses the software scene graph when OpenGL is older than 3 or cannot be used at all.
+void probeOpenGl(QOffscreenSurface& surface, QOpenGLContext& context) {
+  surface.create();
+  int major = 0;
+  int minor = 0;
+  if (context.create() && context.makeCurrent(&surface)) {
+    const QSurfaceFormat format = context.format();
+    major = format.majorVersion();
+    minor = format.minorVersion();
+    qDebug() << "OpenGL Version Info:" << format;
+    context.doneCurrent();
+  } else {
+    qDebug() << "OpenGL Version Info: no usable context";
+  }
+  qDebug() << "OpenGL Version Major:" << major;
+  qDebug() << "OpenGL Version Minor:" << minor;
+  if (major <= 2) {
+    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char* argv[]) {
+  platform::installCrashHandler(QDir::currentPath() + QStringLiteral("/crashes") + QStringLiteral("V") +
+                                    QStringLiteral("2.1.7"),
+                                QDir::currentPath());
+  qSetMessagePattern(QString::fromLatin1(kMessagePattern));
+
+  bool debugMode = false;
+  for (int i = 0; i < argc; ++i) {
+    qDebug() << "prame:" << argv[i];
+    // The console of the debug mode is standard error, where the log is echoed.
+    if (qstrcmp(argv[i], "--debug") == 0) debugMode = true;
+  }
+
+  // These attributes and variables are read only before the application object exists.
+  const double factor = calculateScaleFactor();
+  qDebug() << "scaleFactor:" << factor;
+  if (factor > 1.0) {
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling);
+  } else {
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps);
+    qputenv("QT_SCALE_FACTOR", QByteArray::number(factor, 'g', 6));
+  }
+  qputenv("QSG_RENDER_LOOP", "basic");
+  // Shared contexts can only be asked for before the application object exists, so they are
+  // asked for always rather than after the OpenGL probe.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
+
+  QCoreApplication::setOrganizationName(QStringLiteral("Orvanet"));
+  QtSingleApplication app(QString::fromLatin1(kApplicationId), argc, argv);
+  if (app.isRunning()) {
+    app.sendMessage(QStringLiteral("raise_window_noop"), 1000);
+    return 0;
+  }
+  platform::quitOnTerminationSignals(&app);
+
+  QSplashScreen splash(QPixmap(QStringLiteral(":/image/logoBig.png")));
+  splash.show();
+  QCoreApplication::processEvents();
+
+  qDebug() << "my name version:" << QCoreApplication::applicationName()
+           << QCoreApplication::applicationVersion();
+  qDebug() << "ssl build version:" << QSslSocket::sslLibraryBuildVersionString();
+  qDebug() << "ssl use version:" << QSslSocket::sslLibraryVersionString();
+  qDebug() << "ssl support is" << QSslSocket::supportsSsl();
+
+  std::setvbuf(stdout, nullptr, _IONBF, 0);
+  std::setvbuf(stderr, nullptr, _IONBF, 0);
+
+  QOffscreenSurface surface;
+  QOpenGLContext glContext;
+  probeOpenGl(surface, glContext);
+
+  Controller* controller = Controller::getInstance();
+  controller->killProcess(QStringLiteral("Orvanet_S5_Proxy_CP.exe"));
+  controller->killProcess(QStringLiteral("Tarnwick.exe"));
+  controller->init();
+  qDebug() << "init() finish";
+
+  QFile::remove(QDir::current().filePath(QStringLiteral("Tarnwick.exe")));
+  QFile::remove(QDir::current().filePath(QStringLiteral("Quillmere.exe")));
+
+  if (debugMode) qInstallMessageHandler(myMessageOutput);
+
+  QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei")));
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/small.ico")));
+
+  registerQmlTypes();
+  qDebug() << "qmlRegisterType finish";
+
+  int exitCode = 0;
+  {
+    QQmlApplicationEngine engine;
+    QuickTool quickTool;
+    setContextObjects(engine.rootContext(), &quickTool);
+    qDebug() << "engine.rootContext() finish";
+
+    QWindow* mainWindow = nullptr;
+    QObject::connect(
+        &engine, &QQmlApplicationEngine::objectCreated, &app,
+        [&mainWindow](QObject* object, const QUrl& url) {
+          if (object != nullptr && url == QUrl(QString::fromLatin1(kMainPage)))
+            mainWindow = qobject_cast<QWindow*>(object);
+        },
+        Qt::DirectConnection);
+    qDebug() << "engine.connect() finish";
+
+    engine.load(QUrl(QString::fromLatin1(kMainPage)));
+    {
+      // The splash closes against a container that is never shown, after at most a second.
+      std::unique_ptr<QWidget> container(QWidget::createWindowContainer(new QWindow()));
+      container->hide();
+      splash.finish(container.get());
+    }
+    qDebug() << "engine.load() finish";
+
+    if (mainWindow != nullptr) app.setActivationWindow(mainWindow, true);
+    qDebug() << "app.setActivationWindow finish";
+
+    const QList<QObject*> roots = engine.rootObjects();
+    quickTool.setRootObjet(roots.isEmpty() ? nullptr : roots.first());
+
+    controller->emitUiFinished();
+    if (!platform::terminationRequested()) exitCode = app.exec();
+
+    qDebug() << "app.exec finish";
+    controller->stopProxy();
+    controller->killProcess(QStringLiteral("ORV_Driver.exe"));
+  }
+  // After the QML engine, which only refers to them.
+  delete controller;
+  delete UpdateInfo::getInstance();
+  delete UserInfo::getInstance();
+  qInstallMessageHandler(nullptr);
+  return exitCode;
+}

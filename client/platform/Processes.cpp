@@ -1,0 +1,79 @@
+#include "platform/Processes.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QThread>
+
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+namespace {
+
+QString baseName(const QString& exeName) {
+  return exeName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive) ? exeName.chopped(4) : exeName;
+}
+
+QString runtimeFolder() {
+  QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
+  QString folder = base.isEmpty() ? QStringLiteral("/tmp/orvanet-%1").arg(getuid())
+                                  : base + QStringLiteral("/orvanet");
+  QDir().mkpath(folder);
+  ::chmod(QFile::encodeName(folder).constData(), 0700);
+  return folder;
+}
+
+// The program file a process runs. A program replaced on disk since it started (an update of
+// the client's folder) shows as "<path> (deleted)"; it is still that program.
+QString runningProgram(pid_t pid) {
+  QString target = QFileInfo(QStringLiteral("/proc/%1/exe").arg(pid)).symLinkTarget();
+  if (target.isEmpty()) return {};
+  const QLatin1String deleted(" (deleted)");
+  if (target.endsWith(deleted)) return QDir::cleanPath(target.chopped(deleted.size()));
+  return QFileInfo(target).canonicalFilePath();
+}
+
+bool isAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
+
+}  // namespace
+
+QString siblingProgramPath(const QString& programDir, const QString& exeName) {
+  return programDir + QLatin1Char('/') + baseName(exeName);
+}
+
+QString pidFilePath(const QString& exeName) {
+  return runtimeFolder() + QLatin1Char('/') + baseName(exeName) + QStringLiteral(".pid");
+}
+
+bool writePidFile(const QString& exeName, qint64 pid) {
+  QFile file(pidFilePath(exeName));
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+  return file.write(QByteArray::number(pid) + '\n') > 0;
+}
+
+void removePidFile(const QString& exeName) { QFile::remove(pidFilePath(exeName)); }
+
+int killLeftover(const QString& exeName, const QString& programPath) {
+  QFile file(pidFilePath(exeName));
+  if (!file.open(QIODevice::ReadOnly)) return 1;
+  bool ok = false;
+  const qint64 pid = file.readAll().trimmed().toLongLong(&ok);
+  file.close();
+  const QString expected = QFileInfo(programPath).canonicalFilePath();
+  if (!ok || pid <= 1 || expected.isEmpty() || runningProgram(pid_t(pid)) != expected) {
+    file.remove();
+    return 1;
+  }
+  if (::kill(pid_t(pid), SIGKILL) != 0) return errno == ESRCH ? (file.remove(), 1) : 2;
+  for (int i = 0; i < 200 && isAlive(pid_t(pid)); ++i) {
+    // Our own child stays a zombie until reaped; its exe link is gone once it has died.
+    if (!QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(pid))) break;
+    QThread::msleep(10);
+  }
+  file.remove();
+  return 0;
+}
+
+}  // namespace platform

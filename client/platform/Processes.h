@@ -1,0 +1,27 @@
+#pragma once
+// Programs the client starts beside itself, and ending an engine that an earlier, crashed run
+// left behind. A leftover is found by the pid file written when it was started and confirmed
+// through /proc/<pid>/exe; processes are never matched by name, because Linux cuts names to
+// 15 characters and a name match would hit other users' programs.
+#include <QString>
+
+namespace platform {
+
+// The program file beside the client for an executable name such as "Orvanet_S5_Proxy_CP.exe"
+// (the Windows suffix, if any, is dropped).
+QString siblingProgramPath(const QString& programDir, const QString& exeName);
+
+// $XDG_RUNTIME_DIR/orvanet/<name>.pid, or /tmp/orvanet-<uid>/<name>.pid without a runtime
+// folder; the folder is private to the user.
+QString pidFilePath(const QString& exeName);
+
+bool writePidFile(const QString& exeName, qint64 pid);
+void removePidFile(const QString& exeName);
+
+// Kills the process named in the pid file of exeName when /proc/<pid>/exe is programPath, and
+// waits (up to 2 s) for it to end. Gives 0 when a process was ended, 1 when there was none to
+// end (no pid file, a stale one, or a process that is another program), 2 when the kill failed.
+// The pid file is removed unless the kill failed.
+int killLeftover(const QString& exeName, const QString& programPath);
+
+}  // namespace platform

@@ -1,0 +1,301 @@
+// The controller right after construction, its working folders, the folder copy, the settings
+// file and first-run flags, and the small page operations.
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
+#include <QSettings>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include "PortInfo.h"
+#include "ProxyServerInfo.h"
+#include "TestMain.h"
+#include "UserInfo.h"
+#include "controller/Controller.h"
+#include "controller/helpers.h"
+#include "platform/Identity.h"
+
+namespace {
+
+void writeFile(const QString& path, const QByteArray& content) {
+  QDir().mkpath(QFileInfo(path).absolutePath());
+  QFile file(path);
+  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+  file.write(content);
+}
+
+QByteArray readFile(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+}  // namespace
+
+class ControllerTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void startValues();
+  void identityAndFolders();
+  void firstRunProbeNeedsTheExactKey();
+  void copyDirSkipsMatchingAndEmptyFiles();
+  void folderAndDigestHelpers();
+  void settingsRoundTripProtectsThePassword();
+  void firstRunFlags();
+  void languageChangesOnlyOnANewValue();
+  void portRangeAndTable();
+  void changeIpLineTakesTheTodayPortForPortZero();
+};
+
+void ControllerTest::startValues() {
+  Controller* c = Controller::getInstance();
+  QCOMPARE(Controller::getInstance(), c);
+  QCOMPARE(c->apiPort, 12369);
+  QVERIFY(c->localApiBase.endsWith(QLatin1String(":12369")));
+  QCOMPARE(c->localApiBase, QStringLiteral("http://127.0.0.1:12369"));
+  QCOMPARE(c->programPort, 0);
+  QCOMPARE(c->currentPage, QStringLiteral("socks5"));
+  QVERIFY(!c->isStart && !c->isLogin && !c->publishShowTips && !c->getIsDriverRun());
+  QVERIFY(c->encryptListFiles);
+  QCOMPARE(c->startPort, 50000);
+  QCOMPARE(c->portNum, 100);
+  QCOMPARE(c->version, QStringLiteral("217"));
+  QCOMPARE(c->getShowVersion(), QStringLiteral("2.1.7"));
+  QCOMPARE(c->engineExeName, QStringLiteral("Orvanet_S5_Proxy_CP.exe"));
+  QCOMPARE(c->updateFileName, QStringLiteral("ORV_S5_Proxy_temp.exe"));
+  QVERIFY(c->portInfoList.isEmpty() && c->proxyTodayServerInfoList.isEmpty() &&
+          c->processInfoList.isEmpty() && c->whiteIpList.isEmpty());
+  QVERIFY(c->changeIpLine != nullptr && c->checkPortLine != nullptr);
+  QVERIFY(c->changeIpLine->parent() == nullptr);
+  for (QTimer* timer : {c->timer4LocalEvent, c->timer4AreaList, c->timer4ServicStatue, c->timer4TodayList}) {
+    QVERIFY(timer != nullptr);
+    QCOMPARE(timer->parent(), c);
+    QVERIFY(!timer->isActive());
+  }
+  QCOMPARE(c->s5KeepBindSecs, 43200);
+  QCOMPARE(c->unlimitKeepBindSecs, 86400);
+
+  // Addresses: settings plus fixed paths; the plan kinds are not the page names.
+  QCOMPARE(c->webDomain, QStringLiteral("https://api.orvanet.invalid"));
+  QCOMPARE(c->rechargeDCUrl, QStringLiteral("https://www.orvanet.invalid/datacenter/"));
+  QCOMPARE(c->userCenterUrl, QStringLiteral("https://www.orvanet.invalid/login"));
+  QCOMPARE(c->whiteListUrl, QStringLiteral("https://shop.orvanet.invalid/user/get_white_list"));
+  QCOMPARE(c->clientSourceImgUrl, QStringLiteral("https://api.orvanet.invalid/ClientSource/img.json"));
+  QCOMPARE((QStringList{PlanKind::socks5, PlanKind::s5Unlimited, PlanKind::s5Resid, PlanKind::isp, PlanKind::dc}),
+           (QStringList{"SOCKS5", "S5Unlimited", "S5Resid", "ISP", "DC"}));
+  QVERIFY(c->currentPage != PlanKind::socks5);
+
+  // The unlimited plan's guide stays fixed when the general help page is replaced.
+  c->helpUrl = QStringLiteral("https://help.invalid/");
+  QCOMPARE(c->getHelpUrl(), QStringLiteral("https://help.invalid/"));
+  QCOMPARE(c->getHelpUrl(QStringLiteral("unlimit")),
+           QStringLiteral("https://www.orvanet.invalid/help/user_guide/#S5Unlimited"));
+}
+
+void ControllerTest::identityAndFolders() {
+  Controller* c = Controller::getInstance();
+  QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(c->uuid).hasMatch());
+  const QByteArray identity = (platform::hardwareUuid() + platform::macAddress()).toUtf8();
+  QCOMPARE(c->uuid, QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Md5).toHex()));
+  QVERIFY(!c->cpuArch.isEmpty());
+
+  const QString documents = QDir::homePath() + QStringLiteral("/Documents");
+  QCOMPARE(c->cacheFilePath, documents + QStringLiteral("/ORV_Config"));
+  QCOMPARE(c->dirverPath, documents + QStringLiteral("/ZUB_Config/ZUBDriver"));
+  QVERIFY(QDir(c->cacheFilePath + QStringLiteral("/program_image")).exists());
+  QVERIFY(QDir(c->dirverPath).exists());
+
+  // The report socket listens on the loopback address at a port above the privileged range.
+  QVERIFY(c->udpReportPort >= 10100 && c->udpReportPort < 11000);
+  QCOMPARE(c->engineUdpSocket->state(), QAbstractSocket::BoundState);
+  QCOMPARE(c->engineUdpSocket->localAddress(), QHostAddress(QHostAddress::LocalHost));
+  QCOMPARE(int(c->engineUdpSocket->localPort()), c->udpReportPort);
+}
+
+void ControllerTest::firstRunProbeNeedsTheExactKey() {
+  const QString ini = appConfigFolder() + QStringLiteral("/settings.ini");
+  {
+    QSettings flags(ini, QSettings::IniFormat);
+    flags.setValue(QStringLiteral("FirstRun_s5"), false);
+  }
+  delete Controller::getInstance();
+  QVERIFY(Controller::getInstance()->isFirstRunVer());
+  {
+    QSettings flags(ini, QSettings::IniFormat);
+    flags.setValue(QStringLiteral("FirstRun"), false);
+  }
+  delete Controller::getInstance();
+  QVERIFY(!Controller::getInstance()->isFirstRunVer());
+  QFile::remove(ini);
+}
+
+void ControllerTest::copyDirSkipsMatchingAndEmptyFiles() {
+  const QString src = QDir::homePath() + QStringLiteral("/copy-src/");
+  const QString dst = QDir::homePath() + QStringLiteral("/copy-dst/");
+  writeFile(src + "a.txt", "new a");
+  writeFile(src + "same.txt", "same");
+  writeFile(src + "empty.txt", "");
+  writeFile(src + "sub/deep/b.txt", "b");
+  writeFile(dst + "a.txt", "old a");
+  writeFile(dst + "same.txt", "same");
+  writeFile(dst + "only-here.txt", "mine");
+  QFile::setPermissions(dst + "same.txt", QFileDevice::ReadOwner);  // a rewrite would fail
+
+  Controller::getInstance()->copyDir(src, dst);
+
+  QCOMPARE(readFile(dst + "a.txt"), QByteArray("new a"));
+  QCOMPARE(readFile(dst + "same.txt"), QByteArray("same"));
+  const auto ownerBits = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+  QCOMPARE(QFile::permissions(dst + "same.txt") & ownerBits, QFileDevice::ReadOwner);
+  QVERIFY(!QFile::exists(dst + "empty.txt"));
+  QCOMPARE(readFile(dst + "sub/deep/b.txt"), QByteArray("b"));
+  QCOMPARE(readFile(dst + "only-here.txt"), QByteArray("mine"));
+
+  // A missing source copies nothing and creates nothing.
+  Controller::getInstance()->copyDir(src + "absent/", dst + "never/");
+  QVERIFY(!QDir(dst + "never").exists());
+}
+
+void ControllerTest::folderAndDigestHelpers() {
+  const QString root = QDir::homePath() + QStringLiteral("/helpers");
+  QVERIFY(ensureDirExists(root + "/a/b/c"));
+  QVERIFY(ensureDirExists(root + "/a/b/c"));
+  writeFile(root + "/a/b/c/file.txt", "abc");
+  writeFile(root + "/a/.hidden", "h");
+  writeFile(root + "/empty", "");
+  QCOMPARE(fileMd5Hex(root + "/a/b/c/file.txt"), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+  QVERIFY(fileMd5Hex(root + "/empty").isEmpty());
+  QVERIFY(fileMd5Hex(root + "/missing").isEmpty());
+
+  // A link inside is removed as a link; what it points to stays.
+  writeFile(QDir::homePath() + "/outside/keep.txt", "keep");
+  QVERIFY(QFile::link(QDir::homePath() + "/outside", root + "/a/link"));
+  removeDirRecursively(root);
+  QVERIFY(!QDir(root).exists());
+  QCOMPARE(readFile(QDir::homePath() + "/outside/keep.txt"), QByteArray("keep"));
+  removeDirRecursively(root);  // nothing there: nothing happens
+}
+
+void ControllerTest::settingsRoundTripProtectsThePassword() {
+  Controller* c = Controller::getInstance();
+  UserInfo* user = UserInfo::getInstance();
+  user->userName = QStringLiteral("alice");
+  user->password = QStringLiteral("s3cret-pass");
+  user->email = QStringLiteral("a@example.invalid");
+  user->uid = 42;
+  c->startPort = 40000;
+  c->portNum = 25;
+  c->checkSwitch = 1;
+  c->defaultCheckUrl = QStringLiteral("https://check.invalid/");
+  c->saveConfigToFile();
+
+  const QByteArray stored = readFile(c->cacheFilePath + QStringLiteral("/proxy.json"));
+  QVERIFY(!stored.contains("s3cret-pass"));
+  QVERIFY(QJsonDocument::fromJson(stored).object().value("password").toString().startsWith("orv1:"));
+  const QString keyFile =
+      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Orvanet/secret.key";
+  QCOMPARE(QFile::permissions(keyFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+
+  user->userName.clear();
+  user->password.clear();
+  user->uid = 0;
+  c->startPort = 50000;
+  c->portNum = 100;
+  QVERIFY(c->readConfigFromFile());
+  QCOMPARE(user->userName, QStringLiteral("alice"));
+  QCOMPARE(user->password, QStringLiteral("s3cret-pass"));
+  QCOMPARE(user->email, QStringLiteral("a@example.invalid"));
+  QCOMPARE(user->uid, 42);
+  QCOMPARE(c->startPort, 40000);
+  QCOMPARE(c->portNum, 25);
+  QCOMPARE(c->checkSwitch, 1);
+  QCOMPARE(c->getDefaultCheckUrl(), QStringLiteral("https://check.invalid/"));
+
+  // A range outside 1000..65535 in the file is not taken over; an altered password reads empty.
+  QJsonObject json = QJsonDocument::fromJson(stored).object();
+  QString sealed = json.value("password").toString();
+  sealed[sealed.size() - 3] = sealed[sealed.size() - 3] == QLatin1Char('A') ? 'B' : 'A';
+  json[QStringLiteral("password")] = sealed;
+  json[QStringLiteral("startPort")] = 65500;
+  json[QStringLiteral("portNum")] = 100;
+  writeFile(c->cacheFilePath + QStringLiteral("/proxy.json"), QJsonDocument(json).toJson());
+  QVERIFY(c->readConfigFromFile());
+  QCOMPARE(c->startPort, 40000);
+  QCOMPARE(c->portNum, 25);
+  QVERIFY(user->password.isEmpty());
+}
+
+void ControllerTest::firstRunFlags() {
+  Controller* c = Controller::getInstance();
+  QVERIFY(c->getFirstRun(QStringLiteral("isp")));
+  c->setFirstRun(QStringLiteral("isp"));
+  QVERIFY(!c->getFirstRun(QStringLiteral("isp")));
+  QVERIFY(c->getFirstRun(QStringLiteral("dc")));
+}
+
+void ControllerTest::languageChangesOnlyOnANewValue() {
+  Controller* c = Controller::getInstance();
+  QCOMPARE(c->getLangList(), (QStringList{"English", "繁體中文"}));
+  QSignalSpy spy(c, &Controller::langChanged);
+  c->setSelectLang(QStringLiteral("繁體中文"));
+  QCOMPARE(c->lang, QStringLiteral("traditional"));
+  c->setSelectLang(QStringLiteral("繁體中文"));
+  c->setSelectLang(QStringLiteral("Deutsch"));
+  QCOMPARE(c->lang, QStringLiteral("traditional"));
+  c->setSelectLang(QStringLiteral("English"));
+  QCOMPARE(c->lang, QStringLiteral("en"));
+  QCOMPARE(spy.count(), 2);
+}
+
+void ControllerTest::portRangeAndTable() {
+  Controller* c = Controller::getInstance();
+  c->startPort = 65530;
+  c->portNum = 6;
+  QCOMPARE(c->getPortRange(), QStringLiteral("65530-65535"));
+  c->portNum = 7;  // would end past 65535: the last good text stays
+  QCOMPARE(c->getPortRange(), QStringLiteral("65530-65535"));
+
+  c->startPort = 30000;
+  c->portNum = 5;
+  c->apiPort = 30001;
+  c->programPort = 30003;
+  c->createPortInfoList();
+  QCOMPARE(c->getPortInfoList().size(), 5);
+  QStringList table;
+  for (QObject* entry : c->getPortInfoList()) {
+    auto* port = qobject_cast<PortInfo*>(entry);
+    table << QStringLiteral("%1:%2%3").arg(port->getPort()).arg(port->getUsed()).arg(port->getUsable());
+  }
+  QCOMPARE(table, (QStringList{"30000:01", "30001:00", "30002:01", "30003:00", "30004:01"}));
+}
+
+void ControllerTest::changeIpLineTakesTheTodayPortForPortZero() {
+  Controller* c = Controller::getInstance();
+  auto* other = new ProxyServerInfo();
+  other->setIp(QStringLiteral("203.0.113.9"));
+  other->setBindPort(50009);
+  auto* today = new ProxyServerInfo();
+  today->setIp(QStringLiteral("203.0.113.7"));
+  today->setBindPort(50007);
+  c->proxyTodayServerInfoList << other << today;
+
+  c->setChangeIpInfo("sid", "203.0.113.7", 0, "srv", "sn", "US", "CA", "LA", "us-west");
+  ProxyServerInfo* line = c->changeIpLine;
+  QCOMPARE(line->getBindPort(), 50007);
+  QCOMPARE((QStringList{line->getSessionId(), line->getIp(), line->getProxyIp(), line->getSn(),
+                        line->getCountry(), line->getState(), line->getCity(), line->getProxyServerRegion()}),
+           (QStringList{"sid", "203.0.113.7", "srv", "sn", "US", "CA", "LA", "us-west"}));
+
+  c->setChangeIpInfo("sid", "203.0.113.7", 50100, "srv", "sn", "US", "CA", "LA", "us-west");
+  QCOMPARE(line->getBindPort(), 50100);
+  c->setChangeIpInfo("sid", "198.51.100.1", 0, "srv", "sn", "US", "CA", "LA", "us-west");
+  QCOMPARE(line->getBindPort(), 0);
+}
+
+ORV_QTEST_MAIN(ControllerTest)
+#include "ControllerTest.moc"

@@ -1,0 +1,166 @@
+// The small layers over the operating system: held ports, the free-port search, ending a
+// leftover engine by its pid file, the scale factor and the crash trace.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTcpServer>
+#include <QUdpSocket>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "ScaleFactor.h"
+#include "TestMain.h"
+#include "controller/helpers.h"
+#include "platform/CrashHandler.h"
+#include "platform/Ports.h"
+#include "platform/Processes.h"
+
+class PlatformTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void procNetTableParsing();
+  void firstFreePortSearch_data();
+  void firstFreePortSearch();
+  void heldPortsSeeOurSockets();
+  void leftoverEngineIsEndedOnlyWhenItIsOurProgram();
+  void scaleFactor_data();
+  void scaleFactor();
+  void fatalSignalWritesATrace();
+};
+
+void PlatformTest::procNetTableParsing() {
+  const QByteArray tcp =
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
+      "   0: 0100007F:3039 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 1\n"
+      "   1: 00000000:0016 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 2\n"
+      "   2: 0100007F:C350 0100007F:3039 01 00000000:00000000 00:00000000 00000000  1000        0 3\n";
+  QCOMPARE(platform::portsInProcNetTable(tcp), (QSet<int>{0x3039, 22, 0xC350}));
+  const QByteArray tcp6 =
+      "  sl  local_address                         remote_address                        st\n"
+      "   0: 00000000000000000000000001000000:1F90 00000000000000000000000000000000:0000 0A\n"
+      "garbage line\n";
+  QCOMPARE(platform::portsInProcNetTable(tcp6), QSet<int>{8080});
+  QVERIFY(platform::portsInProcNetTable("header only\n").isEmpty());
+}
+
+void PlatformTest::firstFreePortSearch_data() {
+  QTest::addColumn<int>("low");
+  QTest::addColumn<int>("high");
+  QTest::addColumn<QSet<int>>("held");
+  QTest::addColumn<int>("expected");
+  QTest::newRow("first free") << 100 << 1000 << QSet<int>{100, 101} << 102;
+  QTest::newRow("nothing held") << 300 << 1000 << QSet<int>{} << 300;
+  QTest::newRow("high is exclusive") << 998 << 1000 << QSet<int>{998, 999} << 0;
+  QTest::newRow("empty range") << 500 << 500 << QSet<int>{} << 0;
+}
+
+void PlatformTest::firstFreePortSearch() {
+  QFETCH(int, low);
+  QFETCH(int, high);
+  QFETCH(QSet<int>, held);
+  QFETCH(int, expected);
+  QCOMPARE(platform::firstFreePort(low, high, held), expected);
+}
+
+void PlatformTest::heldPortsSeeOurSockets() {
+  QUdpSocket udp;
+  QVERIFY(udp.bind(QHostAddress(QStringLiteral("127.8.0.1")), 0));
+  QTcpServer tcp;
+  QVERIFY(tcp.listen(QHostAddress(QStringLiteral("127.8.0.1")), 0));
+  QVERIFY(platform::heldPorts(platform::Transport::udp).contains(udp.localPort()));
+  QVERIFY(platform::heldPorts(platform::Transport::tcp).contains(tcp.serverPort()));
+
+  // The controller's searches run above the privileged ports.
+  const int port = firstFreeUdpPort(100, 1000);
+  QVERIFY(port >= 10100 && port < 11000);
+  QVERIFY(!platform::heldPorts(platform::Transport::udp).contains(port));
+}
+
+void PlatformTest::leftoverEngineIsEndedOnlyWhenItIsOurProgram() {
+  const QString sleepPath = QStandardPaths::findExecutable(QStringLiteral("sleep"));
+  QVERIFY(!sleepPath.isEmpty());
+  const QString name = QStringLiteral("FakeEngine.exe");
+
+  QCOMPARE(platform::siblingProgramPath(QStringLiteral("/opt/bin"), name), QStringLiteral("/opt/bin/FakeEngine"));
+  QCOMPARE(platform::killLeftover(name, sleepPath), 1);  // no pid file
+
+  QProcess other;
+  other.start(sleepPath, {QStringLiteral("30")});
+  QVERIFY(other.waitForStarted());
+
+  // A pid file naming a process of another program leaves that process alone.
+  QVERIFY(platform::writePidFile(name, other.processId()));
+  QCOMPARE(platform::killLeftover(name, QStandardPaths::findExecutable(QStringLiteral("true"))), 1);
+  QCOMPARE(other.state(), QProcess::Running);
+  QVERIFY(!QFile::exists(platform::pidFilePath(name)));
+
+  QVERIFY(platform::writePidFile(name, other.processId()));
+  QCOMPARE(platform::killLeftover(name, sleepPath), 0);
+  QVERIFY(other.waitForFinished(5000));
+  QCOMPARE(other.exitStatus(), QProcess::CrashExit);
+  QVERIFY(!QFile::exists(platform::pidFilePath(name)));
+
+  // An engine whose program file was replaced since it started is still ours.
+  const QString copy = QDir::homePath() + QStringLiteral("/bin/FakeEngine");
+  QVERIFY(QDir().mkpath(QDir::homePath() + QStringLiteral("/bin")));
+  QVERIFY(QFile::copy(sleepPath, copy));
+  QProcess replaced;
+  replaced.start(copy, {QStringLiteral("30")});
+  QVERIFY(replaced.waitForStarted());
+  QVERIFY(QFile::remove(copy));
+  QVERIFY(QFile::copy(sleepPath, copy));
+  QVERIFY(platform::writePidFile(name, replaced.processId()));
+  QCOMPARE(platform::killLeftover(name, copy), 0);
+  QVERIFY(replaced.waitForFinished(5000));
+
+  // A stale pid file of a process that has ended.
+  QVERIFY(platform::writePidFile(name, other.processId()));
+  QCOMPARE(platform::killLeftover(name, sleepPath), 1);
+  QVERIFY(platform::pidFilePath(name).startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
+}
+
+void PlatformTest::scaleFactor_data() {
+  QTest::addColumn<int>("width");
+  QTest::addColumn<int>("height");
+  QTest::addColumn<double>("factor");
+  QTest::newRow("1920x1080") << 1920 << 1080 << 1.0;
+  QTest::newRow("2560x1440") << 2560 << 1440 << 2560 / 1920.0;
+  QTest::newRow("3840x1200") << 3840 << 1200 << 1200 / 1080.0;
+  QTest::newRow("wider only") << 3840 << 1080 << 1.0;
+  QTest::newRow("no monitor") << -1 << -1 << 1.0;
+}
+
+void PlatformTest::scaleFactor() {
+  QFETCH(int, width);
+  QFETCH(int, height);
+  QFETCH(double, factor);
+  QCOMPARE(scaleFactorFor(width, height), factor);
+}
+
+void PlatformTest::fatalSignalWritesATrace() {
+  const QString folder = QDir::homePath() + QStringLiteral("/crashesV2.1.7");
+  const pid_t child = ::fork();
+  if (child == 0) {
+    platform::installCrashHandler(folder, QDir::homePath());
+    ::raise(SIGSEGV);
+    ::_exit(0);
+  }
+  int status = 0;
+  QCOMPARE(::waitpid(child, &status, 0), child);
+  QVERIFY(WIFSIGNALED(status));
+  QCOMPARE(WTERMSIG(status), SIGSEGV);
+  const QStringList traces = QDir(folder).entryList({QStringLiteral("crash-*.txt")}, QDir::Files);
+  QCOMPARE(traces.size(), 1);
+  QFile trace(folder + QLatin1Char('/') + traces.first());
+  QVERIFY(trace.open(QIODevice::ReadOnly));
+  const QByteArray text = trace.readAll();
+  QVERIFY(text.startsWith("fatal signal 11\n"));
+  QVERIFY(text.count('\n') > 2);  // frames follow
+}
+
+ORV_QTEST_MAIN(PlatformTest)
+#include "PlatformTest.moc"

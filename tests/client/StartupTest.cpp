@@ -1,0 +1,137 @@
+// The real client program: one instance per user session, the second asking the first to
+// raise its window; the --debug log; the crash folder; shutdown on a termination signal.
+#include <QDate>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+
+#include "TestMain.h"
+
+namespace {
+
+QString program() { return qEnvironmentVariable("ORV_CLIENT_PROGRAM"); }
+
+QString logFile(const QString& folder) {
+  return folder + QStringLiteral("/log/log") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+         QStringLiteral(".txt");
+}
+
+QByteArray readAll(const QString& path) {
+  QFile file(path);
+  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+bool waitForText(const QString& path, const QByteArray& text, int timeoutMs) {
+  QElapsedTimer clock;
+  clock.start();
+  while (clock.elapsed() < timeoutMs) {
+    if (readAll(path).contains(text)) return true;
+    QTest::qWait(100);
+  }
+  return false;
+}
+
+// Reads the merged output of a client until the text shows up.
+bool waitForOutput(QProcess& client, const QByteArray& text, QByteArray& output) {
+  QElapsedTimer clock;
+  clock.start();
+  while (!output.contains(text) && clock.elapsed() < 60000) {
+    client.waitForReadyRead(200);
+    output += client.readAll();
+  }
+  return output.contains(text);
+}
+
+}  // namespace
+
+class StartupTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  void secondInstanceRaisesTheFirstAndLeaves();
+  void debugSwitchMustBeExact();
+};
+
+void StartupTest::secondInstanceRaisesTheFirstAndLeaves() {
+  const QString work = QDir::homePath() + QStringLiteral("/work1");
+  QVERIFY(QDir().mkpath(work));
+  QProcess first;
+  first.setWorkingDirectory(work);
+  first.setProcessChannelMode(QProcess::ForwardedOutputChannel);
+  first.start(program(), {QStringLiteral("--debug")});
+  QVERIFY(first.waitForStarted());
+  const QString log = logFile(work);
+  QVERIFY2(waitForText(log, "app.setActivationWindow finish", 60000), readAll(log).constData());
+  QVERIFY(QDir(work + QStringLiteral("/crashesV2.1.7")).exists());
+
+  // Lines written after the controller's init carry file and line; those before it do not
+  // reach the file.
+  const QByteArray text = readAll(log);
+  QVERIFY(!text.contains("init() finish"));
+  static const QRegularExpression line(QStringLiteral(
+      R"(\[\d{8} \d{1,2}:\d{2}:\d{2}\.\d{3} Debug \S*client/main\.cpp \d+\] :qmlRegisterType finish\r\n)"));
+  QVERIFY2(line.match(QString::fromUtf8(text)).hasMatch(), text.constData());
+
+  QProcess second;
+  second.setWorkingDirectory(work);
+  second.start(program(), {QStringLiteral("--debug")});
+  QVERIFY(second.waitForFinished(30000));
+  QCOMPARE(second.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(second.exitCode(), 0);
+  QVERIFY(waitForText(log, "raise window on message of a second instance", 10000));
+  QCOMPARE(first.state(), QProcess::Running);
+
+  // A termination signal runs the ordinary shutdown: the engine is stopped after the loop ends.
+  first.terminate();
+  QVERIFY(first.waitForFinished(30000));
+  QCOMPARE(first.exitStatus(), QProcess::NormalExit);
+  QCOMPARE(first.exitCode(), 0);
+  const QByteArray after = readAll(log);
+  const int loopEnd = after.indexOf("app.exec finish");
+  QVERIFY(loopEnd > 0);
+  QVERIFY(after.indexOf("m_process->state():", loopEnd) > loopEnd);
+
+  // A client that was killed leaves its lock and socket behind; the next start takes them over
+  // and is a first instance again.
+  QProcess crashed;
+  crashed.setWorkingDirectory(work);
+  crashed.setProcessChannelMode(QProcess::MergedChannels);
+  crashed.start(program(), QStringList());
+  QByteArray output;
+  QVERIFY(waitForOutput(crashed, "app.setActivationWindow finish", output));
+  crashed.kill();
+  QVERIFY(crashed.waitForFinished(30000));
+
+  QProcess again;
+  again.setWorkingDirectory(work);
+  again.setProcessChannelMode(QProcess::MergedChannels);
+  again.start(program(), QStringList());
+  output.clear();
+  QVERIFY2(waitForOutput(again, "app.setActivationWindow finish", output), output.constData());
+  again.terminate();
+  QVERIFY(again.waitForFinished(30000));
+  QCOMPARE(again.exitCode(), 0);
+}
+
+void StartupTest::debugSwitchMustBeExact() {
+  const QString work = QDir::homePath() + QStringLiteral("/work2");
+  QVERIFY(QDir().mkpath(work));
+  QProcess client;
+  client.setWorkingDirectory(work);
+  client.setProcessChannelMode(QProcess::MergedChannels);
+  client.start(program(), {QStringLiteral("--DEBUG"), QStringLiteral("--debugx")});
+  QVERIFY(client.waitForStarted());
+  QByteArray output;
+  QVERIFY(waitForOutput(client, "app.setActivationWindow finish", output));
+  // Without the switch the default output carries the message pattern, function included.
+  QVERIFY(output.contains("debug "));
+  QVERIFY(output.contains(" main] qmlRegisterType finish"));
+  client.terminate();
+  QVERIFY(client.waitForFinished(30000));
+  QVERIFY(!QDir(work + QStringLiteral("/log")).exists());
+}
+
+ORV_QTEST_MAIN(StartupTest)
+#include "StartupTest.moc"
