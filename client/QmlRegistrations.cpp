@@ -7,9 +7,11 @@
 #include "Clipboard.h"
 #include "ISPPriceInfo.h"
 #include "PriceInfo.h"
+#include "SystemTrayIcon.h"
 #include "UpdateInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
+#include "windows_toast/ToastByWinRT.h"
 
 namespace {
 
@@ -32,9 +34,17 @@ void registerQmlTypes() {
   qmlRegisterType<Clipboard>("Qt.Clipboard", 1, 0, "Clipboard");
   qmlRegisterType<PriceInfo>("Qt.PriceInfo", 1, 0, "PriceInfo");
   qmlRegisterType<ISPPriceInfo>("Qt.ISPPriceInfo", 1, 0, "ISPPriceInfo");
+  qmlRegisterType<ToastByWinRT>("Qt.ToastByWinRT", 1, 0, "ToastByWinRT");
+  qRegisterMetaType<MyAction*>("MyAction*");
+  qRegisterMetaType<MyMenu*>("MyMenu*");
+  qmlRegisterType<SystemTrayIcon>("QM.utility", 1, 0, "SystemTrayIcon");
+  qmlRegisterType<MyMenu>("QM.utility", 1, 0, "MyMenu");
+  qmlRegisterType<MyAction>("QM.utility", 1, 0, "MyAction");
+  qmlRegisterType<MySeparator>("QM.utility", 1, 0, "MySeparator");
 }
 
-void setContextObjects(QQmlContext* root, QObject* quickTool) {
+void setContextObjects(QQmlContext* root, QObject* qmlLanguage, QObject* quickTool) {
+  root->setContextProperty(QStringLiteral("qmlLanguage"), qmlLanguage);
   root->setContextProperty(QStringLiteral("startProxyInt"), 0);
   root->setContextProperty(QStringLiteral("quickTool"), quickTool);
 }

@@ -5,5 +5,6 @@ class QObject;
 
 void registerQmlTypes();
 
-// The context properties of the root context: startProxyInt (always 0) and quickTool.
-void setContextObjects(QQmlContext* root, QObject* quickTool);
+// The context properties of the root context: qmlLanguage, startProxyInt (always 0) and
+// quickTool.
+void setContextObjects(QQmlContext* root, QObject* qmlLanguage, QObject* quickTool);

@@ -50,5 +50,7 @@ ServiceSettings loadServiceSettings(const QString& programDir) {
     settings.webSite += QLatin1Char('/');
   take(json, "gateway_default", settings.gatewayHost);
   take(json, "telegram_url", settings.telegramUrl);
+  take(json, "driver_key", settings.driverKey);
+  take(json, "driver_web_host", settings.driverWebHost);
   return settings;
 }

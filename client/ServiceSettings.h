@@ -12,6 +12,8 @@ struct ServiceSettings {
   QString shopDomain;      // the shop host, "https://" + shop_host
   QString gatewayHost;     // the default gateway host shown with the API links
   QString telegramUrl;
+  QString driverKey;      // the driver program's cipher key, 34 lowercase letters
+  QString driverWebHost;  // the host name the driver program is given
 };
 
 // A missing or malformed file leaves the defaults above, so the client still starts.

@@ -26,6 +26,7 @@
 #include "UpdateInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
+#include "qmllanguage/QmlLanguage.h"
 #include "platform/CrashHandler.h"
 #include "platform/Display.h"
 #include "platform/QuitSignals.h"
@@ -134,6 +135,7 @@ int main(int argc, char* argv[]) {
   QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei")));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/small.ico")));
 
+  QmlLanguage qmlLanguage;
   registerQmlTypes();
   qDebug() << "qmlRegisterType finish";
 
@@ -141,7 +143,7 @@ int main(int argc, char* argv[]) {
   {
     QQmlApplicationEngine engine;
     QuickTool quickTool;
-    setContextObjects(engine.rootContext(), &quickTool);
+    setContextObjects(engine.rootContext(), &qmlLanguage, &quickTool);
     qDebug() << "engine.rootContext() finish";
 
     QWindow* mainWindow = nullptr;

@@ -12,15 +12,21 @@
 #include <QStringList>
 #include <QVariant>
 #include <atomic>
+#include <initializer_list>
 
 #include "DataCenterPrice.h"
 #include "PayloadCipher.h"
 #include "ServiceSettings.h"
 
 class QFile;
+class QHttpMultiPart;
+class QJsonObject;
 class QNetworkAccessManager;
+class QNetworkReply;
+class QNetworkRequest;
 class QTimer;
 class QUdpSocket;
+class QUrlQuery;
 class ProxyServerInfo;
 
 // The plan kinds that ports, lines and list files record, compared exactly as written.
@@ -44,13 +50,78 @@ class Controller : public QObject {
   // Copies a folder tree, skipping files whose content already matches; both paths end in "/".
   void copyDir(const QString& source, const QString& destination);
 
+  // ---- web requests and their replies (requests.cpp) ----
+  // Appends one value part and its trace entry (the form's object name).
+  bool addFormData(QHttpMultiPart* form, const QString& name, const QByteArray& value);
+  void setRequestHeaders(QNetworkRequest& request) const;
+  // Asynchronous form post; its reply goes to replyReadyRead, its time-out to dealReplyTimeOut.
+  void httpRequestFormdate(const QString& url, QHttpMultiPart* form, const QString& tag, bool guard);
+  void httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPart* form, const QString& tag,
+                                      bool guard, int seconds);
+  void httpRequestByGet(const QString& url, const QUrlQuery& query);
+  // Blocking requests: a nested event loop without user input, 15 s for a post, 5 s for a get.
+  void syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag);
+  void syncHttpGet(const QString& url, const QUrlQuery& query);
+  void dealReplyTimeOut(const QString& routeAndTag);
+
+  // ---- reply dispatcher (dispatch.cpp) ----
+  void dealJsonData(QNetworkReply* reply, const QByteArray& body);
+  void dealResetPort(QJsonObject& answer);
+
+  // ---- engine binding calls and their answers (binding.cpp) ----
+  Q_INVOKABLE void setPortSession(const QString& sessionId, const QString& ip, int port,
+                                  const QString& server, const QString& sn, int openPort,
+                                  const QString& area, const QString& region, bool isNeedCharge,
+                                  bool usable);
+  Q_INVOKABLE void setPortSessionExt(const QString& sessionId, const QString& ip, int port,
+                                     const QString& server, const QString& sn, int openPort,
+                                     const QString& area, const QString& region, bool isNeedCharge,
+                                     bool usable, const QString& module);
+  Q_INVOKABLE void setPortSessionResid(const QString& sessionId, const QString& ip, int port,
+                                       const QString& server, const QString& sn, int openPort,
+                                       const QString& area, const QString& region,
+                                       bool isNeedCharge, bool usable);
+  Q_INVOKABLE void setPortSessionS5U(const QString& sessionId, const QString& ip, int port,
+                                     const QString& server, const QString& sn, int openPort,
+                                     const QString& area, const QString& region, bool isNeedCharge,
+                                     bool usable);
+  Q_INVOKABLE void setPortISP(const QString& sessionId, const QString& ip, int port, uint duration,
+                              uint expireTime, bool usable, const QString& region,
+                              const QString& type = QStringLiteral("0"));
+  Q_INVOKABLE void setPortDC(const QString& sessionId, const QString& ip, int port, uint duration,
+                             uint expireTime, bool usable, const QString& region,
+                             const QString& type = QStringLiteral("1"));
+  void dealSetPortSession(QJsonObject& answer, const QString& tag);
+  void dealSetPortISP(QJsonObject& answer, const QString& tag);
+  // Frees the table entry of the port the line is bound to; text is only logged.
+  void SetSameIPDiffPort(ProxyServerInfo* line, const QString& text);
+
+  // ---- port freeing, range and housekeeping (ports.cpp) ----
+  Q_INVOKABLE void freeOneProxyPort(int port);
+  Q_INVOKABLE void freeProxyPort();
+  Q_INVOKABLE void resetPort();
+  Q_INVOKABLE QString setPortNumStr(const QString& start, const QString& count);
+  Q_INVOKABLE void makePortForwordList();
+  Q_INVOKABLE QList<QObject*> getPortInfoList2() const { return portInfoList2; }
+  void doPortStatus(QList<QObject*>& lines, const QJsonObject& status, const QString& listName);
+  void doLocalEvent();
+  void detectOtherProcPort();
+  QStringList checkAvailableTcpPort(quint16 start, quint16 end);
+  qint64 processIdByName(const QString& exeName) const;
+  void dealFreeOneProxyPort(QJsonObject& answer, const QString& port);
+  void dealFreeProxyPort(QJsonObject& answer);
+
   // ---- engine process and start-up (engine.cpp) ----
   Q_INVOKABLE void init();
   Q_INVOKABLE bool startProxy();
   Q_INVOKABLE void stopProxy();
+  // Empties what belongs to a running engine: timers, lists, port bindings (teardown.cpp).
+  void clearProxyState();
   // Ends a leftover of the named program beside the client; 0 when one was ended.
   Q_INVOKABLE int killProcess(const QString& exeName);
   Q_INVOKABLE void emitUiFinished();
+  // The engine's status route; the start-up probe posts it every 3 s.
+  Q_INVOKABLE void getServerStatus();
 
   // ---- settings and first-run flags (settings.cpp) ----
   Q_INVOKABLE bool readConfigFromFile();
@@ -84,6 +155,31 @@ class Controller : public QObject {
   Q_INVOKABLE QString getPortRange();
   Q_INVOKABLE void startTimer();
   Q_INVOKABLE void stopTimer();
+  // Opens the page in the default browser, signed in through the account token when asked.
+  Q_INVOKABLE void jumpUrl(const QString& url, bool withLogin = true);
+
+  // ---- account token and advertisement pictures (account.cpp) ----
+  // Blocking refresh of the account token through the token route.
+  void getUserTokenSync();
+  void dealUserToken(QJsonObject& answer);
+  // Blocking fetch of the picture list; its answer goes to dealGetClientSourceImg.
+  void getWebClientSourceImg();
+  void dealGetClientSourceImg(QJsonObject& answer);
+  // The ASN table beside the program, one "code,name" entry a line.
+  bool readASNInfo();
+
+  // ---- application proxy through the driver program (programproxy.cpp) ----
+  // Starts the driver's reply loop on a pool thread with a copy of the program names.
+  Q_INVOKABLE void startProgramProxyThread();
+  // The driver's reply loop; runs on a pool thread until the driver answers "exitOK" or ends.
+  void startProgramProxy();
+  bool runProgramProxy();
+  Q_INVOKABLE void stopProgramProxy();
+  bool sendDriverCommand(const QString& command);
+  bool saveProgramList(const QString& fileName);
+  Q_INVOKABLE void delPrograme(const QString& name);
+  Q_INVOKABLE QList<QObject*> getProcessInfoList() const { return processInfoList; }
+  QString getCommandOutput(const QString& command);
 
   // ---- port-session change (change.cpp) ----
   // Fills changeIpLine with the line whose exit is to be changed; port 0 takes the bound port of
@@ -115,6 +211,11 @@ class Controller : public QObject {
   // ---- engine status and reports ----
   void sendServerStatus(bool status, const QString& message);
   void s5ApiBindMsgStatus(const QString& title, const QString& message);
+  // ---- allow-list requests ----
+  void getWhiteIPListStatus(bool status, const QString& message);
+  void delWhiteIPListStatus(bool status, const QString& message);
+  void saveWhiteIPListStatus(bool status, const QString& message);
+  void remarkWhiteIPListStatus(bool status, const QString& message);
   // ---- frame ----
   void uiFinished();
   void langChanged();
@@ -127,6 +228,15 @@ class Controller : public QObject {
   void onProcessFinished(int exitCode);
   // ---- engine reports (engine.cpp) ----
   void recvUdpSocketFromLocalProxy();
+  // ---- replies (requests.cpp) ----
+  void replyReadyRead();
+  // Connected to nothing; kept for the pages' meta-object.
+  void replyReadyReadV2();
+  void readPendingDatagrams();
+
+ public:
+  // The engine's batch-bind report: a notice, the today list, the pages' toast.
+  void dealLocalBindPort(const QJsonObject& report);
 
  public:
   // ---- identity and environment ----
@@ -231,6 +341,10 @@ class Controller : public QObject {
   QNetworkAccessManager* asyncNetworkManager = nullptr;
   QNetworkAccessManager* syncNetworkManager = nullptr;
   QMap<QString, qint64> lastSendTimes;
+  const int formTimeoutMs = 10000;
+  const int getTimeoutMs = 20000;
+  const int syncPostTimeoutMs = 15000;
+  const int syncGetTimeoutMs = 5000;
   int waitSetPortChan = 0;
   QMutex tokenMutex;
 
@@ -258,7 +372,15 @@ class Controller : public QObject {
   std::atomic<int> sendUdpPort{0};
   std::atomic<int> uiUdpPort{0};
   std::atomic<bool> driverRunning{false};
+  std::atomic<bool> driverLoopStop{false};
+  std::atomic<qint64> driverPid{0};
+  // Taken on the GUI thread before the reply loop starts; the loop only reads them.
+  QStringList driverProgramNames;
+  int driverProgramPort = 0;
   QString dirverPath;
+  const QString driverExeName = QStringLiteral("ORV_Driver.exe");
+  QString driverKey;
+  QString driverWebHost;
 
   // ---- account and settings ----
   bool isLogin = false;
@@ -319,6 +441,7 @@ class Controller : public QObject {
   QList<QObject*> suggestionTypeList;
   QMap<QString, int> sentSuggestions;
   QVariantList clientSourceImgList;
+  const QString asnFileName = QStringLiteral("asn.txt");
   QFile* updateFile = nullptr;
   const QString updateFileName = QStringLiteral("ORV_S5_Proxy_temp.exe");
   qint64 downloadTotalBytes = 0;
@@ -345,8 +468,22 @@ class Controller : public QObject {
   int dcIpNums = 0;
 
  private:
+  static Controller* s_instance;
   explicit Controller(QObject* parent = nullptr);
   void initTimer();
+  enum class BindVariant { socks5, socks5Checked, resid, unlimited };
+  struct BindRequest;
+  // The one procedure of the four line binds: port choice, stamp, count, form, post.
+  void bindLine(BindVariant variant, BindRequest bind);
+  // Files a bound line under its port: the today list's line of that IP, else a copy of the line
+  // from the first source list that holds it, else a new line; the port table refers to it.
+  ProxyServerInfo* fileBoundLine(QList<QObject*>& today,
+                                 std::initializer_list<const QList<QObject*>*> sources,
+                                 const QString& ip, int port);
+  // Waits for a blocking request and hands it to the dispatcher or to dealReplyTimeOut.
+  void finishBlockingRequest(QNetworkReply* reply, const QString& url, int limitMs);
   // The folder of the client's executable.
   QString programDir() const;
+  // Where a program the client starts lives: the driver in its folder, the rest beside the client.
+  QString programPathOf(const QString& exeName) const;
 };

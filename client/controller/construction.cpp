@@ -18,8 +18,6 @@
 
 namespace {
 
-Controller* instance = nullptr;
-
 QString architectureText() {
   const QString arch = QSysInfo::currentCpuArchitecture();
   if (arch == QLatin1String("i386")) return QStringLiteral("X86");
@@ -36,9 +34,11 @@ QString documentsFolder() { return QDir::homePath() + QStringLiteral("/Documents
 
 }  // namespace
 
+Controller* Controller::s_instance = nullptr;
+
 Controller* Controller::getInstance() {
-  if (instance == nullptr) instance = new Controller(nullptr);
-  return instance;
+  if (s_instance == nullptr) s_instance = new Controller(nullptr);
+  return s_instance;
 }
 
 Controller::Controller(QObject* parent)
@@ -77,6 +77,8 @@ Controller::Controller(QObject* parent)
       clientSourceUrl(webDomain + QStringLiteral("/ClientSource")),
       clientSourceImgUrl(webDomain + QStringLiteral("/ClientSource/img.json")),
       setTokenUrl(webDomain + QStringLiteral("/api/SetToken")),
+      driverKey(settings.driverKey),
+      driverWebHost(settings.driverWebHost),
       payloadKey(settings.mainKey),
       changeIpLine(new ProxyServerInfo(nullptr)),
       checkPortLine(new ProxyServerInfo(nullptr)) {
@@ -124,24 +126,6 @@ Controller::Controller(QObject* parent)
   connect(engineUdpSocket, &QUdpSocket::readyRead, this, &Controller::recvUdpSocketFromLocalProxy);
 }
 
-Controller::~Controller() {
-  if (instance == this) instance = nullptr;
-  for (QList<QObject*>* list :
-       {&portInfoList, &portInfoList2, &processInfoList, &proxyServerInfoList, &changeIpInfoList,
-        &proxyCheckIpInfoList, &proxyServerUnlimitInfoList, &proxyResidServerInfoList,
-        &proxyISPServerInfoList, &proxyTodayServerInfoList, &proxyTodayUnlimtSerList,
-        &proxyTodayResidSerList, &proxyTodayISPList, &proxyTodayDCList, &proxyFavouriteInfoList,
-        &proxyFavouriteUnlimitInfoList, &proxyFavouriteResidInfoList, &whiteIpList,
-        &publishMsgList, &systemNotifyList, &suggestionTypeList, &s5PriceList, &unlimitPriceList,
-        &ispPlanCountryList, &ispCountryPriceList, &ispRegionList, &ispDurationList,
-        &ispUserInfoList, &ispRenewChooseList, &oneIspRenewList, &dcPayList, &ispPayList}) {
-    qDeleteAll(*list);
-    list->clear();
-  }
-  delete changeIpLine;
-  delete checkPortLine;
-}
-
 QString Controller::programDir() const { return QCoreApplication::applicationDirPath(); }
 
 void Controller::initTimer() {
@@ -149,8 +133,14 @@ void Controller::initTimer() {
   timer4AreaList = new QTimer(this);
   timer4ServicStatue = new QTimer(this);
   timer4TodayList = new QTimer(this);
-  connect(timer4LocalEvent, &QTimer::timeout, this, [] { qDebug() << "timer4LocalEvent"; });
-  connect(timer4ServicStatue, &QTimer::timeout, this, [] { qDebug() << "timer4ServicStatue"; });
+  connect(timer4LocalEvent, &QTimer::timeout, this, [this] {
+    qDebug() << "timer4LocalEvent";
+    doLocalEvent();
+  });
+  connect(timer4ServicStatue, &QTimer::timeout, this, [this] {
+    qDebug() << "timer4ServicStatue";
+    getServerStatus();
+  });
 }
 
 void Controller::copyDir(const QString& source, const QString& destination) {

@@ -1,6 +1,8 @@
 // The engine process: start-up work, starting and stopping the engine, its output and reports.
 #include <QDateTime>
 #include <QDebug>
+#include <QHttpMultiPart>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkDatagram>
@@ -8,6 +10,8 @@
 #include <QUdpSocket>
 
 #include "PortInfo.h"
+#include "ProxyServerInfo.h"
+#include "PublishMsgInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/helpers.h"
@@ -18,7 +22,9 @@ void Controller::init() {
   programPort = firstFreeTcpPort(300, 1000);
   qDebug() << "apiPort:" << apiPort << "programPort:" << programPort;
   readConfigFromFile();
+  getWebClientSourceImg();
   createPortInfoList();
+  readASNInfo();
 }
 
 bool Controller::startProxy() {
@@ -63,11 +69,7 @@ bool Controller::startProxy() {
 }
 
 void Controller::stopProxy() {
-  timer4LocalEvent->stop();
-  timer4AreaList->stop();
-  timer4ServicStatue->stop();
-  timer4TodayList->stop();
-  isStart = false;
+  clearProxyState();
   if (m_process->state() != QProcess::NotRunning) {
     m_process->kill();
     m_process->waitForFinished(3000);
@@ -77,11 +79,20 @@ void Controller::stopProxy() {
 }
 
 int Controller::killProcess(const QString& exeName) {
-  const int code =
-      platform::killLeftover(exeName, platform::siblingProgramPath(programDir(), exeName));
+  const int code = platform::killLeftover(exeName, programPathOf(exeName));
   qDebug() << "cmd:" << "kill leftover" << exeName;
   if (code != 0) qDebug() << "kill proc fail";
   return code;
+}
+
+QString Controller::programPathOf(const QString& exeName) const {
+  const QString folder = exeName == driverExeName ? dirverPath : programDir();
+  return platform::siblingProgramPath(folder, exeName);
+}
+
+void Controller::getServerStatus() {
+  httpRequestFormdate(localApiBase + serverStatusRoute,
+                      new QHttpMultiPart(QHttpMultiPart::FormDataType), QString(), true);
 }
 
 void Controller::emitUiFinished() { emit uiFinished(); }
@@ -110,6 +121,38 @@ void Controller::recvUdpSocketFromLocalProxy() {
   while (engineUdpSocket->hasPendingDatagrams()) {
     const QJsonDocument report = QJsonDocument::fromJson(engineUdpSocket->receiveDatagram().data());
     if (report.isObject() && report.object().value(QStringLiteral("code")).toInt(-1) == 0)
-      qDebug() << "engine bind report" << report.object().keys();
+      dealLocalBindPort(report.object());
   }
+}
+
+void Controller::dealLocalBindPort(const QJsonObject& report) {
+  const QJsonArray lines = report.value(QStringLiteral("data")).toArray();
+  const QString title = QStringLiteral("S5-API Extraction Notification");
+  const QString message = report.value(QStringLiteral("msg")).toString();
+  UserInfo* user = UserInfo::getInstance();
+  user->ipNums -= lines.size();
+  const int now = int(QDateTime::currentSecsSinceEpoch());
+  auto* notice = new PublishMsgInfo();
+  notice->setTitle(title);
+  notice->setContent(message);
+  notice->setCreateTime(now);
+  systemNotifyList.prepend(notice);
+  for (const QJsonValue& value : lines) {
+    const QJsonObject info = value.toObject();
+    auto* line = new ProxyServerInfo();
+    line->setIp(info.value(QStringLiteral("ip")).toString());
+    line->setCountry(info.value(QStringLiteral("country")).toString());
+    line->setState(info.value(QStringLiteral("state")).toString());
+    line->setCity(info.value(QStringLiteral("city")).toString());
+    line->setIsp(info.value(QStringLiteral("isp")).toString());
+    line->setZip(info.value(QStringLiteral("postal")).toString());
+    line->setSn(info.value(QStringLiteral("sn")).toString());
+    line->setProxyIp(info.value(QStringLiteral("server")).toString());
+    line->setProxyServerRegion(info.value(QStringLiteral("server_region")).toString());
+    line->setBindPort(info.value(QStringLiteral("port")).toInt());
+    line->setBindTime(now);
+    line->setOnLine(true);
+    proxyTodayServerInfoList.append(line);
+  }
+  emit s5ApiBindMsgStatus(title, message);
 }

@@ -1,10 +1,15 @@
 // The pages' small operations: language, addresses, waits, current page and port range.
 #include <QCoreApplication>
 #include <QDebug>
+#include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDesktopServices>
 #include <QTimer>
+#include <QUrl>
 
+#include "UserInfo.h"
 #include "controller/Controller.h"
+#include "controller/requestlogic.h"
 
 QStringList Controller::getLangList() const {
   return {QStringLiteral("English"), QStringLiteral("繁體中文")};
@@ -44,3 +49,20 @@ QString Controller::getPortRange() {
 void Controller::startTimer() { timer4LocalEvent->start(60000); }
 
 void Controller::stopTimer() { timer4LocalEvent->stop(); }
+
+void Controller::jumpUrl(const QString& url, bool withLogin) {
+  if (url.isEmpty()) return;
+  QString address = url;
+  UserInfo* user = UserInfo::getInstance();
+  if (withLogin && isLogin) {
+    // A refresh already running further up this call chain (a nested event loop) is not
+    // waited for: the page opens with the token as it stands.
+    if (tokenMutex.tryLock()) {
+      const qint64 age = QDateTime::currentSecsSinceEpoch() - qint64(user->tokenUTC);
+      if (user->token.isEmpty() || age > user->tokenLifetime) getUserTokenSync();
+      tokenMutex.unlock();
+    }
+    address = withAutoLogin(address, autoLoginKey, user->token);
+  }
+  QDesktopServices::openUrl(QUrl(address));
+}

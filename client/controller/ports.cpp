@@ -1,6 +1,41 @@
-// The local port table.
+// The local port table, the port range, freeing ports in the engine and the one-minute
+// housekeeping that keeps the table in step with the lines and with other programs.
+#include <QCoreApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QHttpMultiPart>
+#include <QJsonObject>
+#include <QSet>
+#include <QTimer>
+
 #include "PortInfo.h"
+#include "ProxyServerInfo.h"
 #include "controller/Controller.h"
+#include "controller/portlogic.h"
+#include "platform/Ports.h"
+#include "platform/Processes.h"
+
+namespace {
+
+ProxyServerInfo* lineOf(QObject* object) { return qobject_cast<ProxyServerInfo*>(object); }
+PortInfo* entryOf(QObject* object) { return qobject_cast<PortInfo*>(object); }
+
+// Frees a table or view entry and unbinds the line it refers to.
+void releaseEntry(PortInfo* entry) {
+  if (auto* line = lineOf(entry->getLineInfo())) {
+    qDebug() << "bindPort" << entry->getPort() << "set 0";
+    line->setBindPort(0);
+  }
+  entry->setUsed(false);
+  entry->setLineInfo(nullptr);
+}
+
+void resetLine(ProxyServerInfo* line) {
+  qDebug() << "bindPort" << line->getBindPort() << "set 0";
+  line->setBindPort(0);
+}
+
+}  // namespace
 
 void Controller::createPortInfoList() {
   for (QObject* port : qAsConst(portInfoList)) port->deleteLater();
@@ -11,4 +46,211 @@ void Controller::createPortInfoList() {
     entry->setUsable(port != apiPort && port != programPort);
     portInfoList.append(entry);
   }
+}
+
+void Controller::freeOneProxyPort(int port) {
+  if (port == 0) {
+    qDebug() << "free 0 err";
+    return;
+  }
+  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  addFormData(form, QStringLiteral("port"), QByteArray::number(port));
+  httpRequestFormdate(localApiBase + delPortSessionRoute, form, QString::number(port), false);
+}
+
+void Controller::freeProxyPort() {
+  httpRequestFormdate(localApiBase + freedProxyPortRoute,
+                      new QHttpMultiPart(QHttpMultiPart::FormDataType), QString(), false);
+}
+
+void Controller::resetPort() {
+  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  addFormData(form, QStringLiteral("start_port"), QByteArray::number(startPort));
+  addFormData(form, QStringLiteral("port_num"), QByteArray::number(portNum));
+  httpRequestFormdate(localApiBase + resetPortRoute, form, QString(), false);
+}
+
+QString Controller::setPortNumStr(const QString& start, const QString& count) {
+  const int first = start.toInt();
+  const int number = count.toInt();
+  const QString refusal = portRangeRefusal(start, first, number, minPort, maxPort);
+  if (!refusal.isEmpty()) return refusal;
+  startPort = first;
+  portNum = number;
+  const QString report =
+      checkAvailableTcpPort(quint16(first), quint16((first + number) % 65536)).join(QString());
+  resetPort();
+  createPortInfoList();
+  saveConfigToFile();
+  return report;
+}
+
+QStringList Controller::checkAvailableTcpPort(quint16 start, quint16 end) {
+  const qint64 enginePid = processIdByName(engineExeName);
+  qDebug() << "PID local proxy:" << enginePid << "exeName=" << engineExeName;
+  return portAvailabilityReport(start, end, platform::usedTcpPorts(enginePid));
+}
+
+qint64 Controller::processIdByName(const QString& exeName) const {
+  return platform::runningPid(exeName, programPathOf(exeName));
+}
+
+void Controller::makePortForwordList() {
+  for (QObject* entry : qAsConst(portInfoList2)) entry->deleteLater();
+  portInfoList2.clear();
+  struct Source {
+    const QList<QObject*>* lines;
+    QString planType;
+    bool skipExpired;
+  };
+  for (const Source& source : {Source{&proxyTodayServerInfoList, PlanKind::socks5, true},
+                               Source{&proxyTodayUnlimtSerList, PlanKind::s5Unlimited, true},
+                               Source{&proxyTodayResidSerList, PlanKind::s5Resid, true},
+                               Source{&proxyTodayISPList, PlanKind::isp, false},
+                               Source{&proxyTodayDCList, PlanKind::dc, false}}) {
+    for (QObject* object : *source.lines) {
+      ProxyServerInfo* line = lineOf(object);
+      if (line == nullptr || line->getBindPort() == 0 || line->getBindTime() == 0) continue;
+      if (source.skipExpired && line->getIsExpired()) continue;
+      auto* entry = new PortInfo();
+      entry->setUsable(true);
+      entry->setPort(line->getBindPort());
+      entry->setUsed(true);
+      entry->setLineInfo(line);
+      entry->setBindType(source.planType == PlanKind::socks5 ? line->getBindType()
+                                                             : QStringLiteral("manual"));
+      entry->setPlanType(source.planType);
+      entry->setOperateTime(uint(line->getBindTime()));
+      portInfoList2.append(entry);
+    }
+  }
+}
+
+void Controller::doPortStatus(QList<QObject*>& lines, const QJsonObject& status,
+                              const QString& listName) {
+  const QString ip = status.value(QStringLiteral("ip")).toString();
+  const int port = status.value(QStringLiteral("port")).toInt();
+  const int returnCode = status.value(QStringLiteral("returncode")).toInt();
+  const int bindType = status.value(QStringLiteral("bindtype")).toInt();
+  if (status.value(QStringLiteral("authsession")).toString().isEmpty()) {
+    qDebug() << listName << ip << "auth not finish,returncode=" << returnCode;
+    return;
+  }
+  if (returnCode != 1) {
+    qDebug() << listName << ip << "is bind fail!returncode=" << returnCode;
+    return;
+  }
+  ProxyServerInfo* line = nullptr;
+  for (QObject* object : lines) {
+    if (lineOf(object) != nullptr && lineOf(object)->getIp() == ip) {
+      line = lineOf(object);
+      break;
+    }
+  }
+  PortInfo* entry = nullptr;
+  for (QObject* object : qAsConst(portInfoList))
+    if (entryOf(object)->getPort() == port) entry = entryOf(object);
+  if (line != nullptr) {
+    line->setBindPort(port);
+    line->setBindTime(int(QDateTime::currentSecsSinceEpoch()));
+  }
+  if (entry == nullptr) return;
+  // Ports bound through the batch-bind link belong to the user's own programs.
+  if (bindType == 1) {
+    qDebug() << "api bind port=" << port << ",portlist set free";
+    entry->setUsed(false);
+    entry->setLineInfo(nullptr);
+    return;
+  }
+  entry->setUsed(true);
+  entry->setPlanType(listName.contains(QLatin1String("Unlimit")) ? PlanKind::s5Unlimited
+                                                                 : PlanKind::socks5);
+  entry->setLineInfo(line);
+}
+
+void Controller::doLocalEvent() {
+  for (QObject* object : qAsConst(portInfoList)) {
+    PortInfo* entry = entryOf(object);
+    if (entry->getUsed() && entry->getLineInfo() == nullptr) freeOneProxyPort(entry->getPort());
+  }
+  const qint64 now = QDateTime::currentSecsSinceEpoch();
+  for (QObject* object : qAsConst(proxyTodayServerInfoList)) {
+    const ProxyServerInfo* line = lineOf(object);
+    const int port = line->getBindPort();
+    if (port != 0 && (port < startPort || port >= startPort + portNum)) freeOneProxyPort(port);
+  }
+  for (QObject* object : qAsConst(proxyFavouriteInfoList)) {
+    const ProxyServerInfo* line = lineOf(object);
+    if (line->getBindPort() != 0 && now - line->getBindTime() > oneDaySecs)
+      freeOneProxyPort(line->getBindPort());
+  }
+  detectOtherProcPort();
+}
+
+void Controller::detectOtherProcPort() {
+  const qint64 enginePid = processIdByName(engineExeName);
+  qDebug() << "localOutIp:" << localOutIp;
+  qDebug() << "PID local proxy:" << enginePid << "exeName=" << engineExeName;
+  qDebug() << "PID local exe:" << QCoreApplication::applicationPid() << "exeName=" << clientExeName;
+  const QList<quint16> held = platform::usedTcpPorts(enginePid);
+  QSet<int> inRange;
+  for (quint16 port : held)
+    if (port >= startPort && port < startPort + portNum) inRange.insert(port);
+  qDebug() << "OtherProcPort num=" << inRange.size() << "range:" << startPort << portNum;
+  for (QObject* object : qAsConst(portInfoList)) {
+    PortInfo* entry = entryOf(object);
+    const int port = entry->getPort();
+    entry->setUsable(!inRange.contains(port) && port != apiPort && port != programPort);
+  }
+}
+
+void Controller::dealFreeOneProxyPort(QJsonObject& answer, const QString& tag) {
+  const int port = tag.toInt();
+  if (answer.value(QStringLiteral("code")).toInt() != 0) {
+    qDebug() << "free port fail";
+    emit freeOnePortStatus(false, answer.value(QStringLiteral("msg")).toString(), port);
+    return;
+  }
+  qDebug() << "dealFreeOneProxyPort:" << answer;
+  for (const QList<QObject*>* list : {&proxyTodayServerInfoList, &proxyFavouriteInfoList,
+                                      &proxyTodayUnlimtSerList, &proxyFavouriteUnlimitInfoList,
+                                      &proxyTodayISPList}) {
+    for (QObject* object : *list) {
+      if (lineOf(object)->getBindPort() == port) {
+        resetLine(lineOf(object));
+        break;
+      }
+    }
+  }
+  for (QObject* object : qAsConst(portInfoList)) {
+    if (entryOf(object)->getPort() == port) {
+      releaseEntry(entryOf(object));
+      break;
+    }
+  }
+  for (int i = 0; i < portInfoList2.size(); ++i) {
+    if (entryOf(portInfoList2.at(i))->getPort() != port) continue;
+    releaseEntry(entryOf(portInfoList2.at(i)));
+    portInfoList2.takeAt(i)->deleteLater();
+    break;
+  }
+  emit freeOnePortStatus(true, QString(), port);
+}
+
+void Controller::dealFreeProxyPort(QJsonObject& answer) {
+  if (answer.value(QStringLiteral("code")).toInt() != 0) {
+    qDebug() << "free port fail";
+    emit freePortStatus(false, answer.value(QStringLiteral("msg")).toString());
+    return;
+  }
+  qDebug() << "dealFreeProxyPort:" << answer;
+  for (const QList<QObject*>* list :
+       {&proxyTodayServerInfoList, &proxyTodayUnlimtSerList, &proxyTodayResidSerList,
+        &proxyFavouriteInfoList, &proxyFavouriteUnlimitInfoList, &proxyFavouriteResidInfoList,
+        &proxyTodayISPList}) {
+    for (QObject* object : *list) resetLine(lineOf(object));
+  }
+  for (QObject* object : qAsConst(portInfoList)) releaseEntry(entryOf(object));
+  for (QObject* object : qAsConst(portInfoList2)) releaseEntry(entryOf(object));
+  emit freePortStatus(true, QString());
 }

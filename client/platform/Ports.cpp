@@ -1,7 +1,11 @@
 #include "platform/Ports.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QList>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -36,6 +40,64 @@ int firstFreePort(int low, int high, const QSet<int>& held) {
   for (int port = low; port < high && port < 65536; ++port)
     if (!held.contains(port)) return port;
   return 0;
+}
+
+QList<TcpRow> tcpRowsInProcNetTable(const QByteArray& table) {
+  QList<TcpRow> rows;
+  const QList<QByteArray> lines = table.split('\n');
+  for (int i = 1; i < lines.size(); ++i) {
+    // sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...
+    const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+    if (fields.size() < 10) continue;
+    const QByteArray& local = fields.at(1);
+    const int colon = local.lastIndexOf(':');
+    bool portOk = false;
+    bool inodeOk = false;
+    const int port = colon < 0 ? 0 : local.mid(colon + 1).toInt(&portOk, 16);
+    const quint64 inode = fields.at(9).toULongLong(&inodeOk);
+    if (portOk && inodeOk && port > 0 && port < 65536) rows.append({port, inode});
+  }
+  return rows;
+}
+
+QList<quint16> portsOwnedByOthers(const QList<TcpRow>& rows, const QHash<quint64, qint64>& inodeOwners,
+                                  qint64 excludedPid) {
+  QList<quint16> ports;
+  for (const TcpRow& row : rows) {
+    const qint64 owner = row.inode == 0 ? 0 : inodeOwners.value(row.inode, kUnknownOwner);
+    if (owner != 0 && owner != excludedPid) ports.append(quint16(row.port));
+  }
+  std::sort(ports.begin(), ports.end());
+  ports.erase(std::unique(ports.begin(), ports.end()), ports.end());
+  return ports;
+}
+
+QHash<quint64, qint64> socketInodeOwners() {
+  QHash<quint64, qint64> owners;
+  const QLatin1String prefix("socket:[");
+  const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+  for (const QString& name : pids) {
+    bool ok = false;
+    const qint64 pid = name.toLongLong(&ok);
+    if (!ok) continue;
+    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+      const QString target = QFile::symLinkTarget(fds.filePath(fd));
+      const int at = target.lastIndexOf(QLatin1Char('/'));
+      const QString link = target.mid(at + 1);
+      if (!link.startsWith(prefix) || !link.endsWith(QLatin1Char(']'))) continue;
+      const quint64 inode = link.mid(prefix.size(), link.size() - prefix.size() - 1).toULongLong(&ok);
+      if (ok) owners.insert(inode, pid);
+    }
+  }
+  return owners;
+}
+
+QList<quint16> usedTcpPorts(qint64 excludedPid) {
+  QFile file(QStringLiteral("/proc/net/tcp"));
+  if (!file.open(QIODevice::ReadOnly)) return {};
+  const QList<TcpRow> rows = tcpRowsInProcNetTable(file.readAll());
+  return portsOwnedByOthers(rows, socketInodeOwners(), excludedPid);
 }
 
 }  // namespace platform

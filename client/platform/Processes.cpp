@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QThread>
 
 #include <signal.h>
@@ -74,6 +75,41 @@ int killLeftover(const QString& exeName, const QString& programPath) {
   }
   file.remove();
   return 0;
+}
+
+qint64 runningPid(const QString& exeName, const QString& programPath) {
+  QFile file(pidFilePath(exeName));
+  if (!file.open(QIODevice::ReadOnly)) return 0;
+  bool ok = false;
+  const qint64 pid = file.readAll().trimmed().toLongLong(&ok);
+  const QString expected = QFileInfo(programPath).canonicalFilePath();
+  if (!ok || pid <= 1 || expected.isEmpty() || runningProgram(pid_t(pid)) != expected) return 0;
+  return pid;
+}
+
+bool startDetachedProgram(const QString& programPath, const QStringList& arguments, qint64* pid) {
+  const QFileInfo program(programPath);
+  if (!program.isAbsolute() || !program.isFile() || !program.isExecutable()) return false;
+  return QProcess::startDetached(program.absoluteFilePath(), arguments, QString(), pid);
+}
+
+bool processAlive(qint64 pid) { return pid > 1 && isAlive(pid_t(pid)); }
+
+QString commandOutput(const QString& command, int timeoutMs) {
+  QStringList parts = QProcess::splitCommand(command);
+  if (parts.isEmpty()) return {};
+  QProcess process;
+  process.setProgram(parts.takeFirst());
+  process.setArguments(parts);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.start(QIODevice::ReadOnly);
+  if (!process.waitForStarted(timeoutMs)) return {};
+  if (!process.waitForFinished(timeoutMs)) {
+    process.kill();
+    process.waitForFinished(1000);
+    return {};
+  }
+  return QString::fromLocal8Bit(process.readAllStandardOutput());
 }
 
 }  // namespace platform

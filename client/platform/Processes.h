@@ -4,6 +4,7 @@
 // through /proc/<pid>/exe; processes are never matched by name, because Linux cuts names to
 // 15 characters and a name match would hit other users' programs.
 #include <QString>
+#include <QStringList>
 
 namespace platform {
 
@@ -23,5 +24,20 @@ void removePidFile(const QString& exeName);
 // end (no pid file, a stale one, or a process that is another program), 2 when the kill failed.
 // The pid file is removed unless the kill failed.
 int killLeftover(const QString& exeName, const QString& programPath);
+
+// The id of the process named in the pid file of exeName when it still runs programPath; 0
+// when there is none. Stands in for a lookup by executable name.
+qint64 runningPid(const QString& exeName, const QString& programPath);
+
+// Starts the program file at an absolute path, without a shell and without elevation, and
+// leaves it running on its own. False when the file is missing, not executable or fails to start.
+bool startDetachedProgram(const QString& programPath, const QStringList& arguments, qint64* pid);
+
+// Whether a process of that id still exists.
+bool processAlive(qint64 pid);
+
+// Runs a command line (program and blank-separated arguments, no shell) and gives its standard
+// output as local 8-bit text; empty when it cannot run or does not end within timeoutMs.
+QString commandOutput(const QString& command, int timeoutMs);
 
 }  // namespace platform

@@ -1,15 +1,140 @@
-// Binding one line to one port. Until the session table exists every bind fails its first check.
+// Binding one line to one port: the single bind (authenticated while the table is held), the
+// re-bind of a line within its paid period, and the today-list re-bind.
+#include <cstdio>
+
 #include "Proxy/Api.h"
+#include "Proxy/BindForm.h"
+#include "Proxy/User.h"
 #include "lib/lib.h"
+#include "lib/log.h"
+#include "lib/utils/MDCode.h"
+#include "lib/utils/jwt.h"
 
 namespace orv::proxy {
+namespace {
 
-boost::asio::awaitable<http::Answer> SetPortSession(Runtime&, const http::Request&) {
-  co_return lib::JsonReturn(-1, "__PARAMETER_ERROR");
+using Json = nlohmann::ordered_json;
+
+// The data of a successful binding answer; forwardIp nullopt leaves the key out.
+Json bindResult(std::int64_t ipNum, std::int64_t bindPort, const std::optional<std::string>& forwardIp,
+                const std::string& status, const std::string& message, std::int64_t returnCode,
+                const std::string& authSession, std::int64_t bindType, Json sessionId) {
+  Json data;
+  data["ip_num"] = ipNum;
+  data["user_rem_ip_num"] = 0;
+  data["bind_port"] = bindPort;
+  if (forwardIp) data["forward_ip"] = *forwardIp;
+  data["bind_status"] = status;
+  data["bind_message"] = message;
+  data["return_code"] = returnCode;
+  data["authsession"] = authSession;
+  data["bindtype"] = bindType;
+  data["sessionid"] = std::move(sessionId);
+  return data;
 }
 
-boost::asio::awaitable<http::Answer> SetPortSessionTodaylist(Runtime&, const http::Request&) {
-  co_return lib::JsonReturn(-1, "__PARAMETER_ERROR");
+bool isUnlimitedKey(const Runtime& rt, const Session& s) {
+  return !s.PlanTypeKey.empty() && utils::MdDecode(s.PlanTypeKey, rt.config.planKeyKey) == s.ClientIp;
+}
+
+// The plan kind of a bound line as the single bind resolves it: the unlimited plan is marked and
+// its server stored; gives the forward address, nullopt for a standard-kind key.
+std::optional<std::string> resolvePlan(Runtime& rt, Session& s) {
+  if (isUnlimitedKey(rt, s)) {
+    s.IsLimit = true;
+    rt.auth.SetUnlimitServer(s.UnlimitServer);
+    return s.UnlimitServer + ":" + std::to_string(kUnlimitPort);
+  }
+  if (isFlowPlanKey(s.PlanTypeKey, s.ClientIp)) {
+    log::line("flow plan line {} key {}", s.ClientIp, utils::MdDecode(s.PlanTypeKey, s.ClientIp));
+    return rt.auth.GetFlowProxyServer(s.ServerRegion);
+  }
+  return std::nullopt;
+}
+
+boost::asio::awaitable<http::Answer> singleBind(Runtime& rt, const BindForm& form, const CheckedBind& bind) {
+  auto hold = co_await rt.sessions.lock();  // held until the answer is made, on every way out
+  Session session = sessionFrom(form, bind, form.port);
+  const std::string forwardIp = resolvePlan(rt, session).value_or("");
+  if (!form.checked.empty()) {
+    auto token = utils::CheckedProxyEncode(rt.config.tokenKey, utils::UnixNow());
+    if (!token) co_return lib::JsonReturn(-102, "check proxy encode fail,ip:" + session.ClientIp);
+    session.ChangeKey = std::move(*token);
+  }
+  co_await rt.auth.refreshUserSn(session);
+  hold.put(session);
+  hold.dropOtherPortsOf(session.Sn, session.Port);
+  co_await UpdateUserInfo(rt, hold);  // a refused session leaves the table here
+  co_return lib::JsonMDReturn(0, "OK",
+                              bindResult(session.IpNum, form.port, forwardIp, session.BindStatus, session.BindMessage,
+                                         session.ReturnCode, session.ReturnSession, session.BindType,
+                                         session.SessionId),
+                              rt.config.mainKey);
+}
+
+boost::asio::awaitable<http::Answer> reBind(Runtime& rt, const BindForm& form, const CheckedBind& bind,
+                                            std::int64_t openPort) {
+  auto hold = co_await rt.sessions.lock();
+  Session session = sessionFrom(form, bind, openPort);
+  session.ReturnCode = kAccepted;
+  hold.put(session);
+  hold.dropOtherPortsOf(session.Sn, session.Port);
+  co_await UpdateUserInfo(rt, hold);
+  // The plan is resolved only now, so the unlimited mark reaches the file with its next rewrite.
+  std::optional<std::string> forwardIp;
+  if (form.planTypeKey.empty()) {
+    forwardIp = regionGateway(rt.auth.gateways(), session.ServerRegion);
+  } else {
+    forwardIp = resolvePlan(rt, session);
+    if (session.IsLimit) hold.update(session.Port, [](Session& s) { s.IsLimit = true; });
+  }
+  co_return lib::JsonMDReturn(
+      0, "OK", bindResult(0, form.port, forwardIp, "success", "success", kAccepted, "", session.BindType, session.SessionId),
+      rt.config.mainKey);
+}
+
+void announce() {
+  std::fputs("Set_port_session\n", stdout);
+  std::fflush(stdout);
+}
+
+}  // namespace
+
+boost::asio::awaitable<http::Answer> SetPortSession(Runtime& rt, const http::Request& request) {
+  announce();
+  const BindForm form = readBindForm(request);
+  const BindCheck check = checkBindForm(form, rt.config.mainKey);
+  if (!check.bind) co_return lib::JsonReturn(-1, check.failure);
+  if (form.openPort.empty()) co_return co_await singleBind(rt, form, *check.bind);
+  const auto openPort = openPortOf(form, rt.config.mainKey);
+  if (!openPort) co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER");
+  co_return co_await reBind(rt, form, *check.bind, *openPort);
+}
+
+boost::asio::awaitable<http::Answer> SetPortSessionTodaylist(Runtime& rt, const http::Request& request) {
+  const BindForm form = readBindForm(request);
+  const BindCheck check = checkBindForm(form, rt.config.mainKey);
+  if (!check.bind) co_return lib::JsonReturn(-1, check.failure);
+  if (form.openPort.empty()) co_return http::Answer{200, "", ""};
+  const auto openPort = openPortOf(form, rt.config.mainKey);
+  if (!openPort) co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER");
+  if (rt.openPorts) rt.openPorts(*openPort, 1);
+
+  auto hold = co_await rt.sessions.lock();
+  Session session = sessionFrom(form, *check.bind, *openPort);
+  session.ReturnCode = kAccepted;
+  hold.put(session);
+  hold.dropOtherPortsOf(session.Sn, session.Port);
+  co_await UpdateUserInfo(rt, hold);
+  if (!form.planTypeKey.empty()) {
+    // Marked unlimited without a test of the key.
+    session.IsLimit = true;
+    rt.auth.SetUnlimitServer(session.UnlimitServer);
+    hold.update(session.Port, [](Session& s) { s.IsLimit = true; });
+  }
+  const std::string forwardIp = regionGateway(rt.auth.gateways(), session.ServerRegion);
+  co_return lib::JsonMDReturn(0, "OK", bindResult(0, form.port, forwardIp, "", "", kAccepted, "", kBindSingle, toJson(session)),
+                              rt.config.mainKey);
 }
 
 }  // namespace orv::proxy

@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "Proxy/Api.h"
+#include "Proxy/User.h"
 #include "lib/http/Server.h"
 #include "lib/log.h"
 
@@ -18,7 +19,6 @@ namespace asio = boost::asio;
 namespace {
 
 constexpr int kIoThreads = 4;
-constexpr int kGatewayPort = 6000;
 
 void print(std::string_view text) {
   std::fwrite(text.data(), 1, text.size(), stdout);
@@ -81,17 +81,19 @@ int InitProxy(const StartOptions& o) {
     rt.auth.UdpPort = o.udpPort;
   }
   if (!o.debugIp.empty() && o.debugPort != 0) rt.debugEndpoints = DebugEndpoints{o.debugIp, o.debugPort};
-  {
-    std::lock_guard lock(rt.auth.mutex);
-    rt.auth.ProxyServer = rt.debugEndpoints ? rt.debugEndpoints->address()
-                                            : fmt::format("{}:{}", rt.config.gatewayDefault, kGatewayPort);
-  }
+  if (rt.debugEndpoints) rt.auth.SetDebugAddress(rt.debugEndpoints->address());
+  rt.auth.SetProxyServer(rt.config.gatewayDefault, kGatewayPort);
+  rt.auth.SetProxyServerRegion(rt.config.gatewayDe, kGatewayPort, "DE");
+  rt.auth.SetProxyServerRegion(rt.config.gatewayUs, kGatewayPort, "US");
+  rt.auth.SetProxyServerRegion(rt.config.gatewaySg, kGatewayPort, "SG");
+  rt.auth.SetRpcX(rt.io.get_executor(), rt.config.rpcErrorKey);
   rt.accountUser = o.user;
   rt.accountPassword = o.password;
   rt.proxyPortStart = o.proxyPortStart;
   rt.proxyPortNum = o.proxyPortNum;
   rt.programPort = o.programPort;
   rt.relayEnabled = true;
+  LoadUserInfo(rt);
 
   if (auto ec = connectReportSocket(rt, o.udpPort)) {
     print("Failed to connect to server111\xEF\xBC\x8C" "err:" + ec.message());

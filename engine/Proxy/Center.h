@@ -2,6 +2,7 @@
 // The engine's start-up and the process-wide state it fills.
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -16,6 +17,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "Proxy/Auth.h"
+#include "Proxy/SessionTable.h"
 #include "lib/ServiceConfig.h"
 
 namespace orv::proxy {
@@ -53,6 +55,7 @@ class Runtime {
   boost::asio::thread_pool blocking{4};    // blocking work (child processes, file writes)
   const ServiceConfig config;
   Auth auth;                               // the process-wide authentication object
+  SessionTable sessions{io.get_executor()};  // local port to session
 
   // With these the start and reset routes open port ranges again.
   std::string accountUser;
@@ -62,6 +65,10 @@ class Runtime {
   std::int64_t programPort = 0;
   std::optional<DebugEndpoints> debugEndpoints;  // set: debug mode
   std::atomic<bool> relayEnabled{false};
+
+  // Starts the task that opens `count` proxy ports from `start` with the account's credentials.
+  // Filled in by the listener code at start-up; while it is empty no port is opened.
+  std::function<void(std::int64_t start, std::int64_t count)> openPorts;
 
   // Runs f on the blocking pool and resumes the caller on its own executor with the result.
   // Pass a named object moved in (`auto work = [..]{..}; co_await rt.offload(std::move(work));`):

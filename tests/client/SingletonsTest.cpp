@@ -10,6 +10,7 @@
 
 #include "QmlRegistrations.h"
 #include "QuickTool.h"
+#include "qmllanguage/QmlLanguage.h"
 #include "TestMain.h"
 #include "UpdateInfo.h"
 #include "UserInfo.h"
@@ -79,7 +80,14 @@ void SingletonsTest::survivesTwoQmlEnginesInARow() {
     import Qt.Controller 1.0
     import Qt.UserInfo 1.0
     import Qt.UpdateInfo 1.0
+    import Qt.ToastByWinRT 1.0
+    import QM.utility 1.0
+    import QtQuick 2.15
     QtObject {
+      property QtObject toast: ToastByWinRT {}
+      property Item tray: SystemTrayIcon { menu: MyMenu {} }
+      property QtObject separator: MySeparator {}
+      property string said: qmlLanguage.transLanguageByIndex(1, "Free") + qmlLanguage.emptyString
       property var controller: Controller
       property var user: UserInfo
       property string name: UserInfo.getUserName()
@@ -91,7 +99,8 @@ void SingletonsTest::survivesTwoQmlEnginesInARow() {
   for (int round = 0; round < 2; ++round) {
     QQmlEngine engine;
     QuickTool tool;
-    setContextObjects(engine.rootContext(), &tool);
+    QmlLanguage language;
+    setContextObjects(engine.rootContext(), &language, &tool);
     QQmlComponent component(&engine);
     component.setData(page, QUrl(QStringLiteral("qrc:/singletons.qml")));
     std::unique_ptr<QObject> object(component.create());
@@ -102,6 +111,10 @@ void SingletonsTest::survivesTwoQmlEnginesInARow() {
     QCOMPARE(object->property("version").toString(), QStringLiteral("0.00"));
     QCOMPARE(object->property("shown").toString(), QStringLiteral("2.1.7"));
     QCOMPARE(object->property("start").toInt(), 0);
+    QCOMPARE(object->property("said").toString(), QStringLiteral("Free"));
+    QVERIFY(object->property("tray").value<QObject*>()->property("menu").value<QObject*>() != nullptr);
+    QVERIFY(object->property("toast").value<QObject*>() != nullptr);
+    QVERIFY(object->property("separator").value<QObject*>() != nullptr);
   }
   // The engines are gone; the process-wide objects are not.
   QVERIFY(controller && user && update);

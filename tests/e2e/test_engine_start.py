@@ -81,12 +81,20 @@ def test_settings_file_missing_or_malformed(env, tmp_path):
         assert str(path).encode() in err
 
 
+def after_gateway_lines(out: bytes) -> bytes:
+    lines = out.splitlines(keepends=True)
+    assert [l for l in lines if l.startswith(b"Auth= ")] == lines[:3]
+    return b"".join(lines[3:])
+
+
 def test_udp_report_socket_that_cannot_be_set_up(env):
     # A negative port passes the settings check but cannot be connected to.
     status, out, _ = run(args_of(engine_options(udp_port=-1)), env=env)
     assert status == 0
-    assert out.startswith("Failed to connect to server111\uff0cerr:".encode())
-    assert out.count(b"\n") == 1
+    # Before it, the gateway set-up prints its "Auth=" lines.
+    last = after_gateway_lines(out)
+    assert last.startswith("Failed to connect to server111\uff0cerr:".encode())
+    assert last.count(b"\n") == 1
 
 
 def test_taken_api_port_ends_with_started_failed(env, ip):
@@ -96,7 +104,7 @@ def test_taken_api_port_ends_with_started_failed(env, ip):
         port = holder.getsockname()[1]
         status, out, err = run(args_of(engine_options(api_port=port)), env=env)
     assert status == 0
-    assert out == b"Started failed:Address already in use\n"
+    assert after_gateway_lines(out) == b"Started failed:Address already in use\n"
     assert b"api proxy listening" in err
 
 

@@ -1,0 +1,85 @@
+#pragma once
+// The tray icon and its menu as QML types: SystemTrayIcon over the platform tray icon, MyMenu
+// over a platform menu, MyAction (a plain action with a picture) and MySeparator, which only
+// marks a separator's place in a declared menu.
+#include <QAction>
+#include <QObject>
+#include <QQuickItem>
+#include <QString>
+#include <QSystemTrayIcon>
+#include <QUrl>
+
+class QMenu;
+
+class MyAction : public QAction {
+  Q_OBJECT
+  Q_PROPERTY(QUrl icon READ getIcon WRITE setIcon NOTIFY iconChanged)
+
+ public:
+  explicit MyAction(QObject* parent = nullptr);
+  QUrl getIcon() const { return icon_; }
+
+ public slots:
+  void setIcon(const QUrl& icon);
+
+ signals:
+  void iconChanged();
+
+ private:
+  QUrl icon_;
+};
+
+class MySeparator : public QObject {
+ public:
+  explicit MySeparator(QObject* parent = nullptr) : QObject(parent) {
+    setObjectName(QStringLiteral("MySeparator"));
+  }
+};
+
+class MyMenu : public QQuickItem {
+  Q_OBJECT
+
+ public:
+  explicit MyMenu(QQuickItem* parent = nullptr);
+  ~MyMenu() override;
+  QMenu* platformMenu() const { return menu_; }
+
+ public slots:
+  void addSeparator();
+  void addAction(MyAction* action);
+  void addMenu(MyMenu* submenu);
+
+ private:
+  QMenu* menu_;
+};
+
+class SystemTrayIcon : public QQuickItem {
+  Q_OBJECT
+  Q_PROPERTY(QUrl icon READ getIcon WRITE setIcon NOTIFY iconChanged)
+  Q_PROPERTY(QString toolTip READ getToolTip WRITE setToolTip NOTIFY toolTipChanged)
+  Q_PROPERTY(MyMenu* menu READ getMenu WRITE setMenu NOTIFY menuChanged)
+
+ public:
+  explicit SystemTrayIcon(QQuickItem* parent = nullptr);
+  QUrl getIcon() const { return icon_; }
+  QString getToolTip() const { return trayIcon->toolTip(); }
+  MyMenu* getMenu() const { return menu_; }
+
+ public slots:
+  void setIcon(const QUrl& icon);
+  void setToolTip(const QString& toolTip);
+  void setMenu(MyMenu* menu);
+  void onVisibleChanged();
+  void onActivated(QSystemTrayIcon::ActivationReason reason);
+
+ signals:
+  void triggered();
+  void iconChanged();
+  void toolTipChanged();
+  void menuChanged();
+
+ private:
+  QSystemTrayIcon* trayIcon;
+  MyMenu* menu_ = nullptr;
+  QUrl icon_;
+};

@@ -1,0 +1,243 @@
+// The senders of the web requests, to the service and to the engine alike, their watchdogs and
+// the reply slot. Every finished answer goes to the dispatcher; errors and time-outs go to
+// dealReplyTimeOut with the same route-and-tag text.
+#include <QDateTime>
+#include <QDebug>
+#include <QEventLoop>
+#include <QHttpMultiPart>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+#include <QUrlQuery>
+
+#include "ProxyServerInfo.h"
+#include "QReplyTimeout.h"
+#include "UserInfo.h"
+#include "controller/Controller.h"
+#include "controller/requestlogic.h"
+
+namespace {
+
+int httpStatus(const QNetworkReply* reply) {
+  return reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+}
+
+QUrl withQuery(const QString& url, const QUrlQuery& query) {
+  QUrl address(url);
+  if (!query.isEmpty()) address.setQuery(query);
+  return address;
+}
+
+// Ends a reply that will not be handled any further: it never reaches the dispatcher again.
+void dropReply(QNetworkReply* reply, QObject* receiver) {
+  QObject::disconnect(reply, &QNetworkReply::finished, receiver, nullptr);
+  reply->close();
+  reply->deleteLater();
+}
+
+}  // namespace
+
+bool Controller::addFormData(QHttpMultiPart* form, const QString& name, const QByteArray& value) {
+  QHttpPart part;
+  part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                 QStringLiteral("form-data; name=\"%1\"").arg(name));
+  part.setBody(value);
+  form->append(part);
+  form->setObjectName(form->objectName() + formTraceEntry(name, value));
+  return true;
+}
+
+void Controller::setRequestHeaders(QNetworkRequest& request) const {
+  const UserInfo* user = UserInfo::getInstance();
+  request.setRawHeader("session-id", user->sessionId.toLocal8Bit());
+  request.setRawHeader("platform", "pc");
+  request.setRawHeader("oem", "orvanat");
+  request.setRawHeader("language", "en");
+  request.setRawHeader("cpu-arch", cpuArch.toUtf8());
+  request.setRawHeader("channel", "normal");
+  request.setRawHeader("union-id", uuid.toUtf8());
+  request.setRawHeader("version", version.toUtf8());
+  request.setRawHeader("timestamp", QByteArray::number(QDateTime::currentSecsSinceEpoch()));
+  request.setRawHeader("username", user->userName.toLocal8Bit());
+  request.setRawHeader("Authorization", "Bearer " + user->token.toLocal8Bit());
+}
+
+void Controller::httpRequestFormdate(const QString& url, QHttpMultiPart* form, const QString& tag,
+                                     bool guard) {
+  httpRequestFormdateWithTimeout(url, form, tag, guard, formTimeoutMs / 1000);
+}
+
+void Controller::httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPart* form,
+                                                const QString& tag, bool guard, int seconds) {
+  if (guard && !admitSend(lastSendTimes, sendGuardKey(url, tag),
+                          QDateTime::currentSecsSinceEpoch())) {
+    qDebug() << "send too fast, not send" << url << tag;
+    delete form;
+    return;
+  }
+  addFormData(form, QStringLiteral("lang"), lang.toUtf8());
+  qDebug().noquote() << "req:" << url << ", post_data:" << form->objectName();
+  QNetworkRequest request{QUrl(url)};
+  setRequestHeaders(request);
+  QNetworkReply* reply = asyncNetworkManager->post(request, form);
+  if (reply == nullptr) {
+    qDebug() << "httpRequestFormdate reply is null";
+    delete form;
+    return;
+  }
+  form->setParent(reply);
+  const QString name = routeAndTag(url, tag);
+  reply->setObjectName(name);
+  connect(reply, &QNetworkReply::errorOccurred, this,
+          [](QNetworkReply::NetworkError error) { qDebug() << "Network Error Code:" << error; });
+  connect(reply, &QNetworkReply::finished, this, &Controller::replyReadyRead);
+  auto* watchdog = new QReplyTimeout(reply, seconds * 1000);
+  connect(watchdog, &QReplyTimeout::timeout, this, [this, reply, name] {
+    dealReplyTimeOut(name);
+    dropReply(reply, this);
+  });
+}
+
+void Controller::httpRequestByGet(const QString& url, const QUrlQuery& query) {
+  QNetworkReply* reply = syncNetworkManager->get(QNetworkRequest(withQuery(url, query)));
+  reply->setObjectName(url);
+  connect(reply, &QNetworkReply::finished, this, &Controller::replyReadyRead);
+  auto* watchdog = new QReplyTimeout(reply, getTimeoutMs);
+  connect(watchdog, &QReplyTimeout::timeout, this, [this, reply, url] {
+    qDebug() << url << "httpRequestByGet network err:" << reply->errorString();
+    dropReply(reply, this);
+  });
+}
+
+namespace {
+
+// Waits for the reply in a nested event loop that takes no user input; false after limitMs.
+bool waitForReply(QNetworkReply* reply, int limitMs) {
+  if (reply->isFinished()) return true;
+  QEventLoop loop;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  limit.start(limitMs);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return reply->isFinished();
+}
+
+}  // namespace
+
+void Controller::syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag) {
+  if (form == nullptr) {
+    qDebug() << "syncHttpPost post_data is NULL!!!";
+    return;
+  }
+  addFormData(form, QStringLiteral("lang"), lang.toUtf8());
+  qDebug().noquote() << "syncHttpPost req:" << url << ", post_data:" << form->objectName();
+  QNetworkRequest request{QUrl(url)};
+  setRequestHeaders(request);
+  QNetworkReply* reply = syncNetworkManager->post(request, form);
+  if (reply == nullptr) {
+    qDebug() << "syncHttpPost reply is null";
+    delete form;
+    return;
+  }
+  form->setParent(reply);
+  reply->setObjectName(routeAndTag(url, tag));
+  finishBlockingRequest(reply, url, syncPostTimeoutMs);
+}
+
+void Controller::syncHttpGet(const QString& url, const QUrlQuery& query) {
+  QNetworkReply* reply = syncNetworkManager->get(QNetworkRequest(withQuery(url, query)));
+  if (reply == nullptr) {
+    qDebug() << "syncHttpGet reply is null";
+    return;
+  }
+  reply->setObjectName(url);
+  finishBlockingRequest(reply, url, syncGetTimeoutMs);
+}
+
+void Controller::finishBlockingRequest(QNetworkReply* reply, const QString& url, int limitMs) {
+  const bool finished = waitForReply(reply, limitMs);
+  const QString name = reply->objectName();
+  qDebug() << "resp:" << name << "code:" << httpStatus(reply) << "bytes=" << reply->bytesAvailable();
+  if (!finished) {
+    qDebug() << url << ":" << "timeout :" << limitMs / 1000 << "seconds";
+    dealReplyTimeOut(name);
+  } else if (reply->error() != QNetworkReply::NoError) {
+    qDebug() << url << ":" << "<reply error:" << reply->errorString();
+    dealReplyTimeOut(name);
+  } else {
+    dealJsonData(reply, reply->readAll());
+  }
+  reply->close();
+  reply->deleteLater();
+}
+
+void Controller::replyReadyRead() {
+  auto* reply = qobject_cast<QNetworkReply*>(sender());
+  if (reply == nullptr) {
+    qDebug() << "replyReadyRead reply is null";
+    return;
+  }
+  const QString name = reply->objectName();
+  qDebug() << "resp:" << name << "code:" << httpStatus(reply) << "bytes=" << reply->bytesAvailable();
+  if (reply->error() == QNetworkReply::NoError) {
+    dealJsonData(reply, reply->readAll());
+  } else {
+    qDebug().nospace() << reply->url().toString() << ":" << "<reply error:" << reply->errorString()
+                       << "><code:" << httpStatus(reply) << ">";
+    dealReplyTimeOut(name);
+  }
+  reply->close();
+  reply->deleteLater();
+}
+
+void Controller::replyReadyReadV2() { qDebug() << "replyReadyReadV2"; }
+
+void Controller::readPendingDatagrams() { qDebug() << "readPendingDatagrams"; }
+
+void Controller::dealReplyTimeOut(const QString& name) {
+  qDebug() << "req:" << name << "timeout or resp err!";
+  const QString url = urlPartOf(name);
+  const QString tag = tagPartOf(name);
+  const bool counted = url.contains(setPortSessionRoute) || url.contains(changePortSessionRoute) ||
+                       url.contains(checkPortSessionRoute) || url.contains(setPortIspRoute) ||
+                       url.contains(whiteListUrl) || url.contains(delWhiteIpUrl) ||
+                       url.contains(saveWhiteIpUrl) || url.contains(updateWhiteMarkUrl);
+  if (url.contains(setPortSessionRoute) || url.contains(setPortIspRoute)) {
+    // Single-bind tags are port:charge:ip[:variant], static-IP tags port:ip:region:type.
+    const QStringList fields = tag.split(QLatin1Char(':'));
+    const bool staticIp = url.contains(setPortIspRoute);
+    const QString port = QString::number(fields.value(0).toInt());
+    const QString ip = fields.value(staticIp ? 1 : 2);
+    const QString planWord = staticIp ? QStringLiteral("ISP")
+                             : fields.value(3) == QLatin1String("isUnlimit") ? QStringLiteral("S5Unlimit")
+                                                                             : QStringLiteral("S5");
+    qDebug() << "bind time out with planType:" + planWord << ip << port;
+    emit setPortSessionStatus(false, QStringLiteral("Binding ") + ip + QLatin1Char(':') + port +
+                                         QStringLiteral(" timeout, please try again."));
+  } else if (url.contains(changePortSessionRoute)) {
+    emit changePortSessionTimeout();
+  } else if (url.contains(checkPortSessionRoute)) {
+    if (!proxyCheckIpInfoList.isEmpty())
+      qobject_cast<ProxyServerInfo*>(proxyCheckIpInfoList.first())->setProxyStatus(-1);
+    emit checkPortSessionTimeout();
+  } else if (url.contains(delPortSessionRoute)) {
+    emit freeOnePortTimeout();
+  } else if (url.contains(freedProxyPortRoute)) {
+    emit freePortTimeout();
+  } else if (url.contains(serverStatusRoute)) {
+    timer4ServicStatue->stop();
+  } else if (url.contains(whiteListUrl)) {
+    emit getWhiteIPListStatus(false, QStringLiteral("get WhiteIPList timeout,Please try again."));
+  } else if (url.contains(delWhiteIpUrl)) {
+    emit delWhiteIPListStatus(false, QStringLiteral("del WhiteIPList timeout,Please try again."));
+  } else if (url.contains(saveWhiteIpUrl)) {
+    emit saveWhiteIPListStatus(false, QStringLiteral("save WhiteIPList timeout,Please try again."));
+  } else if (url.contains(updateWhiteMarkUrl)) {
+    emit remarkWhiteIPListStatus(false, QStringLiteral("remark WhiteIPList timeout,Please try again."));
+  }
+  if (counted) --waitSetPortChan;
+}

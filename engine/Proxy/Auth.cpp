@@ -1,0 +1,203 @@
+#include "Proxy/Auth.h"
+
+#include <cstdio>
+#include <ctime>
+
+#include <fmt/format.h>
+
+#include "Proxy/AuthRecords.h"
+#include "lib/log.h"
+
+namespace orv::proxy {
+namespace asio = boost::asio;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+void print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
+
+// Logs "<name> end" on every way out of an authentication.
+struct EndLine {
+  std::string_view name;
+  ~EndLine() { log::line("{} end", name); }
+};
+
+}  // namespace
+
+void Auth::SetDebugAddress(std::string address) {
+  std::lock_guard lock(mutex);
+  debugAddress_ = std::move(address);
+}
+
+void Auth::SetProxyServer(std::string_view host, int port) {
+  std::lock_guard lock(mutex);
+  ProxyServer = debugAddress_.empty() ? fmt::format("{}:{}", host, port) : debugAddress_;
+}
+
+void Auth::SetProxyServerRegion(std::string_view host, int port, std::string_view region) {
+  std::string line;
+  {
+    std::lock_guard lock(mutex);
+    const std::string address = fmt::format("{}:{}", host, port);
+    if (region == "DE") EUProxyServer = address;
+    else if (region == "US") NAProxyServer = address;
+    else if (region == "SG") ASProxyServer = address;
+    if (!debugAddress_.empty()) EUProxyServer = NAProxyServer = ASProxyServer = debugAddress_;
+    line = fmt::format("Auth= ProxyServer:{} NAProxyServer:{} ASProxyServer:{} EUProxyServer:{} UnlimitProxyServer:{}",
+                       ProxyServer, NAProxyServer, ASProxyServer, EUProxyServer, UnlimitProxyServer);
+  }
+  print(line);
+}
+
+void Auth::SetUnlimitServer(std::string_view host) {
+  std::lock_guard lock(mutex);
+  UnlimitProxyServer = fmt::format("{}:{}", host, kUnlimitPort);
+}
+
+Gateways Auth::gateways() const {
+  std::lock_guard lock(mutex);
+  return {ProxyServer, NAProxyServer, ASProxyServer, EUProxyServer, UnlimitProxyServer};
+}
+
+std::string Auth::GetFlowProxyServer(std::string_view region) const { return flowDataAddress(gateways(), region); }
+
+void Auth::SetRpcX(asio::any_io_executor executor, std::string errorKey) {
+  rpc::RpcClientOptions options;
+  options.errorKey = std::move(errorKey);
+  client_ = std::make_unique<rpc::RpcClient>(std::move(executor), std::move(options));
+}
+
+std::string Auth::Select(const CallPlan& plan) const {
+  if (plan.method == "SessionBatchAuth") print(fmt::format("SessionBatchAuth {}", plan.region));
+  return selectAddress(gateways(), plan);
+}
+
+std::string Auth::returnSessionText(const Session& s, bool withChangeKey) const {
+  std::string text = fmt::format("{}-{}-{}-{}-{}-{}-{}-{}-{}-{}-{}", User, s.Country, TrimAll(s.City), s.Sn, s.Server,
+                                 s.SessionId, s.IpTime, TrimAll(s.State), s.ClientIp, s.BindType, s.PlanTypeKey);
+  if (withChangeKey) text += "-" + s.ChangeKey;
+  return text + "-AUTH";
+}
+
+asio::awaitable<void> Auth::refreshUserSn(Session& session) { return authenticate(session, false, "refreshUserSn"); }
+
+asio::awaitable<void> Auth::refreshUserSnKey(Session& session) {
+  return authenticate(session, true, "refreshUserSnKey");
+}
+
+asio::awaitable<void> Auth::authenticate(Session& session, bool withChangeKey, std::string_view name) {
+  log::line("{} start", name);
+  EndLine end{name};
+  const Session request = session;
+  session.ReturnCode = kAuthRunning;
+  if (!client_) {
+    log::line("receiver.client is nil");
+    session.BindStatus = session.BindMessage = "receiver.client is nil";
+    session.ReturnCode = kNoRpcClient;
+    co_return;
+  }
+  const std::string address = Select(CallPlan{"SessionAuth", request.ServerRegion, request.IsLimit,
+                                              isFlowPlanKey(request.PlanTypeKey, request.ClientIp)});
+  const auto started = Clock::now();
+  // Arguments as named values: g++ 12 mishandles non-trivial temporaries inside a co_await expression.
+  std::string method = "SessionAuth";
+  std::string payload = encodeAuthSession(request, User, Password);
+  auto answer = co_await client_->call(address, std::move(method), std::move(payload), kAuthDeadline);
+  rpc::Result<Response> reply = answer ? decodeResponse(*answer) : rpc::Result<Response>(answer.error());
+  session.ReturnSession = returnSessionText(request, withChangeKey);
+  session.AuthDate = unixNow();
+
+  const Response r = reply ? *reply : Response{};
+  auto shown = loggable(request);
+  shown["Account"] = User;
+  log::line("res={} request={} time diff:{} ms", dumpText(toJson(r)), dumpText(shown),
+            std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
+  session.IpNum = r.IpNum;
+  if (!reply) {
+    log::line("auth error resp code {}", r.Code);
+    log::line("auth error {}", reply.error().text);
+    session.BindStatus = "auth error";
+    session.BindMessage = reply.error().text;
+    session.ReturnCode = r.Code;
+    co_return;
+  }
+  session.ReturnCode = r.Code;
+  std::tie(session.BindStatus, session.BindMessage) = returnResError(r.Code);
+}
+
+asio::awaitable<void> Auth::refreshApiUserSn(std::vector<Session>& sessions, bool unlimited) {
+  nlohmann::ordered_json shown = nlohmann::ordered_json::array();
+  for (const auto& s : sessions) shown.push_back(loggable(s));
+  log::line("refreshApiUserSn {}", dumpText(shown));
+  log::line("refreshUserSn start");
+  EndLine end{"refreshUserSn"};
+  if (unlimited) {
+    std::vector<std::size_t> all(sessions.size());
+    for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+    if (!all.empty()) co_await BatchAuth(sessions, true, "", all);
+    co_return;
+  }
+  for (std::string_view region : {"SG", "DE", "US"}) {
+    std::vector<std::size_t> group;
+    for (std::size_t i = 0; i < sessions.size(); ++i)
+      if (sessions[i].ServerRegion == region) group.push_back(i);
+    if (group.empty()) continue;
+    log::line("{} start Auth", region);
+    co_await BatchAuth(sessions, false, region, group);
+  }
+}
+
+asio::awaitable<void> Auth::BatchAuth(std::vector<Session>& all, bool unlimited, std::string_view region,
+                                      const std::vector<std::size_t>& group) {
+  std::vector<const Session*> list;
+  nlohmann::ordered_json shown = nlohmann::ordered_json::array();
+  for (std::size_t i : group) {
+    list.push_back(&all[i]);
+    shown.push_back(loggable(all[i]));
+  }
+  print(fmt::format("ServerRegion:{} IsLimit:{} IsFlow:false Account:{} List:{}", region, unlimited, User, dumpText(shown)));
+  if (!client_) {
+    log::line("receiver.client is nil");
+    co_return;
+  }
+  const std::string address = Select(CallPlan{"SessionBatchAuth", region, unlimited, false});
+  std::string method = "SessionBatchAuth";
+  std::string payload = encodeAuthSessionList(region, unlimited, false, User, Password, list);
+  auto answer = co_await client_->call(address, std::move(method), std::move(payload), kAuthDeadline);
+  rpc::Result<std::vector<BatchResponse>> reply =
+      answer ? decodeBatchResponse(*answer) : rpc::Result<std::vector<BatchResponse>>(answer.error());
+  const std::int64_t now = unixNow();
+  if (!reply) {
+    // A failed call gives no elements to match; the group's sessions carry the failure instead,
+    // so that the batch's rows tell why they were not accepted.
+    print("222 " + reply.error().text);
+    for (std::size_t i : group) {
+      Session& s = all[i];
+      s.ReturnSession = returnSessionText(s, false);
+      s.AuthDate = now;
+      log::line("auth error resp code {}", 0);
+      log::line("auth error {}", reply.error().text);
+      s.BindStatus = "auth error";
+      s.BindMessage = reply.error().text;
+      s.ReturnCode = 0;
+    }
+    co_return;
+  }
+  for (auto& s : all) {
+    for (const auto& e : *reply) {
+      if (e.SessionId != s.SessionId) continue;
+      s.ReturnSession = returnSessionText(s, false);
+      s.AuthDate = now;
+      s.ReturnCode = e.Code;
+      std::tie(s.BindStatus, s.BindMessage) = returnResError(e.Code);
+    }
+  }
+}
+
+}  // namespace orv::proxy

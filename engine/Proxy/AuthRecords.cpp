@@ -1,0 +1,144 @@
+#include "Proxy/AuthRecords.h"
+
+#include "lib/utils/rpc/MsgPackWriter.h"
+
+namespace orv::proxy {
+namespace {
+
+using rpc::RpcError;
+
+RpcError decodeError(std::string text) { return {RpcError::Kind::decode, "msgpack: " + std::move(text)}; }
+
+rpc::Result<nlohmann::json> parsePayload(const rpc::Frame& answer) {
+  if (answer.payload.empty()) return rpc::Result<nlohmann::json>(boost::system::in_place_value);  // nothing to decode: the reply stays zero
+  if ((answer.header.serializeType >> 4) != 3)
+    return decodeError("unsupported serialize type " + std::to_string(answer.header.serializeType >> 4));
+  try {
+    return rpc::Result<nlohmann::json>(boost::system::in_place_value, nlohmann::json::from_msgpack(answer.payload));
+  } catch (const nlohmann::json::exception& e) {
+    return decodeError(e.what());
+  }
+}
+
+bool takeInt(const nlohmann::json& m, const char* key, std::int64_t& into, std::string& error) {
+  auto it = m.find(key);
+  if (it == m.end() || it->is_null()) return true;
+  if (it->is_number_unsigned()) {
+    into = static_cast<std::int64_t>(it->get<std::uint64_t>());
+    return true;
+  }
+  if (it->is_number_integer()) {
+    into = it->get<std::int64_t>();
+    return true;
+  }
+  error = std::string("invalid value for integer field ") + key;
+  return false;
+}
+
+bool takeText(const nlohmann::json& m, const char* key, std::string& into, std::string& error) {
+  auto it = m.find(key);
+  if (it == m.end() || it->is_null()) return true;
+  if (!it->is_string()) {
+    error = std::string("invalid value for text field ") + key;
+    return false;
+  }
+  into = it->get<std::string>();
+  return true;
+}
+
+bool takeMap(const nlohmann::json& m, const char* key, nlohmann::json& into, std::string& error) {
+  auto it = m.find(key);
+  if (it == m.end() || it->is_null()) return true;
+  if (!it->is_object()) {
+    error = std::string("invalid value for map field ") + key;
+    return false;
+  }
+  into = *it;
+  return true;
+}
+
+template <class R>
+bool fillCommon(const nlohmann::json& m, R& r, std::string& error) {
+  return takeInt(m, "Uid", r.Uid, error) && takeInt(m, "Code", r.Code, error) && takeInt(m, "IsDec", r.IsDec, error) &&
+         takeInt(m, "IpNum", r.IpNum, error) && takeMap(m, "Data", r.Data, error);
+}
+
+}  // namespace
+
+std::string encodeAuthSession(const Session& s, std::string_view account, std::string_view password) {
+  rpc::MsgPackWriter w;
+  w.mapHeader(kSessionFieldCount + 2);
+  writeFields(w, s);
+  w.str("Account"), w.str(account);
+  w.str("Password"), w.str(password);
+  return w.take();
+}
+
+std::string encodeAuthSessionList(std::string_view region, bool isLimit, bool isFlow, std::string_view account,
+                                  std::string_view password, const std::vector<const Session*>& list) {
+  rpc::MsgPackWriter w;
+  w.mapHeader(6);
+  w.str("ServerRegion"), w.str(region);
+  w.str("IsLimit"), w.boolean(isLimit);
+  w.str("IsFlow"), w.boolean(isFlow);
+  w.str("Account"), w.str(account);
+  w.str("Password"), w.str(password);
+  w.str("List");
+  w.arrayHeader(list.size());
+  for (const Session* s : list) {
+    w.mapHeader(kSessionFieldCount);
+    writeFields(w, *s);
+  }
+  return w.take();
+}
+
+rpc::Result<Response> decodeResponse(const rpc::Frame& answer) {
+  auto j = parsePayload(answer);
+  if (!j) return j.error();
+  Response r;
+  if (j->is_null()) return r;
+  if (!j->is_object()) return decodeError("the answer is not a map");
+  std::string error;
+  if (!fillCommon(*j, r, error)) return decodeError(error);
+  return r;
+}
+
+rpc::Result<std::vector<BatchResponse>> decodeBatchResponse(const rpc::Frame& answer) {
+  auto j = parsePayload(answer);
+  if (!j) return j.error();
+  std::vector<BatchResponse> out;
+  if (j->is_null()) return out;
+  if (!j->is_array()) return decodeError("the answer is not an array");
+  std::string error;
+  for (const auto& m : *j) {
+    BatchResponse r;
+    if (!m.is_null()) {
+      if (!m.is_object()) return decodeError("an element of the answer is not a map");
+      if (!takeText(m, "Sn", r.Sn, error) || !takeText(m, "SessionId", r.SessionId, error) ||
+          !takeText(m, "IpTime", r.IpTime, error) || !fillCommon(m, r, error))
+        return decodeError(error);
+    }
+    out.push_back(std::move(r));
+  }
+  return out;
+}
+
+nlohmann::ordered_json toJson(const Response& r) {
+  nlohmann::ordered_json j;
+  j["Uid"] = r.Uid;
+  j["Code"] = r.Code;
+  j["IsDec"] = r.IsDec;
+  j["IpNum"] = r.IpNum;
+  j["Data"] = r.Data;
+  return j;
+}
+
+nlohmann::ordered_json loggable(const Session& s) {
+  auto j = toJson(s);
+  j.erase("session_id");
+  j.erase("change_key");
+  j.erase("return_session");
+  return j;
+}
+
+}  // namespace orv::proxy
