@@ -54,8 +54,14 @@ def home(tmp_path) -> Path:
     return h
 
 
+CLOSED = "127.0.0.1:1"  # nothing listens on port 1
+
+
 def write_service_config(path: Path, **overrides) -> Path:
     base = json.loads((SOURCE_DIR / "service.json").read_text())
+    # The engine asks the web interface for its regions at start and the check tests the network:
+    # unless a test says otherwise these go to a closed loopback port, never off the machine.
+    base.update(api_host=CLOSED, resource_host=CLOSED, network_test=CLOSED, check_url=f"http://{CLOSED}/")
     base.update(overrides)
     path.write_text(json.dumps(base))
     return path

@@ -42,11 +42,12 @@ ROUTES = [
     ("POST", "/api/check_port_session", {}, PARAMETER_ERROR),
     ("POST", "/api/set_port_ISP", {}, PARAMETER_ERROR),
     ("POST", "/api/del_port_session", {"port": ""}, PARAMETER_ERROR),
-    ("POST", "/api/checkProxy", {}, PARAMETER_ERROR),
+    ("POST", "/api/checkProxy", {}, (200, JSON, b'{"code":-2,"data":{},"msg":"network not ok"}')),
     ("GET", "/ip/set_todaylist_session?ip=1.2.3.4", None,
      (200, JSON, b'{"code":-1,"data":"","msg":"Please get the TodayList information"}')),
-    ("GET", "/ip/get_todaylist", None, PARAMETER_ERROR),
-    ("GET", "/ip/numerous_bind?num=1", None, (200, None, b"")),
+    # The web interface cannot be reached: its empty answer does not decode.
+    ("GET", "/ip/get_todaylist", None, (200, JSON, b'{"code":-1,"data":"","msg":""}')),
+    ("GET", "/ip/numerous_bind?num=1", None, (200, TEXT, b"unexpected end of JSON input")),
     # Unknown paths and the other method.
     ("GET", "/api/get_server_status", None, NOT_FOUND),
     ("POST", "/ip/get_todaylist", {}, NOT_FOUND),
