@@ -166,6 +166,8 @@ def test_mixed_batch_answers_reports_and_records(service):
     assert [r["enable"] for r in rows] == ["success", "no S5 ip to use", "success"]
     assert s.next_report()["data"][1]["port"] == 46002
     assert s.web.calls(REGION_LIST) == []  # debug mode never refreshes the regions
+    out, err = s.engine.stop()
+    assert not any(line[k].encode() in out + err for line in lines for k in ("sn", "server"))
 
 
 def test_all_refused_batch_reports_null_and_other_regions_are_not_sent(service):
@@ -322,15 +324,15 @@ def test_region_refresh_moves_the_gateway_of_the_next_authentication(service, re
         assert gets[0].target == "/get_continents_listV2?session_id=" + quote("s id&x=1", safe="")
         assert gets[0].headers["user-agent"] == "Quernvale"
 
-        time.sleep(0.3)
+        # One success ends a pass (the next attempt would come 0.2 s later); the next pass follows the pause.
+        time.sleep(0.6)
+        assert len(s.web.calls(REGION_LIST)) == 3
+        assert wait_for(lambda: len(s.web.calls(REGION_LIST)) >= 4, timeout=5)
         s.web.push(LINE_LIST, s.web.line_list([ip_info(1, "US")]))
         assert "success" in s.get("/ip/numerous_bind")[2]
         assert len(moved.received("SessionBatchAuth")) == 1
-        # The next pass comes after the pause, and one success ends a pass.
-        assert wait_for(lambda: len(s.web.calls(REGION_LIST)) == 4, timeout=5)
-        time.sleep(0.5)
-        assert len(s.web.calls(REGION_LIST)) == 4
-        out, _ = s.engine.stop()
+        out, err = s.engine.stop()
+        assert b"s id" not in err and quote("s id&x=1", safe="").encode() not in err + out  # a credential
         auth_lines = [l for l in out.decode().splitlines() if l.startswith("Auth=")]
         assert f"NAProxyServer:{new_us}:6000" in auth_lines[-1]
         assert "127.0.0.10" not in out.decode() and "127.0.0.11" not in out.decode()
