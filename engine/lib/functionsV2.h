@@ -16,7 +16,7 @@ namespace orv::lib {
 
 // Relay buffers: a buffer is leased only between a connection turning readable and its bytes being
 // written on, so idle relays hold none. Size chosen by bench/relay; idle buffers are capped at 4 MiB.
-inline constexpr std::size_t kRelayBufferSize = 32 * 1024;
+inline constexpr std::size_t kRelayBufferSize = 128 * 1024;
 LeakyBuf& relayBufferPool();
 
 struct CopyResult {

@@ -53,6 +53,8 @@ class StreamConn final : public Conn {
 
   boost::asio::awaitable<boost::system::error_code> WaitReadable() override {
     if (buffer_.size() > 0) co_return boost::system::error_code{};
+    // A relayed connection waits here most of its life; the emptied read-ahead buffer goes.
+    buffer_.shrink_to_fit();
     auto [ec] = co_await socket_.async_wait(Socket::wait_read, asTuple());
     co_return ec;
   }
