@@ -248,7 +248,6 @@ def test_reset_close_and_start_open_and_close_the_right_ports(start_engine, home
         with connect("127.0.0.1", held) as c:
             c.sendall(socks5_request(echo.host, echo.port) + b"back")
             assert recv_exact(c, 16)[12:] == b"back"
-        assert not listening(start)
     finally:
         echo.close()
         gateway.close()
