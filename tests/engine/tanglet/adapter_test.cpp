@@ -18,40 +18,57 @@ struct Step {
 };
 
 // A gateway that accepts one connection, plays its script, then waits for the engine to close.
+// It lives on a strand of its own, and its destructor waits for the script's task to end.
 class Gateway {
  public:
-  Gateway(Runner& runner, const std::string& ip) : acceptor_(runner.ioc, asio::ip::tcp::endpoint(asio::ip::make_address(ip), 0)) {}
+  Gateway(Runner& runner, const std::string& ip)
+      : acceptor_(asio::make_strand(runner.ioc), asio::ip::tcp::endpoint(asio::ip::make_address(ip), 0)),
+        socket_(acceptor_.get_executor()) {}
+  ~Gateway() {
+    std::promise<void> closed;
+    asio::post(acceptor_.get_executor(), [&] {
+      boost::system::error_code ec;
+      acceptor_.close(ec);
+      socket_.close(ec);
+      closed.set_value();
+    });
+    closed.get_future().wait();
+    if (finished_.valid()) finished_.wait();
+  }
   int port() const { return acceptor_.local_endpoint().port(); }
   void play(std::vector<Step> script) {
-    asio::co_spawn(acceptor_.get_executor(), run(std::move(script)), asio::detached);
+    finished_ = asio::co_spawn(acceptor_.get_executor(), run(std::move(script)), asio::use_future);
   }
   // Every byte the engine sent, once the script has been played.
   std::string received() { return done_.get_future().get(); }
 
  private:
   asio::awaitable<void> run(std::vector<Step> script) {
-    auto [aec, socket] = co_await acceptor_.async_accept(asio::as_tuple(asio::use_awaitable));
     std::string got;
+    auto [aec] = co_await acceptor_.async_accept(socket_, asio::as_tuple(asio::use_awaitable));
     for (const auto& step : script) {
+      if (aec) break;
       if (step.read > 0) {
         std::string buf(step.read, '\0');
-        auto [ec, n] = co_await asio::async_read(socket, asio::buffer(buf), asio::as_tuple(asio::use_awaitable));
+        auto [ec, n] = co_await asio::async_read(socket_, asio::buffer(buf), asio::as_tuple(asio::use_awaitable));
         got += buf.substr(0, n);
         if (ec) break;
       } else {
         std::string head;
-        auto [ec, n] = co_await asio::async_read_until(socket, asio::dynamic_buffer(head), "\r\n\r\n", asio::as_tuple(asio::use_awaitable));
+        auto [ec, n] = co_await asio::async_read_until(socket_, asio::dynamic_buffer(head), "\r\n\r\n", asio::as_tuple(asio::use_awaitable));
         got += head;
         if (ec) break;
       }
-      if (!step.write.empty()) co_await asio::async_write(socket, asio::buffer(step.write), asio::as_tuple(asio::use_awaitable));
+      if (!step.write.empty()) co_await asio::async_write(socket_, asio::buffer(step.write), asio::as_tuple(asio::use_awaitable));
     }
     done_.set_value(got);
     char c;
-    co_await socket.async_read_some(asio::buffer(&c, 1), asio::as_tuple(asio::use_awaitable));
+    co_await socket_.async_read_some(asio::buffer(&c, 1), asio::as_tuple(asio::use_awaitable));
   }
   asio::ip::tcp::acceptor acceptor_;
+  asio::ip::tcp::socket socket_;
   std::promise<std::string> done_;
+  std::future<void> finished_;
 };
 
 std::string str(std::initializer_list<int> b) { return std::string(b.begin(), b.end()); }

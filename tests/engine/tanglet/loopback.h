@@ -33,10 +33,13 @@ class Runner {
   Runner() : guard_(asio::make_work_guard(ioc)) {
     for (int i = 0; i < 2; ++i) threads_.emplace_back([this] { ioc.run(); });
   }
-  ~Runner() {
+  ~Runner() { stop(); }
+  // Ends the threads; tasks that still refer to a derived fixture never run after this.
+  void stop() {
     guard_.reset();
     ioc.stop();
-    for (auto& t : threads_) t.join();
+    for (auto& t : threads_)
+      if (t.joinable()) t.join();
   }
   // Runs the coroutine on executor and waits for its value.
   template <class T>
@@ -67,6 +70,7 @@ class Listening : public Runner {
   ~Listening() {
     listener->Close();
     queue->close();
+    stop();
   }
 
   // The next record, or null after the wait.

@@ -22,7 +22,6 @@ auto asTuple() { return asio::as_tuple(asio::use_awaitable); }
 
 struct BodyOutcome {
   boost::system::error_code ec;
-  bool readFailed = false;
   bool headWritten = false;
 };
 
@@ -33,7 +32,7 @@ asio::awaitable<BodyOutcome> relay(In& in, boost::beast::flat_buffer& inBuffer, 
                                    Out& out) {
   auto chunk = std::make_unique<std::array<char, BodyChunk>>();
   bh::serializer<isRequest, bh::buffer_body> sr{p.get()};
-  if (auto [ec, n] = co_await bh::async_write_header(out, sr, asTuple()); ec) co_return BodyOutcome{ec, false, false};
+  if (auto [ec, n] = co_await bh::async_write_header(out, sr, asTuple()); ec) co_return BodyOutcome{ec, false};
   // A body that runs until the sender closes may end in a reset rather than a clean end of
   // stream (a socket pair closed with our request still unread in it): what came before counts.
   const bool untilClose = !p.chunked() && !p.content_length();
@@ -61,10 +60,10 @@ asio::awaitable<BodyOutcome> relay(In& in, boost::beast::flat_buffer& inBuffer, 
     }
     auto [ec, n] = co_await bh::async_write(out, sr, asTuple());
     if (ec == bh::error::need_buffer) ec = {};
-    if (ec) co_return BodyOutcome{ec, false, true};
-    if (readError) co_return BodyOutcome{readError, true, true};
+    if (ec) co_return BodyOutcome{ec, true};
+    if (readError) co_return BodyOutcome{readError, true};
   } while (!sr.is_done());
-  co_return BodyOutcome{{}, false, true};
+  co_return BodyOutcome{{}, true};
 }
 
 }  // namespace
@@ -94,7 +93,7 @@ asio::awaitable<net::Result<std::unique_ptr<ResponseParser>>> ReadResponseHead(n
 
 asio::awaitable<WriteOutcome> WriteResponse(net::BufferedConn& client, net::PipeConn& pipe, ResponseParser& response) {
   auto r = co_await relay(pipe.socket(), pipe.buffer(), response, client.socket());
-  co_return WriteOutcome{r.ec, r.readFailed, r.headWritten};
+  co_return WriteOutcome{r.ec, r.headWritten};
 }
 
 }  // namespace orv::tanglet::http

@@ -29,10 +29,9 @@ boost::asio::awaitable<SendOutcome> SendRequest(net::PipeConn& pipe, net::Buffer
 boost::asio::awaitable<net::Result<std::unique_ptr<ResponseParser>>> ReadResponseHead(net::PipeConn& pipe, bool headRequest);
 
 // Writes the answer's head as it now stands, then streams its body from the pipe to the client.
-// A failure reading the pipe is reported in ec as well; readFailed tells which side it was.
+// A failure on either side is reported in ec.
 struct WriteOutcome {
   boost::system::error_code ec;
-  bool readFailed = false;
   bool headWritten = false;  // the client has part of this answer: no other answer may follow
 };
 boost::asio::awaitable<WriteOutcome> WriteResponse(net::BufferedConn& client, net::PipeConn& pipe, ResponseParser& response);
