@@ -1,0 +1,70 @@
+#include "tanglet/adapter/outbound/base.h"
+#include "tanglet/adapter/outbound/outbound.h"
+#include "tanglet/common/net/addr.h"
+#include "tanglet/transport/socks5/socks5.h"
+#include "tanglet/transport/socks8/socks8.h"
+
+#include <charconv>
+
+namespace orv::tanglet::outbound {
+namespace {
+
+// The metadata's target as a SOCKS address; a name is at most 255 bytes here.
+socks5::Addr targetOf(const constant::Metadata& m) {
+  unsigned port = 0;
+  auto [end, ec] = std::from_chars(m.DstPort.data(), m.DstPort.data() + m.DstPort.size(), port);
+  if (ec != std::errc{} || end != m.DstPort.data() + m.DstPort.size() || port > 65535) port = 0;
+  socks5::Addr a{m.AddrType()};
+  if (a[0] == socks5::AtypDomainName) {
+    a.push_back(static_cast<std::uint8_t>(m.Host.size()));
+    a.insert(a.end(), m.Host.begin(), m.Host.end());
+  } else if (a[0] == socks5::AtypIPv4) {
+    auto ip = m.DstIP->is_v4() ? m.DstIP->to_v4() : boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, m.DstIP->to_v6());
+    auto b = ip.to_bytes();
+    a.insert(a.end(), b.begin(), b.end());
+  } else {
+    auto b = m.DstIP->to_v6().to_bytes();
+    a.insert(a.end(), b.begin(), b.end());
+  }
+  a.push_back(static_cast<std::uint8_t>(port >> 8));
+  a.push_back(static_cast<std::uint8_t>(port & 0xff));
+  return a;
+}
+
+class Socks final : public Base {
+ public:
+  Socks(std::uint8_t version, const Socks5Option& o)
+      : Base(o.Name, net::JoinHostPort(o.Server, std::to_string(o.Port)), o.Basic.Interface, constant::AdapterType::Socks5,
+             o.UDP, o.Basic.RoutingMark),
+        version_(version), user_(o.UserName), pass_(o.Password) {}
+
+  boost::asio::awaitable<net::Result<std::shared_ptr<constant::Conn>>> StreamConn(std::shared_ptr<net::BufferedConn> gateway,
+                                                                                  constant::Metadata& metadata) override {
+    std::optional<socks5::Credentials> credentials;
+    if (!user_.empty()) credentials = socks5::Credentials{user_, pass_};
+    // A name too long for its one length byte cannot be asked for.
+    if (metadata.Host.size() > 255) co_return socks5::Error(socks5::ErrAddressNotSupported);
+    auto target = targetOf(metadata);
+    auto bound = co_await socks5::ClientHandshake(version_, *gateway, target, socks5::CmdConnect, credentials);
+    if (!bound) co_return bound.error();
+    metadata.ActualIp = socks5::String(*bound);
+    co_return std::make_shared<constant::Conn>(gateway, name_);
+  }
+
+ private:
+  std::uint8_t version_;
+  std::string user_;
+  std::string pass_;
+};
+
+}  // namespace
+
+std::shared_ptr<constant::ProxyAdapter> NewSocks5(const Socks5Option& option) {
+  return std::make_shared<Socks>(socks5::Version, option);
+}
+
+std::shared_ptr<constant::ProxyAdapter> NewSocks8(const Socks8Option& option) {
+  return std::make_shared<Socks>(socks8::Version, option);
+}
+
+}  // namespace orv::tanglet::outbound

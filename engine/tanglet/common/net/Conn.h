@@ -1,0 +1,39 @@
+#pragma once
+// The stream a connection record carries: an accepted client connection, a gateway connection or
+// one end of an in-memory pipe. The relay reads and writes it without knowing which.
+//
+// Every operation of one Conn is to be started from its own executor (a strand), like the Asio
+// socket underneath.
+#include <cstddef>
+#include <string>
+#include <tuple>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/awaitable.hpp>
+#include <boost/asio/buffer.hpp>
+#include <boost/system/error_code.hpp>
+
+namespace orv::tanglet::net {
+
+using IoResult = std::tuple<boost::system::error_code, std::size_t>;
+
+class Conn {
+ public:
+  virtual ~Conn() = default;
+  virtual boost::asio::any_io_executor get_executor() = 0;
+  // Reads what is available, at least one byte, or fails (boost::asio::error::eof at the end).
+  virtual boost::asio::awaitable<IoResult> Read(boost::asio::mutable_buffer buffer) = 0;
+  // Writes the whole buffer or fails.
+  virtual boost::asio::awaitable<IoResult> Write(boost::asio::const_buffer buffer) = 0;
+  // Ends the sending direction; the peer reads an end of stream.
+  virtual void CloseWrite() = 0;
+  // Closes both directions; pending reads and writes end with operation_aborted.
+  virtual void Close() = 0;
+  virtual std::string LocalAddr() const = 0;
+  virtual std::string RemoteAddr() const = 0;
+};
+
+// Reads until the buffer is full; an end of stream before that is a failure.
+boost::asio::awaitable<boost::system::error_code> ReadFull(Conn& conn, boost::asio::mutable_buffer buffer);
+
+}  // namespace orv::tanglet::net

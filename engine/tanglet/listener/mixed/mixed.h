@@ -1,0 +1,51 @@
+#pragma once
+// One TCP listener per local proxy port, serving SOCKS4/4a, SOCKS 5/6/8 and HTTP on the same
+// port, chosen by each connection's first byte.
+#include <atomic>
+#include <memory>
+#include <string>
+#include <string_view>
+
+#include <boost/asio/any_io_executor.hpp>
+#include <boost/asio/ip/tcp.hpp>
+
+#include "tanglet/common/net/Failure.h"
+#include "tanglet/constant/ConnContext.h"
+
+namespace orv::tanglet::mixed {
+
+class Listener : public std::enable_shared_from_this<Listener> {
+ public:
+  Listener(boost::asio::ip::tcp::acceptor acceptor, std::string addr, std::shared_ptr<constant::ConnQueue> queue,
+           boost::asio::any_io_executor executor);
+
+  // Stops accepting and frees the port; connections accepted earlier are not affected.
+  // Safe from any thread; the socket is closed on the listener's own strand.
+  void Close();
+
+  const std::string& Addr() const { return addr_; }
+  boost::asio::ip::tcp::endpoint LocalEndpoint() const;
+
+ private:
+  friend net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor, std::string_view,
+                                                    std::shared_ptr<constant::ConnQueue>);
+  boost::asio::awaitable<void> acceptLoop();
+
+  boost::asio::ip::tcp::acceptor listener_;
+  std::string addr_;
+  std::atomic<bool> closed_{false};
+  std::shared_ptr<constant::ConnQueue> queue_;
+  boost::asio::any_io_executor executor_;  // each accepted connection gets a strand of it
+};
+
+// Opens address (":port" for every local interface, IPv6 and IPv4; or "host:port") and starts
+// accepting at once; records of every connection go to queue. The socket's error on failure.
+net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor executor, std::string_view address,
+                                           std::shared_ptr<constant::ConnQueue> queue);
+
+// One accepted connection: sniff the first byte and run the handshake it names; executor runs
+// the engine-side ends of the HTTP listener's pipes.
+boost::asio::awaitable<void> HandleConn(boost::asio::ip::tcp::socket socket, std::shared_ptr<constant::ConnQueue> queue,
+                                        boost::asio::any_io_executor executor);
+
+}  // namespace orv::tanglet::mixed

@@ -1,0 +1,46 @@
+#pragma once
+// SOCKS addresses (RFC 1928 section 5): a type byte, the address, a two-byte port.
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <boost/asio/awaitable.hpp>
+
+#include "tanglet/common/net/Conn.h"
+#include "tanglet/common/net/Failure.h"
+
+namespace orv::tanglet::socks5 {
+
+using Addr = std::vector<std::uint8_t>;
+
+inline constexpr std::uint8_t AtypIPv4 = 1;
+inline constexpr std::uint8_t AtypDomainName = 3;
+inline constexpr std::uint8_t AtypIPv6 = 4;
+
+// A 255-byte name, its length byte, the type byte and the port.
+inline constexpr std::size_t MaxAddrLen = 1 + 1 + 255 + 2;
+
+inline constexpr std::uint8_t CmdConnect = 1;
+inline constexpr std::uint8_t CmdBind = 2;
+inline constexpr std::uint8_t CmdUDPAssociate = 3;
+
+inline constexpr std::uint8_t ErrCommandNotSupported = 7;
+inline constexpr std::uint8_t ErrAddressNotSupported = 8;
+
+// A SOCKS reply code used as a failure: "SOCKS error: " and the code.
+net::Failure Error(std::uint8_t code);
+
+// host:port to an address; IPv4 and IPv4-mapped literals give type 1, other IP literals type 4,
+// names shorter than 256 bytes type 3. Nothing for anything else.
+std::optional<Addr> ParseAddr(std::string_view hostport);
+
+// Reads one address; every read waits for all the bytes it needs. The buffer holds MaxAddrLen.
+boost::asio::awaitable<net::Result<Addr>> ReadAddr(net::Conn& conn, std::span<std::uint8_t> buffer);
+
+// The address as host:port text.
+std::string String(const Addr& addr);
+
+}  // namespace orv::tanglet::socks5

@@ -1,0 +1,33 @@
+#include <array>
+
+#include "tanglet/transport/socks5/socks5.h"
+
+namespace orv::tanglet::socks5 {
+
+boost::asio::awaitable<net::Result<Request>> ServerHandshake(std::uint8_t version, net::Conn& conn) {
+  std::array<std::uint8_t, MaxAddrLen> buf{};
+
+  // The first byte chose the dialect already; the version bytes are not checked again.
+  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buf.data(), 2))) co_return net::Fail(ec);
+  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buf.data(), buf[1]))) co_return net::Fail(ec);
+
+  // Local clients are never asked for credentials.
+  const std::array<std::uint8_t, 2> method{version, 0x00};
+  if (auto [ec, n] = co_await conn.Write(boost::asio::buffer(method)); ec) co_return net::Fail(ec);
+
+  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buf.data(), 3))) co_return net::Fail(ec);
+  std::uint8_t command = buf[1];
+  auto target = co_await ReadAddr(conn, buf);
+  if (!target) co_return target.error();
+
+  if (command != CmdConnect && command != CmdUDPAssociate) co_return Error(ErrCommandNotSupported);
+  auto bound = ParseAddr(conn.LocalAddr());
+  if (!bound) co_return Error(ErrAddressNotSupported);
+
+  std::vector<std::uint8_t> reply{version, 0x00, 0x00};
+  reply.insert(reply.end(), bound->begin(), bound->end());
+  if (auto [ec, n] = co_await conn.Write(boost::asio::buffer(reply)); ec) co_return net::Fail(ec);
+  co_return Request{std::move(*target), command};
+}
+
+}  // namespace orv::tanglet::socks5

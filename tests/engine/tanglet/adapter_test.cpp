@@ -1,0 +1,269 @@
+// The upstream adapters against scripted gateways, byte for byte, and the dialer's failures.
+#include "loopback.h"
+
+#include "tanglet/adapter/outbound/outbound.h"
+#include "tanglet/component/dialer/dialer.h"
+#include "tanglet/component/resolver/resolver.h"
+
+using namespace loopback;
+namespace out = orv::tanglet::outbound;
+
+namespace {
+
+// One step of a gateway's script: read this many bytes (0: up to the end of an HTTP head), then
+// write these.
+struct Step {
+  std::size_t read;
+  std::string write;
+};
+
+// A gateway that accepts one connection, plays its script, then waits for the engine to close.
+// It lives on a strand of its own, and its destructor waits for the script's task to end.
+class Gateway {
+ public:
+  Gateway(Runner& runner, const std::string& ip)
+      : acceptor_(asio::make_strand(runner.ioc), asio::ip::tcp::endpoint(asio::ip::make_address(ip), 0)),
+        socket_(acceptor_.get_executor()) {}
+  ~Gateway() {
+    std::promise<void> closed;
+    asio::post(acceptor_.get_executor(), [&] {
+      boost::system::error_code ec;
+      acceptor_.close(ec);
+      socket_.close(ec);
+      closed.set_value();
+    });
+    closed.get_future().wait();
+    if (finished_.valid()) finished_.wait();
+  }
+  int port() const { return acceptor_.local_endpoint().port(); }
+  void play(std::vector<Step> script) {
+    finished_ = asio::co_spawn(acceptor_.get_executor(), run(std::move(script)), asio::use_future);
+  }
+  // Every byte the engine sent, once the script has been played.
+  std::string received() { return done_.get_future().get(); }
+
+ private:
+  asio::awaitable<void> run(std::vector<Step> script) {
+    std::string got;
+    auto [aec] = co_await acceptor_.async_accept(socket_, asio::as_tuple(asio::use_awaitable));
+    for (const auto& step : script) {
+      if (aec) break;
+      if (step.read > 0) {
+        std::string buf(step.read, '\0');
+        auto [ec, n] = co_await asio::async_read(socket_, asio::buffer(buf), asio::as_tuple(asio::use_awaitable));
+        got += buf.substr(0, n);
+        if (ec) break;
+      } else {
+        std::string head;
+        auto [ec, n] = co_await asio::async_read_until(socket_, asio::dynamic_buffer(head), "\r\n\r\n", asio::as_tuple(asio::use_awaitable));
+        got += head;
+        if (ec) break;
+      }
+      if (!step.write.empty()) co_await asio::async_write(socket_, asio::buffer(step.write), asio::as_tuple(asio::use_awaitable));
+    }
+    done_.set_value(got);
+    char c;
+    co_await socket_.async_read_some(asio::buffer(&c, 1), asio::as_tuple(asio::use_awaitable));
+  }
+  asio::ip::tcp::acceptor acceptor_;
+  asio::ip::tcp::socket socket_;
+  std::promise<std::string> done_;
+  std::future<void> finished_;
+};
+
+std::string str(std::initializer_list<int> b) { return std::string(b.begin(), b.end()); }
+
+struct Dialled {
+  std::string error;     // empty on success
+  std::string actualIp;
+  std::string firstBytes;  // what the returned connection reads first
+};
+
+Dialled dial(Runner& runner, std::shared_ptr<orv::tanglet::constant::ProxyAdapter> adapter, orv::tanglet::constant::Metadata m,
+             std::size_t readAfter = 0) {
+  return runner.run([](auto adapter, auto m, std::size_t readAfter) -> asio::awaitable<Dialled> {
+    auto conn = co_await adapter->DialContext(m);
+    if (!conn) co_return Dialled{conn.error().text.empty() ? "?" : conn.error().text, m.ActualIp, ""};
+    std::string first(readAfter, '\0');
+    if (readAfter) co_await orv::tanglet::net::ReadFull(**conn, asio::buffer(first));
+    (*conn)->Close();
+    co_return Dialled{"", m.ActualIp, first};
+  }(adapter, m, readAfter));
+}
+
+orv::tanglet::constant::Metadata target(const std::string& host, const std::string& ip, const std::string& port) {
+  orv::tanglet::constant::Metadata m;
+  m.Host = host;
+  if (!ip.empty()) m.DstIP = asio::ip::make_address(ip);
+  m.DstPort = port;
+  return m;
+}
+
+}  // namespace
+
+TEST(SocksClient, AsksForEachKindOfTargetAndReadsExactlyTheReply) {
+  Runner runner;
+  const std::string reply = str({8, 0, 0, 1, 1, 2, 3, 4, 0, 80});
+  struct Case {
+    std::string what;
+    orv::tanglet::constant::Metadata m;
+    std::string request;
+  } cases[] = {
+      {"name", target("example.com", "", "443"), str({8, 1, 0, 3, 11}) + "example.com" + str({1, 187})},
+      {"ipv4", target("", "10.1.2.3", "8080"), str({8, 1, 0, 1, 10, 1, 2, 3, 0x1f, 0x90})},
+      {"ipv6", target("", "2001:db8::7", "22"), str({8, 1, 0, 4, 0x20, 1, 0xd, 0xb8, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 7, 0, 22})},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Gateway gw(runner, "127.0.6.1");
+    // A reply code of 5 (refused) still counts: the gateway's own answer follows on the relay.
+    gw.play({{3, str({8, 0})}, {c.request.size(), str({8, 5, 0, 1, 1, 2, 3, 4, 0, 80}) + "BANNER"}});
+    auto d = dial(runner, out::NewSocks8({{}, "socks5", "127.0.6.1", gw.port()}), c.m, 6);
+    EXPECT_EQ(d.error, "");
+    EXPECT_EQ(d.actualIp, "1.2.3.4:80");
+    EXPECT_EQ(d.firstBytes, "BANNER");
+    EXPECT_EQ(gw.received(), str({8, 1, 0}) + c.request);
+  }
+}
+
+TEST(SocksClient, SendsCredentialsWithVersionByteOne) {
+  Runner runner;
+  Gateway gw(runner, "127.0.6.2");
+  std::string sub = str({1, 4}) + "user" + str({6}) + "secret";
+  std::string request = str({5, 1, 0, 1, 9, 9, 9, 9, 0, 1});
+  gw.play({{3, str({5, 2})}, {sub.size(), str({1, 0})}, {request.size(), str({5, 0, 0, 3, 2}) + "gw" + str({0, 9})}});
+  auto d = dial(runner, out::NewSocks5({{}, "socks5", "127.0.6.2", gw.port(), "user", "secret"}), target("", "9.9.9.9", "1"));
+  EXPECT_EQ(d.error, "");
+  EXPECT_EQ(d.actualIp, "gw:9");
+  EXPECT_EQ(gw.received(), str({5, 1, 2}) + sub + request);
+}
+
+TEST(SocksClient, GatewayRefusalsAndTheirTexts) {
+  Runner runner;
+  struct Case {
+    std::string what;
+    std::string user, pass;
+    std::vector<Step> script;
+    std::string error;
+    std::string sent;
+  } cases[] = {
+      {"wrong version in method reply", "", "", {{3, str({5, 0})}}, "SOCKS version error", str({8, 1, 0})},
+      {"method 2 without credentials", "", "", {{3, str({8, 2})}}, "auth failed", str({8, 1, 0})},
+      {"credentials rejected", "u", "p", {{3, str({8, 2})}, {5, str({1, 1})}}, "rejected username/password",
+       str({8, 1, 2, 1, 1, 'u', 1, 'p'})},
+      {"no acceptable method", "u", "", {{3, str({8, 0xff})}}, "SOCKS need auth", str({8, 1, 2})},
+      {"unknown bound address type", "", "", {{3, str({8, 0})}, {10, str({8, 0, 0, 9})}}, "SOCKS error: 8",
+       str({8, 1, 0, 8, 1, 0, 1, 1, 1, 1, 1, 0, 1})},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Gateway gw(runner, "127.0.6.3");
+    gw.play(c.script);
+    auto d = dial(runner, out::NewSocks8({{}, "socks5", "127.0.6.3", gw.port(), c.user, c.pass}), target("", "1.1.1.1", "1"));
+    EXPECT_EQ(d.error, c.error);
+    EXPECT_EQ(gw.received(), c.sent);
+  }
+}
+
+TEST(SocksClient, CredentialLongerThan255BytesIsAnErrorNotCut) {
+  Runner runner;
+  Gateway gw(runner, "127.0.6.4");
+  gw.play({{1, ""}});
+  auto d = dial(runner, out::NewSocks8({{}, "socks5", "127.0.6.4", gw.port(), std::string(256, 'u'), "p"}), target("a", "", "1"));
+  EXPECT_EQ(d.error, "SOCKS username or password longer than 255 bytes");
+}
+
+TEST(HttpAdapter, ConnectRequestAndAnswers) {
+  Runner runner;
+  struct Case {
+    std::string what;
+    std::string user, pass;
+    std::string answer;
+    std::string error, actualIp, first;
+  } cases[] = {
+      {"200 with exit address and banner", "user", "pass", "HTTP/1.1 200 OK\r\nC-LocalIp: 5.6.7.8:1234\r\n\r\nBANNER", "",
+       "5.6.7.8:1234", "BANNER"},
+      {"200 with bare line feeds, no exit address", "", "", "HTTP/1.1 200 Connection established\n\nSSH-2", "", "", "SSH-2"},
+      {"407 with body", "", "", "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 4\r\n\r\nneed",
+       "HTTP need auth msg=need", "", ""},
+      {"407 empty", "", "", "HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 0\r\n\r\n", "HTTP need auth", "", ""},
+      {"405", "", "", "HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n", "CONNECT method not allowed by proxy", "", ""},
+      {"401", "", "", "HTTP/1.1 401 Unauthorized\r\nContent-Length: 0\r\n\r\n", "auth fail status=401 Unauthorized", "", ""},
+      {"403 empty", "", "", "HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n", "can not connect remote err code=403", "", ""},
+      {"404 with body", "", "", "HTTP/1.1 404 Not Found\r\nContent-Length: 4\r\n\r\nnope", "can not connect remote err code=404,msg=nope",
+       "", ""},
+      {"502", "", "", "HTTP/1.1 502 Bad Gateway\r\nContent-Length: 3\r\n\r\nbad", "502 Bad Gateway", "", ""},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Gateway gw(runner, "127.0.6.5");
+    gw.play({{0, c.answer}});
+    auto d = dial(runner, out::NewHttp({{}, "http", "127.0.6.5", gw.port(), c.user, c.pass}), target("example.com", "", "443"),
+                  c.first.size());
+    EXPECT_EQ(d.error, c.error);
+    EXPECT_EQ(d.actualIp, c.actualIp);
+    EXPECT_EQ(d.firstBytes, c.first);
+    std::string sent = gw.received();
+    EXPECT_EQ(sent.rfind("CONNECT example.com:443 HTTP/1.1\r\nHost: example.com:443\r\n", 0), 0u) << sent;
+    bool credentials = !c.user.empty();
+    EXPECT_EQ(sent.find("Proxy-Authorization: Basic dXNlcjpwYXNz\r\n") != std::string::npos, credentials) << sent;
+    EXPECT_EQ(sent.find("Proxy-Connection: Keep-Alive\r\n") != std::string::npos, credentials) << sent;
+  }
+}
+
+TEST(HttpAdapter, UserNameWithoutPasswordSendsNoCredentials) {
+  Runner runner;
+  Gateway gw(runner, "127.0.6.6");
+  gw.play({{0, "HTTP/1.1 200 OK\r\n\r\n"}});
+  auto d = dial(runner, out::NewHttp({{}, "http", "127.0.6.6", gw.port(), "user", ""}), target("", "1.2.3.4", "80"));
+  EXPECT_EQ(d.error, "");
+  EXPECT_EQ(gw.received().find("Proxy-Authorization"), std::string::npos);
+}
+
+TEST(Dialer, FailuresCarryTheGatewayAndTheCause) {
+  Runner runner;
+  // A port nobody listens on: bind one, then let it go.
+  asio::ip::tcp::acceptor probe(runner.ioc, asio::ip::tcp::endpoint(asio::ip::make_address("127.0.6.7"), 0));
+  int port = probe.local_endpoint().port();
+  probe.close();
+  auto d = dial(runner, out::NewSocks5({{}, "socks5", "127.0.6.7", port}), target("a", "", "1"));
+  std::string prefix = "127.0.6.7:" + std::to_string(port) + " connect error: ";
+  EXPECT_EQ(d.error.rfind(prefix, 0), 0u) << d.error;
+
+  auto failure = [&](std::string network, std::string address) {
+    auto r = runner.run([](std::string n, std::string a) -> asio::awaitable<std::string> {
+      auto s = co_await orv::tanglet::dialer::DialContext(n, a);
+      co_return s ? "" : s.error().text;
+    }(network, address));
+    return r;
+  };
+  EXPECT_EQ(failure("ip", "127.0.6.7:1"), "network invalid");
+  EXPECT_EQ(failure("tcp", "[::1]:1"), "ip version error");
+  EXPECT_EQ(failure("tcp6", "localhost:1"), "ipv6 disabled");
+  EXPECT_NE(failure("tcp", "no-port"), "");
+}
+
+TEST(Resolver, LiteralsNeedNoLookupAndNamesResolveToIPv4) {
+  Runner runner;
+  auto lookup = [&](std::string host) {
+    return runner.run([](std::string h) -> asio::awaitable<orv::tanglet::net::Result<std::vector<asio::ip::address_v4>>> {
+      co_return co_await orv::tanglet::resolver::LookupIPv4(h);
+    }(host));
+  };
+  auto literal = lookup("127.0.6.8");
+  ASSERT_TRUE(literal);
+  EXPECT_EQ(*literal, std::vector{asio::ip::make_address_v4("127.0.6.8")});
+  auto local = lookup("localhost");
+  ASSERT_TRUE(local) << local.error().text;
+  EXPECT_NE(std::find(local->begin(), local->end(), asio::ip::make_address_v4("127.0.0.1")), local->end());
+  EXPECT_FALSE(lookup("no-such-host.invalid"));
+}
+
+TEST(HttpAdapter, NonAsciiNamesGoOutInTheirAsciiForm) {
+  Runner runner;
+  Gateway gw(runner, "127.0.6.9");
+  gw.play({{0, "HTTP/1.1 200 OK\r\n\r\n"}});
+  auto d = dial(runner, out::NewHttp({{}, "http", "127.0.6.9", gw.port()}), target("b\xc3\xbc" "cher.example", "", "443"));
+  EXPECT_EQ(d.error, "");
+  EXPECT_EQ(gw.received().rfind("CONNECT xn--bcher-kva.example:443 HTTP/1.1\r\nHost: xn--bcher-kva.example:443\r\n", 0), 0u);
+}
