@@ -101,8 +101,9 @@ class Rig:
     """One engine in debug mode whose every gateway is the fake on the test's own address; the
     engine can be killed and started again on the same home folder and ports."""
 
-    def __init__(self, ip: str, home: Path, tmp: Path, gateway_default=None, env: dict | None = None, **options):
-        self.ip, self.home, self.tmp = ip, home, tmp
+    def __init__(self, ip: str, home: Path, tmp: Path, gateway_default=None, env: dict | None = None,
+                 files: int | None = None, **options):
+        self.ip, self.home, self.tmp, self.files = ip, home, tmp, files
         self.gateway = FakeGateway([(ip, 6100), (ip, 6104)], default=gateway_default)
         self.options = engine_options(debug_ip=ip, debug_port=6000, **options)
         self.config = write_service_config(tmp / "service.json")
@@ -119,11 +120,21 @@ class Rig:
         args = [str(ENGINE)] + [f"-{k}={v}" for k, v in self.options.items()]
         with open(self.tmp / f"engine-{self.starts}.out", "wb") as out, \
                 open(self.tmp / f"engine-{self.starts}.err", "wb") as err:
-            self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=out, stderr=err, env=self.env)
+            self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=out, stderr=err, env=self.env,
+                                         preexec_fn=self._limits)
         self.proc.stdin.write(b"pw\n")
         self.proc.stdin.close()
         wait_for_port(self.ip, self.api_port)
         return self
+
+    def _limits(self):
+        """Lets the engine hold `files` descriptors where the caller may raise its hard limit."""
+        if self.files:
+            import resource
+            try:
+                resource.setrlimit(resource.RLIMIT_NOFILE, (self.files, self.files))
+            except (ValueError, OSError):
+                pass
 
     def kill(self):
         if self.proc and self.proc.poll() is None:
@@ -150,6 +161,11 @@ class Rig:
         assert (status, ctype) == (200, JSON_TYPE), (path, status, ctype, body[:200])
         return json.loads(body if body.startswith(b"{") else md_decode(body, MAIN_KEY))
 
+    def file_sessions(self, sessions: list):
+        """Writes the user-info file before a start, as an earlier run of the engine would have."""
+        self.file().parent.mkdir(parents=True, exist_ok=True)
+        self.file().write_text(md_encode(json.dumps(sessions), FILE_KEY))
+
     def sessions(self) -> dict:
         data = json.loads(self.post("/api/get_proxy_port")[2])["data"]
         return {s["port"]: s for s in data or []}
@@ -166,15 +182,64 @@ class Rig:
         return {s["port"]: s for s in array}
 
 
+def static_session(port: int, address: str) -> dict:
+    """A static-IP session as the user-info file holds it: relayed to port 2000 of address."""
+    return {"port": port, "sn": "", "client_ip": address, "server": address, "country": "", "server_region": "",
+            "state": "", "city": "", "session_id": "", "ip_time": "30", "type": 0, "flow_limit": 0,
+            "expired_time": 0, "bind_type": 2, "plan_type_key": "", "unlimit_server": "", "bind_status": "",
+            "bind_message": "", "return_session": "", "return_code": 1, "auth_date": 0, "is_limit": False,
+            "ip_num": 0, "change_key": ""}
+
+
 @pytest.fixture
 def rig(ip, home, tmp_path):
+    """rig(sessions=[...], **Rig options): an engine started on a home folder whose user-info
+    file holds the given sessions."""
     made = []
 
-    def make(**kw):
+    def make(sessions=None, **kw):
         r = Rig(ip, home, tmp_path, **kw)
         made.append(r)
+        if sessions is not None:
+            r.file_sessions(sessions)
         return r.start()
 
     yield make
     for r in made:
         r.close()
+
+
+class Upstream:
+    """The SOCKS5 echo upstream (socks_upstream.py) in a process of its own on host:2000."""
+
+    def __init__(self, host: str, mode: str = "echo"):
+        self.host, self.mode = host, mode
+        self.proc = None
+        self.start()
+
+    def start(self):
+        script = Path(__file__).with_name("socks_upstream.py")
+        self.proc = subprocess.Popen([sys.executable, str(script), self.host, "2000", self.mode],
+                                     stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
+        assert self.proc.stdout.readline() == b"ready\n"
+        return self
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait(10)
+        self.proc.stdout.close()
+
+
+@pytest.fixture
+def upstream():
+    made = []
+
+    def make(host, mode="echo"):
+        u = Upstream(host, mode)
+        made.append(u)
+        return u
+
+    yield make
+    for u in made:
+        u.kill()
