@@ -6,51 +6,10 @@
 #include "Proxy/BindForm.h"
 #include "Proxy/User.h"
 #include "lib/lib.h"
-#include "lib/log.h"
-#include "lib/utils/MDCode.h"
 #include "lib/utils/jwt.h"
 
 namespace orv::proxy {
 namespace {
-
-using Json = nlohmann::ordered_json;
-
-// The data of a successful binding answer; forwardIp nullopt leaves the key out.
-Json bindResult(std::int64_t ipNum, std::int64_t bindPort, const std::optional<std::string>& forwardIp,
-                const std::string& status, const std::string& message, std::int64_t returnCode,
-                const std::string& authSession, std::int64_t bindType, Json sessionId) {
-  Json data;
-  data["ip_num"] = ipNum;
-  data["user_rem_ip_num"] = 0;
-  data["bind_port"] = bindPort;
-  if (forwardIp) data["forward_ip"] = *forwardIp;
-  data["bind_status"] = status;
-  data["bind_message"] = message;
-  data["return_code"] = returnCode;
-  data["authsession"] = authSession;
-  data["bindtype"] = bindType;
-  data["sessionid"] = std::move(sessionId);
-  return data;
-}
-
-bool isUnlimitedKey(const Runtime& rt, const Session& s) {
-  return !s.PlanTypeKey.empty() && utils::MdDecode(s.PlanTypeKey, rt.config.planKeyKey) == s.ClientIp;
-}
-
-// The plan kind of a bound line as the single bind resolves it: the unlimited plan is marked and
-// its server stored; gives the forward address, nullopt for a standard-kind key.
-std::optional<std::string> resolvePlan(Runtime& rt, Session& s) {
-  if (isUnlimitedKey(rt, s)) {
-    s.IsLimit = true;
-    rt.auth.SetUnlimitServer(s.UnlimitServer);
-    return s.UnlimitServer + ":" + std::to_string(kUnlimitPort);
-  }
-  if (isFlowPlanKey(s.PlanTypeKey, s.ClientIp)) {
-    log::line("flow plan line {} key {}", s.ClientIp, utils::MdDecode(s.PlanTypeKey, s.ClientIp));
-    return rt.auth.GetFlowProxyServer(s.ServerRegion);
-  }
-  return std::nullopt;
-}
 
 boost::asio::awaitable<http::Answer> singleBind(Runtime& rt, const BindForm& form, const CheckedBind& bind) {
   auto hold = co_await rt.sessions.lock();  // held until the answer is made, on every way out

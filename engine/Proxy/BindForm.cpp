@@ -3,6 +3,7 @@
 #include <charconv>
 #include <vector>
 
+#include "lib/log.h"
 #include "lib/utils/MDCode.h"
 
 namespace orv::proxy {
@@ -16,6 +17,10 @@ std::vector<std::string_view> splitArea(std::string_view area) {
     if (dash == std::string_view::npos) return parts;
     area.remove_prefix(dash + 1);
   }
+}
+
+bool isUnlimitedKey(const Runtime& rt, const Session& s) {
+  return !s.PlanTypeKey.empty() && utils::MdDecode(s.PlanTypeKey, rt.config.planKeyKey) == s.ClientIp;
 }
 
 }  // namespace
@@ -99,6 +104,37 @@ Session sessionFrom(const BindForm& f, const CheckedBind& b, std::int64_t port) 
   s.PlanTypeKey = f.planTypeKey;
   s.UnlimitServer = f.unlimitServer;
   return s;
+}
+
+std::optional<std::string> resolvePlan(Runtime& rt, Session& s) {
+  if (isUnlimitedKey(rt, s)) {
+    s.IsLimit = true;
+    rt.auth.SetUnlimitServer(s.UnlimitServer);
+    return s.UnlimitServer + ":" + std::to_string(kUnlimitPort);
+  }
+  if (isFlowPlanKey(s.PlanTypeKey, s.ClientIp)) {
+    log::line("flow plan line {} key {}", s.ClientIp, utils::MdDecode(s.PlanTypeKey, s.ClientIp));
+    return rt.auth.GetFlowProxyServer(s.ServerRegion);
+  }
+  return std::nullopt;
+}
+
+nlohmann::ordered_json bindResult(std::int64_t ipNum, std::int64_t bindPort, const std::optional<std::string>& forwardIp,
+                                  const std::string& status, const std::string& message, std::int64_t returnCode,
+                                  const std::string& authSession, std::int64_t bindType,
+                                  nlohmann::ordered_json sessionId) {
+  nlohmann::ordered_json data;
+  data["ip_num"] = ipNum;
+  data["user_rem_ip_num"] = 0;
+  data["bind_port"] = bindPort;
+  if (forwardIp) data["forward_ip"] = *forwardIp;
+  data["bind_status"] = status;
+  data["bind_message"] = message;
+  data["return_code"] = returnCode;
+  data["authsession"] = authSession;
+  data["bindtype"] = bindType;
+  data["sessionid"] = std::move(sessionId);
+  return data;
 }
 
 }  // namespace orv::proxy

@@ -1,11 +1,14 @@
 #pragma once
 // The binding form that the single-port routes, the change and the check share: its fields, its
-// checks in their fixed order, and the session it describes.
+// checks in their fixed order, the session it describes, its plan kind and the bind result.
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
+#include "Proxy/Center.h"
 #include "Proxy/Session.h"
 #include "lib/http/Server.h"
 
@@ -60,5 +63,16 @@ std::optional<std::int64_t> openPortOf(const BindForm& form, std::string_view ma
 
 // The session a checked form describes, filed under port with bind type 0 and hold time 21600.
 Session sessionFrom(const BindForm& form, const CheckedBind& bind, std::int64_t port);
+
+// The plan kind of a bound line as the single bind, the change and the check resolve it: the
+// unlimited plan is marked and its server stored; gives the forward address, nullopt for a
+// standard-kind key or none.
+std::optional<std::string> resolvePlan(Runtime& rt, Session& s);
+
+// The data of a successful binding answer; forwardIp nullopt leaves the key out.
+nlohmann::ordered_json bindResult(std::int64_t ipNum, std::int64_t bindPort, const std::optional<std::string>& forwardIp,
+                                  const std::string& status, const std::string& message, std::int64_t returnCode,
+                                  const std::string& authSession, std::int64_t bindType,
+                                  nlohmann::ordered_json sessionId);
 
 }  // namespace orv::proxy
