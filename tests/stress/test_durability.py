@@ -1,11 +1,14 @@
-"""The engine killed with SIGKILL at random moments while clients bind, re-bind and free ports:
-after every restart the user-info file parses and holds exactly the sessions accepted before the
-kill, and the engine restores exactly those.
+"""The engine killed with SIGKILL at random moments while clients bind, re-bind, check, change,
+bind static IPs and free ports: after every restart the user-info file parses and holds exactly
+the sessions accepted before the kill, and the engine restores exactly those.
 
 Each client owns its own ports and lines, so the clients' changes commute and the expected file is
-known per client: the state after its last answered call, or, for the one call whose answer the
-kill cut off, also the state after that call when the engine could have finished it (a bind only
-once the fake gateway has answered it)."""
+known per client. Every route but a refused check or change rewrites the file from the table, so
+after a client's rewriting call its part of the file is its table; a refused check or change only
+drops a port from the table, which reaches the file with the next rewrite by anyone. The one call
+whose answer the kill cut off may have had its effect, but a call that needs the gateway only once
+the fake gateway has answered it."""
+import collections
 import random
 import threading
 import time
@@ -13,6 +16,7 @@ import time
 from conftest import MAIN_KEY, bind_form, md_encode, report, size
 
 PORTS_PER_CLIENT = 6
+REWRITES_ALWAYS = {"bind", "rebind", "static", "free", "free_all"}
 
 
 def gateway_decides(frame):
@@ -23,16 +27,22 @@ def gateway_decides(frame):
 
 
 def apply(state: dict, op: tuple, accepted: bool = True) -> dict:
-    """The client's ports after op (port -> line serial)."""
+    """The client's ports after op: port -> line serial, or "static:<ip>" for a static IP."""
     kind = op[0]
     after = dict(state)
-    if kind in ("bind", "rebind"):
-        _, sn, port = op
-        after = {p: s for p, s in after.items() if s != sn}
+    if kind in ("bind", "rebind", "check", "change"):
+        _, key, port = op
         if accepted:
-            after[port] = sn
+            after = {p: k for p, k in after.items() if k != key}
+            after[port] = key
         else:
             after.pop(port, None)
+            if kind == "bind":  # the refused line was filed first, so it leaves its other ports too
+                after = {p: k for p, k in after.items() if k != key}
+    elif kind == "static":
+        _, key, port = op
+        after = {p: k for p, k in after.items() if k != key}
+        after[port] = key
     elif kind == "free":
         for p in op[1]:
             after.pop(p, None)
@@ -41,46 +51,72 @@ def apply(state: dict, op: tuple, accepted: bool = True) -> dict:
     return after
 
 
+def rewrites(op: tuple, accepted: bool) -> bool:
+    return op[0] in REWRITES_ALWAYS or accepted
+
+
 class Client:
     """One client: a thread that sends calls until the engine goes away under it."""
 
-    def __init__(self, rig, number: int, rng: random.Random, free_all: bool, frees: bool):
-        self.rig, self.number, self.rng, self.free_all, self.frees = rig, number, rng, free_all, frees
+    def __init__(self, rig, number: int, rng: random.Random, alone: bool):
+        self.rig, self.number, self.rng, self.alone = rig, number, rng, alone
         self.ports = [51000 + number * PORTS_PER_CLIENT + i for i in range(PORTS_PER_CLIENT)]
-        self.state = {}
+        self.state = {}       # the engine's table, this client's ports
+        self.since = [{}]     # the states the file's part may hold: since this client's last rewrite
         self.pending = None
-        self.calls = 0
+        self.calls = collections.Counter()
         self.serial = 0
         self.failure = None
+
+    def new_line(self) -> str:
+        self.serial += 1
+        outcome = "a" if self.rng.random() < 0.75 else "r"
+        return f"c{self.number}-{self.rig.starts}-{self.serial}-{outcome}"
 
     def next_op(self) -> tuple:
         r = self.rng.random()
         port = self.rng.choice(self.ports)
-        if r < 0.5 or not self.state:
-            self.serial += 1
-            outcome = "a" if self.rng.random() < 0.75 else "r"
-            return ("bind", f"c{self.number}-{self.rig.starts}-{self.serial}-{outcome}", port)
-        if r < 0.7 or not self.frees:
-            return ("rebind", self.rng.choice(sorted(self.state.values())), port)
-        if r < 0.9 or not self.free_all:
+        lines = sorted(k for k in self.state.values() if not k.startswith("static:"))
+        line_ports = sorted(p for p, k in self.state.items() if not k.startswith("static:"))
+        if r < 0.3 or not self.state:
+            return ("bind", self.new_line(), port)
+        if r < 0.4 and lines:
+            return ("rebind", self.rng.choice(lines), port)
+        if r < 0.5:
+            return ("check", self.new_line(), port)
+        if r < 0.6 and line_ports:  # the port's line is the old line of the change
+            return ("change", self.new_line(), self.rng.choice(line_ports))
+        if r < 0.7:
+            return ("static", f"static:10.{self.number}.0.{self.rng.randint(1, 4)}", port)
+        if r < 0.95 or not self.alone:
             return ("free", sorted(set(self.rng.sample(self.ports, self.rng.randint(1, 2)))))
         return ("free_all",)
 
     def send(self, op: tuple) -> bool:
-        kind = op[0]
-        if kind == "bind":
-            d = self.rig.answer("/api/set_port_session", bind_form(op[1], op[2]))["data"]
-            accepted = d["return_code"] == 1
-            assert accepted == op[1].endswith("-a"), d
-            return accepted
+        """Sends op; gives whether it was accepted."""
+        kind, r = op[0], self.rig
+        if kind in ("bind", "check", "change"):
+            path = {"bind": "/api/set_port_session", "check": "/api/check_port_session",
+                    "change": "/api/change_port_session"}[kind]
+            a = r.answer(path, bind_form(op[1], op[2]))
+            wanted = op[1].endswith("-a")
+            if kind == "bind":
+                assert a["code"] == 0 and (a["data"]["return_code"] == 1) == wanted, a
+            else:
+                assert (a["code"], a["data"].get("return_code")) == ((0, 1) if wanted else (-103, None)), a
+            return wanted
         if kind == "rebind":
             form = bind_form(op[1], op[2], open_port=md_encode(str(op[2]), MAIN_KEY))
-            assert self.rig.answer("/api/set_port_session", form)["data"]["return_code"] == 1
+            assert r.answer("/api/set_port_session", form)["data"]["return_code"] == 1
             return True
-        if kind == "free":
-            a = self.rig.answer("/api/del_port_session", {"port": ",".join(map(str, op[1]))})
+        if kind == "static":
+            form = {"username": md_encode("alice", MAIN_KEY), "password": md_encode("pw", MAIN_KEY),
+                    "ip": op[1].removeprefix("static:"), "port": str(op[2]), "ipTime": "30", "expire_time": "0"}
+            a = r.answer("/api/set_port_ISP", form)
+        elif kind == "free":
+            a = r.answer("/api/del_port_session", {"port": ",".join(map(str, op[1]))})
         else:
-            a = self.rig.answer("/api/freed_proxy_port", {"islimit": ""})
+            a = r.answer("/api/freed_proxy_port", {"islimit": ""})
         assert (a["code"], a["msg"]) == (0, "OK"), a
         return True
 
@@ -96,33 +132,45 @@ class Client:
             except Exception:  # noqa: BLE001 - the engine was killed under this call
                 return
             self.state = apply(self.state, op, accepted)
+            self.since = [self.state] if rewrites(op, accepted) else self.since + [self.state]
             self.pending = None
-            self.calls += 1
+            self.calls[op[0]] += 1
 
     def possible_files(self, gateway_answers: dict) -> list:
         """The states of this client's ports that the file may hold after the kill."""
-        states = [self.state]
+        # Alone, nobody else rewrites the file: it holds the state of the last rewrite.
+        possible = list(self.since[:1] if self.alone else self.since)
         op = self.pending
         if op is None:
-            return states
-        if op[0] == "bind":
-            if op[1] in gateway_answers:
-                states.append(apply(self.state, op, gateway_answers[op[1]]))
+            return possible
+        if op[0] in ("bind", "check", "change"):
+            if op[1] not in gateway_answers:
+                return possible
+            accepted = gateway_answers[op[1]]
         else:
-            states.append(apply(self.state, op))
-        return states
+            accepted = True
+        if rewrites(op, accepted) or not self.alone:
+            possible.append(apply(self.state, op, accepted))
+        return possible
 
 
-def check_file(rig, clients, gateway_answers):
-    filed = rig.filed()  # parses, or the test fails here
-    for port, s in filed.items():
-        assert s["return_code"] == 1 and s["sn"].endswith("-a") and s["session_id"] == f"sess-{s['sn']}", s
-        assert s["server"] == f"srv-{s['sn']}" and s["client_ip"] == "9.9.9.9", s
+def key_of(s: dict) -> str:
+    if s["bind_type"] == 2:
+        assert s["server"] == s["client_ip"] and s["sn"] == "", s
+        return "static:" + s["server"]
+    assert s["sn"].endswith("-a") and s["session_id"] == f"sess-{s['sn']}", s
+    assert s["server"] == f"srv-{s['sn']}" and s["client_ip"] == "9.9.9.9", s
+    return s["sn"]
+
+
+def check_file(r, clients, gateway_answers):
+    filed = r.filed()  # parses, or the test fails here
+    assert all(s["return_code"] == 1 for s in filed.values()), filed
     for c in clients:
-        mine = {p: s["sn"] for p, s in filed.items() if p in c.ports}
+        mine = {p: key_of(s) for p, s in filed.items() if p in c.ports}
         possible = c.possible_files(gateway_answers)
         assert mine in possible, f"client {c.number}: file {mine}, expected one of {possible} (pending {c.pending})"
-        c.state, c.pending = mine, None
+        c.state, c.since, c.pending = mine, [mine], None
     assert set(filed) <= {p for c in clients for p in c.ports}, "the file holds a port nobody bound"
     return filed
 
@@ -130,10 +178,9 @@ def check_file(rig, clients, gateway_answers):
 def run_rounds(rig, rounds: int, clients_count: int, seed: int, max_seconds: float):
     rng = random.Random(seed)
     r = rig(gateway_default=gateway_decides)
-    frees = r.answer("/api/del_port_session", {"port": "1"})["code"] == 0  # TODO(stress): drop once frees are in
-    clients = [Client(r, n, random.Random(rng.random()), clients_count == 1, frees) for n in range(clients_count)]
+    clients = [Client(r, n, random.Random(rng.random()), clients_count == 1) for n in range(clients_count)]
     deadline = time.monotonic() + max_seconds
-    kills = calls = 0
+    kills = 0
     for _ in range(rounds):
         if time.monotonic() > deadline:
             break
@@ -155,23 +202,22 @@ def run_rounds(rig, rounds: int, clients_count: int, seed: int, max_seconds: flo
         filed = check_file(r, clients, answers)
         r.start()
         restored = r.sessions()
-        assert {p: s["sn"] for p, s in restored.items()} == {p: s["sn"] for p, s in filed.items()}
+        assert {p: key_of(s) for p, s in restored.items()} == {p: key_of(s) for p, s in filed.items()}
         assert all(s["return_code"] == 1 for s in restored.values())
-    calls = sum(c.calls for c in clients)
-    return kills, calls
+    return kills, sum((c.calls for c in clients), collections.Counter())
 
 
-def test_kills_during_a_stream_of_binds_and_frees_keep_exactly_the_accepted(rig):
+def test_kills_during_a_stream_of_calls_from_several_clients(rig):
     seed = size("seed", int(time.time()))
     rounds = size("kill_rounds", 30)
     kills, calls = run_rounds(rig, rounds, size("kill_clients", 3), seed, max_seconds=size("kill_seconds", 100))
-    report("kills", seed=seed, kills=kills, answered_calls=calls)
+    report("kills", seed=seed, kills=kills, answered_calls=dict(calls))
     assert kills >= min(rounds, 10)
-    assert calls > kills, "the clients got answers between the kills"
+    assert calls.total() > kills, "the clients got answers between the kills"
 
 
-def test_kills_of_a_single_client_with_free_all(rig):
+def test_kills_during_the_calls_of_one_client_with_free_all(rig):
     seed = size("seed", int(time.time())) + 1
     kills, calls = run_rounds(rig, size("kill_rounds", 30) // 2, 1, seed, max_seconds=size("kill_seconds", 100) / 2)
-    report("kills_single", seed=seed, kills=kills, answered_calls=calls)
-    assert calls > kills
+    report("kills_single", seed=seed, kills=kills, answered_calls=dict(calls))
+    assert calls.total() > kills
