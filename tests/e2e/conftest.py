@@ -19,8 +19,9 @@ sys.path.insert(0, str(SOURCE_DIR / "tests"))  # makes tests/fakes importable as
 
 
 def loopback_for(name: str) -> str:
-    """A 127.x.y.z address derived from a test's name, so parallel tests do not share ports."""
-    h = hashlib.sha1(name.encode()).digest()
+    """A 127.x.y.z address derived from a test's name (and the checkout, so two checkouts testing
+    at once do not meet either), so parallel tests do not share ports."""
+    h = hashlib.sha1(f"{SOURCE_DIR}|{name}".encode()).digest()
     return f"127.{1 + h[0] % 250}.{h[1]}.{1 + h[2] % 250}"
 
 
