@@ -9,12 +9,34 @@ using rpc::RpcError;
 
 RpcError decodeError(std::string text) { return {RpcError::Kind::decode, "msgpack: " + std::move(text)}; }
 
+// The MessagePack reader descends once per nested array or map, so a small answer of nested
+// one-element arrays (or a gzip bomb of them) would overflow the stack. Answers nest a few levels;
+// deeper ones are refused before the reader goes further down.
+constexpr std::size_t kMaxNesting = 64;
+
+class NestingLimit : public nlohmann::detail::json_sax_dom_parser<nlohmann::json> {
+ public:
+  using Base = nlohmann::detail::json_sax_dom_parser<nlohmann::json>;
+  explicit NestingLimit(nlohmann::json& into) : Base(into) {}
+  bool start_object(std::size_t n) { return ++depth_ <= kMaxNesting && Base::start_object(n); }
+  bool start_array(std::size_t n) { return ++depth_ <= kMaxNesting && Base::start_array(n); }
+  bool end_object() { return --depth_, Base::end_object(); }
+  bool end_array() { return --depth_, Base::end_array(); }
+
+ private:
+  std::size_t depth_ = 0;
+};
+
 rpc::Result<nlohmann::json> parsePayload(const rpc::Frame& answer) {
   if (answer.payload.empty()) return rpc::Result<nlohmann::json>(boost::system::in_place_value);  // nothing to decode: the reply stays zero
   if ((answer.header.serializeType >> 4) != 3)
     return decodeError("unsupported serialize type " + std::to_string(answer.header.serializeType >> 4));
   try {
-    return rpc::Result<nlohmann::json>(boost::system::in_place_value, nlohmann::json::from_msgpack(answer.payload));
+    nlohmann::json j;
+    NestingLimit reader(j);
+    if (!nlohmann::json::sax_parse(answer.payload, &reader, nlohmann::json::input_format_t::msgpack))
+      return decodeError("nested deeper than " + std::to_string(kMaxNesting) + " levels");
+    return rpc::Result<nlohmann::json>(boost::system::in_place_value, std::move(j));
   } catch (const nlohmann::json::exception& e) {
     return decodeError(e.what());
   }

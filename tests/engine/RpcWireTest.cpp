@@ -273,4 +273,28 @@ TEST(AuthRecords, AnswersDecodeTolerantly) {
   EXPECT_EQ((*batch)[1].Code, -2);
 }
 
+TEST(AuthRecords, DeeplyNestedAnswersAreRefusedWithoutRecursing) {
+  auto frameOf = [](const std::string& payload) {
+    orv::rpc::Frame f;
+    f.header.serializeType = 0x30;
+    f.payload = payload;
+    return f;
+  };
+  // Data holding maps 60 deep still decodes.
+  nlohmann::json data = 1;
+  for (int i = 0; i < 60; ++i) data = {{"d", data}};
+  auto fine = orv::proxy::decodeResponse(frameOf(msgpack({{"Code", 2}, {"Data", data}})));
+  ASSERT_TRUE(fine);
+  EXPECT_EQ(fine->Code, 2);
+
+  // A million nested one-element arrays (one byte each) would overflow the stack.
+  const std::string deep(1'000'000, '\x91');
+  for (const auto& payload : {deep, "\x81\xa4" "Data" + deep}) {
+    auto batch = orv::proxy::decodeBatchResponse(frameOf(payload));
+    ASSERT_FALSE(batch);
+    EXPECT_EQ(batch.error().kind, orv::rpc::RpcError::Kind::decode);
+    EXPECT_FALSE(orv::proxy::decodeResponse(frameOf(payload)));
+  }
+}
+
 }  // namespace
