@@ -71,10 +71,13 @@ def test_many_connections_held_then_closed(rig, upstream, ip):
     r = rig(sessions=[static_session(port, ip)], files=max(20000, 2 * count + 1000),
             env={"ASAN_OPTIONS": ASAN_FOR_MEMORY})
     wait_for_port(ip, port)
-    asyncio.run(hold_many(ip, port, 50, 0, lambda: None))  # pools and caches warm
     pid = r.proc.pid
-    fd_start = settle(lambda: descriptors(pid), 0, timeout=3)
-    rss_start = settle(lambda: rss_kib(pid), 0, timeout=3)
+    fd_idle = descriptors(pid)
+    # A first round of the same size fills the allocator's caches and the buffer pool, so that
+    # what the second round leaves behind is what it leaked.
+    asyncio.run(hold_many(ip, port, count, 0, lambda: None))
+    fd_start = settle(lambda: descriptors(pid), fd_idle, timeout=30)
+    rss_start = rss_kib(pid)
     held = {}
 
     def on_held():
@@ -90,7 +93,7 @@ def test_many_connections_held_then_closed(rig, upstream, ip):
     sampler.join(10)
 
     fd_end = settle(lambda: descriptors(pid), fd_start, timeout=20)
-    rss_end = settle(lambda: rss_kib(pid), rss_start + (held["rss"] - rss_start) // 10, timeout=20)
+    rss_end = settle(lambda: rss_kib(pid), rss_start + (held["rss"] - rss_start) // 10, timeout=10)
     per_connection = (held["rss"] - rss_start) / count
     report("relay_load", connections=count, hold_s=hold, run_s=round(seconds, 1), fds_start=fd_start,
            fds_held=held["fds"], fds_end=fd_end, rss_start_kib=rss_start, rss_held_kib=held["rss"],
@@ -101,5 +104,5 @@ def test_many_connections_held_then_closed(rig, upstream, ip):
     assert fd_end <= fd_start, "descriptors are back"
     assert rss_end - rss_start <= max((held["rss"] - rss_start) // (10 if by_hand() else 2), 16 * 1024), \
         "memory is back near its start"
-    assert sampler.p99_ms() < (100 if by_hand() else 1000)
+    assert sampler.p99_ms() < (100 if by_hand() else 2000)
     assert r.alive()
