@@ -10,6 +10,7 @@
 #include <fmt/format.h>
 
 #include "Proxy/Api.h"
+#include "Proxy/SocksProxy.h"
 #include "Proxy/User.h"
 #include "lib/http/Server.h"
 #include "lib/log.h"
@@ -93,7 +94,11 @@ int InitProxy(const StartOptions& o) {
   rt.proxyPortNum = o.proxyPortNum;
   rt.programPort = o.programPort;
   rt.relayEnabled = true;
+  rt.ports = std::make_shared<SocksProxy>(rt);
+  rt.openPorts = [&rt](std::int64_t start, std::int64_t count) { rt.ports->InitSocksV2(start, count, PortCall::bind); };
   LoadUserInfo(rt);
+  rt.ports->InitSocksV2(o.proxyPortStart, o.proxyPortNum, PortCall::range);
+  if (o.programPort > 0) rt.ports->InitSocksV2(o.programPort, 1, PortCall::bind);
 
   if (auto ec = connectReportSocket(rt, o.udpPort)) {
     print("Failed to connect to server111\xEF\xBC\x8C" "err:" + ec.message());

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -21,6 +22,8 @@
 #include "lib/ServiceConfig.h"
 
 namespace orv::proxy {
+
+class SocksProxy;
 
 // The command-line settings and the password from standard input.
 struct StartOptions {
@@ -65,6 +68,9 @@ class Runtime {
   std::int64_t programPort = 0;
   std::optional<DebugEndpoints> debugEndpoints;  // set: debug mode
   std::atomic<bool> relayEnabled{false};
+
+  // The listener table and the connection tasks behind it; made before anything opens a port.
+  std::shared_ptr<SocksProxy> ports;
 
   // Starts the task that opens `count` proxy ports from `start` with the account's credentials.
   // Filled in by the listener code at start-up; while it is empty no port is opened.

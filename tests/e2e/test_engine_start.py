@@ -84,7 +84,8 @@ def test_settings_file_missing_or_malformed(env, tmp_path):
 def after_gateway_lines(out: bytes) -> bytes:
     lines = out.splitlines(keepends=True)
     assert [l for l in lines if l.startswith(b"Auth= ")] == lines[:3]
-    return b"".join(lines[3:])
+    # Each port-opening call prints its range.
+    return b"".join(l for l in lines[3:] if not l.startswith(b"InitSocksV2 "))
 
 
 def test_udp_report_socket_that_cannot_be_set_up(env):

@@ -40,8 +40,8 @@ def dante_user():
     subprocess.run(["chpasswd"], input=f"{DANTE_USER}:{DANTE_PASSWORD}".encode(), check=True)
 
 
-def start_danted(ip, tmp_path, auth):
-    port = free_port(ip)
+def start_danted(ip, tmp_path, auth, port=None):
+    port = port or free_port(ip)
     conf = tmp_path / "danted.conf"
     conf.write_text(f"""logoutput: stderr
 internal: {ip} port = {port}
@@ -65,8 +65,8 @@ def start_microsocks(ip, auth):
     return Peer(args, ip, port)
 
 
-def start_tinyproxy(ip, tmp_path, auth):
-    port = free_port(ip)
+def start_tinyproxy(ip, tmp_path, auth, port=None):
+    port = port or free_port(ip)
     conf = tmp_path / "tinyproxy.conf"
     lines = [f"Port {port}", f"Listen {ip}", "Timeout 600", "MaxClients 100", "Allow 127.0.0.0/8", "LogLevel Error",
              "DisableViaHeader Yes", f"PidFile \"{tmp_path / 'tinyproxy.pid'}\"", "User nobody", "Group nogroup"]

@@ -45,13 +45,14 @@ class _Server(socketserver.ThreadingTCPServer):
 
 
 class Gateway:
-    """kind "socks" or "connect". user/password: credentials to require (None: none asked).
+    """kind "socks", "connect" or "mixed" (either, told by the first byte); port 0 takes any.
+    user/password: credentials to require (None: none asked).
     exit_ip: the address reported back. reply_version: the SOCKS version byte of the answers
     (defaults to the one asked for). status: (code, reason, body) to refuse every CONNECT with.
     silent_port: a target port for which the gateway accepts and then says nothing."""
 
     def __init__(self, host, kind, version=8, user=None, password=None, exit_ip="203.0.113.9:4000",
-                 reply_version=None, status=None, silent_port=None):
+                 reply_version=None, status=None, silent_port=None, port=0):
         self.kind, self.version, self.user, self.password = kind, version, user, password
         self.exit_ip, self.reply_version, self.status, self.silent_port = exit_ip, reply_version, status, silent_port
         self.seen = []  # (user, password, target) of every request that got that far
@@ -60,14 +61,17 @@ class Gateway:
         class Handler(socketserver.BaseRequestHandler):
             def handle(self):
                 try:
-                    if gateway.kind == "socks":
+                    kind = gateway.kind
+                    if kind == "mixed":
+                        kind = "socks" if self.request.recv(1, socket.MSG_PEEK) in (b"\x05", b"\x08") else "connect"
+                    if kind == "socks":
                         gateway._socks(self.request)
                     else:
                         gateway._connect(self.request)
                 except (OSError, ConnectionError, ValueError):
                     pass
 
-        self.server = _Server((host, 0), Handler)
+        self.server = _Server((host, port), Handler)
         self.host, self.port = self.server.server_address
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 

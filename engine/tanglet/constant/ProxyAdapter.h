@@ -24,6 +24,7 @@ class Conn final : public net::Conn {
 
   boost::asio::any_io_executor get_executor() override { return inner_->get_executor(); }
   boost::asio::awaitable<net::IoResult> Read(boost::asio::mutable_buffer b) override { return inner_->Read(b); }
+  boost::asio::awaitable<boost::system::error_code> WaitReadable() override { return inner_->WaitReadable(); }
   boost::asio::awaitable<net::IoResult> Write(boost::asio::const_buffer b) override { return inner_->Write(b); }
   void CloseWrite() override { inner_->CloseWrite(); }
   void Close() override { inner_->Close(); }

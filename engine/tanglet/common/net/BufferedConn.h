@@ -51,6 +51,14 @@ class StreamConn final : public Conn {
     co_return co_await socket_.async_read_some(buffer, asTuple());
   }
 
+  boost::asio::awaitable<boost::system::error_code> WaitReadable() override {
+    if (buffer_.size() > 0) co_return boost::system::error_code{};
+    // A relayed connection waits here most of its life; the emptied read-ahead buffer goes.
+    buffer_.shrink_to_fit();
+    auto [ec] = co_await socket_.async_wait(Socket::wait_read, asTuple());
+    co_return ec;
+  }
+
   boost::asio::awaitable<IoResult> Write(boost::asio::const_buffer buffer) override {
     co_return co_await boost::asio::async_write(socket_, buffer, asTuple());
   }

@@ -23,6 +23,9 @@ class Conn {
   virtual boost::asio::any_io_executor get_executor() = 0;
   // Reads what is available, at least one byte, or fails (boost::asio::error::eof at the end).
   virtual boost::asio::awaitable<IoResult> Read(boost::asio::mutable_buffer buffer) = 0;
+  // Waits until a Read would return without waiting, or the connection failed, holding no memory
+  // meanwhile; a relay takes its buffer only once there is something to read.
+  virtual boost::asio::awaitable<boost::system::error_code> WaitReadable() { co_return boost::system::error_code{}; }
   // Writes the whole buffer or fails.
   virtual boost::asio::awaitable<IoResult> Write(boost::asio::const_buffer buffer) = 0;
   // Ends the sending direction; the peer reads an end of stream.

@@ -1,0 +1,297 @@
+#include "Proxy/SocksProxy.h"
+
+#include <charconv>
+#include <cstdio>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
+#include <boost/asio/detached.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/use_awaitable.hpp>
+#include <fmt/format.h>
+
+#include "Proxy/Center.h"
+#include "Proxy/Gateways.h"
+#include "lib/functionsV2.h"
+#include "lib/log.h"
+#include "tanglet/adapter/outbound/outbound.h"
+#include "tanglet/common/net/addr.h"
+
+namespace orv::proxy {
+namespace asio = boost::asio;
+namespace tg = orv::tanglet;
+using tg::constant::ConnContext;
+using tg::constant::ConnQueue;
+
+namespace {
+
+void print(const std::string& text) {
+  std::fwrite(text.data(), 1, text.size(), stdout);
+  std::fputc('\n', stdout);
+  std::fflush(stdout);
+}
+
+// Closing is all a dropped local connection needs: nothing is waiting to be read from it.
+void CloseConn2(const std::shared_ptr<tg::net::Conn>& conn) {
+  if (conn) conn->Close();
+}
+
+asio::awaitable<void> refuse(tg::net::Conn& conn, std::string_view message) {
+  co_await conn.Write(asio::buffer(RefusalAnswer(message)));
+}
+
+struct Counted {
+  explicit Counted(std::atomic<std::int64_t>& n) : n_(n) { ++n_; }
+  ~Counted() { --n_; }
+  std::atomic<std::int64_t>& n_;
+};
+
+}  // namespace
+
+std::string RefusalAnswer(std::string_view message) {
+  return fmt::format(
+      "HTTP/1.1 401 Unauthorized\nContent-Type: text/plain; charset=utf-8\nWWW-Authenticate: Basic "
+      "realm=\"mere_quill\"\n\n{}",
+      message);
+}
+
+std::string ComposeUpstreamUser(std::string_view account, const Session& s) {
+  return fmt::format("{}-{}-{}-{}-{}-{}-{}", account, s.Country, TrimAll(s.City), s.Sn, s.Server, s.SessionId, s.IpTime);
+}
+
+void SocksProxy::InitSocksV2(std::int64_t start, std::int64_t count, PortCall call) {
+  print(fmt::format("InitSocksV2 start={} count={}", start, count));
+  asio::co_spawn(rt_.io, InitSocks(start, count, call), asio::detached);
+}
+
+std::pair<std::int64_t, std::int64_t> SocksProxy::configuredRange() const {
+  std::lock_guard lock(mutex_);
+  return {rangeStart_, openedPortEnd_};
+}
+
+bool SocksProxy::listening(std::int64_t port) const {
+  std::lock_guard lock(mutex_);
+  return listeners_.contains(port);
+}
+
+std::shared_ptr<SocksProxy::Group> SocksProxy::openRange(std::int64_t start, std::int64_t end) {
+  auto group = std::make_shared<Group>();
+  group->queue = std::make_shared<ConnQueue>(rt_.io.get_executor(), tg::constant::ConnQueueCapacity);
+  for (std::int64_t port = start; port < end; ++port) {
+    if (listeners_.contains(port)) {
+      log::line("port is already listening: {}", port);
+      continue;
+    }
+    log::line("Enable port : {}", port);
+    auto listener = tg::mixed::New(rt_.io.get_executor(), fmt::format(":{}", port), group->queue);
+    if (!listener) {
+      log::line("{}", listener.error().text);
+      continue;
+    }
+    listeners_.emplace(port, Entry{*listener, group});
+    ++group->open;
+  }
+  return group;
+}
+
+void SocksProxy::closePort(std::map<std::int64_t, Entry>::iterator it, std::string_view why) {
+  log::line("{} {}", why, it->first);
+  it->second.listener->Close();
+  auto group = it->second.group;
+  listeners_.erase(it);
+  if (--group->open > 0) return;
+  // The queue is closed behind the records already on it: an empty record marks the end, and the
+  // consumer takes what handshakes still in flight added before it closes the queue.
+  asio::co_spawn(
+      rt_.io, [queue = group->queue]() -> asio::awaitable<void> { co_await tg::constant::Send(*queue, nullptr); },
+      asio::detached);
+}
+
+asio::awaitable<void> SocksProxy::InitSocks(std::int64_t start, std::int64_t count, PortCall call) {
+  const std::int64_t end = start + std::max<std::int64_t>(count, 0);
+  std::optional<SessionTable::Hold> hold;
+  if (call == PortCall::reset) hold.emplace(co_await rt_.sessions.lock());
+  std::shared_ptr<Group> group;
+  {
+    std::lock_guard lock(mutex_);
+    group = openRange(start, end);
+    if (call == PortCall::reset) {
+      // What the previous configured range covered and the new one does not.
+      for (std::int64_t port = rangeStart_; port < openedPortEnd_; ++port) {
+        if (port >= start && port < end) continue;
+        auto it = listeners_.find(port);
+        if (it == listeners_.end()) continue;
+        if (hold->find(port)) {
+          log::line("still listening used port {}", port);
+          continue;
+        }
+        closePort(it, "Close the listening port:");
+      }
+    }
+    if (call != PortCall::bind) {
+      rangeStart_ = start;
+      openedPortEnd_ = end;
+    }
+  }
+  hold.reset();
+  if (group->open == 0) co_return;
+  co_await consume(group->queue);
+}
+
+void SocksProxy::CloseAll(SessionTable::Hold& hold) {
+  std::lock_guard lock(mutex_);
+  for (std::int64_t port = rangeStart_; port < openedPortEnd_; ++port) {
+    if (auto it = listeners_.find(port); it != listeners_.end()) closePort(it, "Close listening port :");
+  }
+  for (const auto& s : hold.all()) {
+    if (auto it = listeners_.find(s.Port); it != listeners_.end()) closePort(it, "Close listening port :");
+  }
+}
+
+asio::awaitable<void> SocksProxy::consume(std::shared_ptr<ConnQueue> queue) {
+  for (;;) {
+    auto [ec, record] = co_await queue->async_receive(asio::as_tuple(asio::use_awaitable));
+    if (ec) co_return;
+    if (!record) break;
+    log::debug("do conn: {}", record->Metadata()->MarshalJSON());
+    auto executor = record->Conn()->get_executor();
+    asio::co_spawn(executor, serve(std::move(record)), asio::detached);
+  }
+  for (;;) {
+    std::shared_ptr<ConnContext> late;
+    if (!queue->try_receive([&](boost::system::error_code, std::shared_ptr<ConnContext> r) { late = std::move(r); }))
+      break;
+    if (!late) continue;
+    auto executor = late->Conn()->get_executor();
+    asio::co_spawn(executor, serve(std::move(late)), asio::detached);
+  }
+  queue->close();
+}
+
+asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) {
+  const auto& m = *record.Metadata();
+  auto& local = *record.Conn();
+  std::int64_t port = 0;
+  std::from_chars(m.LocPort.data(), m.LocPort.data() + m.LocPort.size(), port);
+  log::debug("GetProxy {} port {}", m.MarshalJSON(), port);
+
+  std::optional<Session> found;
+  {
+    auto hold = co_await rt_.sessions.lock();
+    found = hold.find(port);
+  }
+  auto refused = [&](std::string_view why) -> asio::awaitable<UpstreamChoice> {
+    log::debug("{}", why);
+    co_await refuse(local, fmt::format("errorMsg: {}", why));
+    co_return UpstreamChoice{};
+  };
+  if (!found) co_return co_await refused("No IP selected for this port");
+  const Session& s = *found;
+  const bool isStatic = s.BindType == kBindStatic;
+  if (s.Sn.empty() && !isStatic) co_return co_await refused("The IP specified by the port is not available");
+  const auto gateways = rt_.auth.gateways();
+  if (gateways.ProxyServer.empty()) co_return co_await refused("Service acquisition failed");
+
+  const std::string user = isStatic ? rt_.accountUser : ComposeUpstreamUser(rt_.accountUser, s);
+  log::debug("user: {}", user);
+
+  UpstreamChoice choice;
+  std::string address;
+  if (s.IsLimit) {
+    address = fmt::format("{}:{}", s.UnlimitServer, kUnlimitPort);
+    rt_.auth.SetUnlimitServer(s.UnlimitServer);
+  } else if (isStatic) {
+    address = fmt::format("{}:{}", s.Server, kStaticIpPort);
+    choice.kind = "orvisp";
+  } else if (isFlowPlanKey(s.PlanTypeKey, s.ClientIp)) {
+    address = rt_.auth.GetFlowProxyServer(s.ServerRegion);
+    choice.kind = "orvflow";
+  } else {
+    address = regionGateway(gateways, s.ServerRegion);
+    choice.kind = "orvs5";
+  }
+  log::debug("select proxyServer {} {}", address, tg::constant::TypeName(m.Type));
+
+  auto split = tg::net::SplitHostPort(address);
+  int gatewayPort = 0;
+  if (split) {
+    const auto& p = split->second;
+    auto [end, err] = std::from_chars(p.data(), p.data() + p.size(), gatewayPort);
+    if (err != std::errc{} || end != p.data() + p.size() || gatewayPort <= 0 || gatewayPort > 65535) split.reset();
+  }
+  if (!split || split->first.empty()) {
+    auto failed = co_await refused("proxy server fail");
+    failed.kind = choice.kind;
+    co_return failed;
+  }
+  const std::string& host = split->first;
+  const std::string& password = rt_.accountPassword;
+
+  using tg::constant::Type;
+  if (m.Type == Type::HTTP || m.Type == Type::HTTPCONNECT) {
+    tg::outbound::HttpOption o;
+    o.Name = "http";
+    o.Server = host;
+    o.Port = gatewayPort;
+    if (!isStatic) {
+      o.UserName = user;
+      o.Password = password;
+    }
+    choice.adapter = tg::outbound::NewHttp(o);
+    log::debug("http {} {} {} {} {}", s.BindType, isStatic ? "is isp or dc" : "not isp or dc", address, user, m.String());
+  } else if (m.Type == Type::SOCKS5 || m.Type == Type::SOCKS4) {
+    // SOCKS4 clients have had their success reply from the listener like SOCKS5 ones; they go
+    // upstream the same way rather than being dropped.
+    tg::outbound::Socks5Option o;
+    o.Name = "socks5";
+    o.Server = host;
+    o.Port = gatewayPort;
+    if (isStatic) {
+      choice.adapter = tg::outbound::NewSocks5(o);
+    } else {
+      o.UserName = user;
+      o.Password = password;
+      choice.adapter = tg::outbound::NewSocks8(o);
+    }
+    log::debug("socks5 {} {} {} {} {}", s.BindType, isStatic ? "is isp or dc" : "not isp or dc", address, user,
+               m.String());
+  }
+  co_return choice;
+}
+
+asio::awaitable<void> SocksProxy::serve(std::shared_ptr<ConnContext> record) {
+  Counted counted(tasks_);
+  log::debug("connection tasks {}", tasks_.load());
+  auto local = record->Conn();
+  auto metadata = record->Metadata();
+  auto choice = co_await GetProxy(*record);
+  if (!choice.adapter) {
+    CloseConn2(local);
+    co_return;
+  }
+  log::debug("dial {}", metadata->MarshalJSON());
+
+  using namespace asio::experimental::awaitable_operators;
+  asio::steady_timer timer(co_await asio::this_coro::executor, kDialDeadline);
+  auto dialed = co_await (choice.adapter->DialContext(*metadata) || timer.async_wait(asio::as_tuple(asio::use_awaitable)));
+  std::shared_ptr<tg::constant::Conn> upstream;
+  std::string failure = choice.adapter->Addr() + " i/o timeout";
+  if (dialed.index() == 0) {
+    auto& result = std::get<0>(dialed);
+    if (result) upstream = *result;
+    else failure = result.error().text;
+  }
+  if (!upstream) {
+    log::debug("{} error: {}", metadata->MarshalJSON(), failure);
+    log::debug("target port {}", metadata->DstPort);
+    co_await refuse(*local, "dialErr: " + failure);
+    CloseConn2(local);
+    co_return;
+  }
+  std::optional<std::chrono::seconds> deadline;
+  if (choice.kind == "orvs5") deadline = kOrvs5Deadline;
+  co_await lib::ioBindV2(*upstream, *local, rt_.relayEnabled, deadline);
+}
+
+}  // namespace orv::proxy

@@ -1,0 +1,106 @@
+#include "lib/functionsV2.h"
+
+#include <variant>
+
+#include <boost/asio/as_tuple.hpp>
+#include <boost/asio/error.hpp>
+#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
+
+#include "lib/log.h"
+
+namespace orv::lib {
+namespace asio = boost::asio;
+namespace {
+
+std::atomic<std::int64_t> copies{0};
+
+struct Running {
+  Running() { ++copies; }
+  ~Running() { --copies; }
+};
+
+}  // namespace
+
+LeakyBuf& relayBufferPool() {
+  static LeakyBuf pool(kRelayBufferSize, (4u << 20) / kRelayBufferSize);
+  return pool;
+}
+
+std::int64_t runningCopies() { return copies.load(); }
+
+asio::awaitable<CopyResult> ioCopyV2(std::string_view name, tanglet::net::Conn& dst, tanglet::net::Conn& src,
+                                     const std::atomic<bool>& enabled) {
+  Running running;
+  log::debug("ioCopyV2 {} start, running {}", name, runningCopies());
+  CopyResult result;
+  for (;;) {
+    if (!enabled) break;
+    if (auto ec = co_await src.WaitReadable()) {
+      result.error = ec;
+      break;
+    }
+    // Switched off while waiting: what arrived is not passed on.
+    if (!enabled) break;
+    auto buffer = relayBufferPool().Get();
+    auto bytes = buffer.bytes();
+    auto [rec, n] = co_await src.Read(asio::buffer(bytes.data(), bytes.size()));
+    if (n == 0) {
+      if (!rec) continue;
+      result.error = rec;
+      break;
+    }
+    log::debug("read {} buf size:{}", name, n);
+    auto [wec, written] = co_await dst.Write(asio::buffer(bytes.data(), n));
+    if (wec) {
+      log::debug("write {} err:{}", name, wec.message());
+      result.error = wec;
+      break;
+    }
+    result.bytes += written;
+  }
+  if (result.error) {
+    log::debug("ioCopyV2 {} read err:{}", name, result.error.message());
+    if (result.error == asio::error::eof || result.error == asio::error::operation_aborted)
+      log::debug("Connection closed");
+    else if (result.error == asio::error::timed_out)
+      log::debug("Read timed out");
+  }
+  log::debug("ioCopyV2 {} exit, running {}", name, runningCopies() - 1);
+  co_return result;
+}
+
+asio::awaitable<RelayResult> ioBindV2(tanglet::net::Conn& upstream, tanglet::net::Conn& client,
+                                      const std::atomic<bool>& enabled, std::optional<std::chrono::seconds> deadline) {
+  using namespace asio::experimental::awaitable_operators;
+  // The third branch is the deadline; without one it waits for ever and only ends by cancellation.
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  if (deadline) timer.expires_after(*deadline);
+  else timer.expires_at(asio::steady_timer::time_point::max());
+
+  RelayResult result;
+  // Whichever branch ends first cancels the others' pending wait or write.
+  auto first = co_await (ioCopyV2("send", upstream, client, enabled) || ioCopyV2("recv", client, upstream, enabled) ||
+                         timer.async_wait(asio::as_tuple(asio::use_awaitable)));
+  switch (first.index()) {
+    case 0:
+      result.error = std::get<0>(first).error;
+      result.sent = std::get<0>(first).bytes;
+      break;
+    case 1:
+      result.error = std::get<1>(first).error;
+      result.received = std::get<1>(first).bytes;
+      break;
+    default:
+      result.error = asio::error::timed_out;
+  }
+  log::debug("err:{}", result.error.message());
+  client.Close();
+  upstream.Close();
+  log::debug("close done");
+  co_return result;
+}
+
+}  // namespace orv::lib

@@ -1,0 +1,124 @@
+// The relay between a client and an upstream connection, on in-memory socket pairs: the test holds
+// the far ends and plays client and upstream.
+#include <gtest/gtest.h>
+
+#include <future>
+#include <set>
+#include <string>
+
+#include <boost/asio.hpp>
+
+#include "lib/functionsV2.h"
+#include "lib/leakybuf.h"
+#include "tanglet/common/net/Pipe.h"
+
+namespace {
+namespace asio = boost::asio;
+using orv::tanglet::net::PipeConn;
+
+struct Ends {
+  std::shared_ptr<PipeConn> near, far;
+};
+
+// A relay between two socket pairs, run on its own io_context.
+class Relay {
+ public:
+  Relay() {
+    for (auto* e : {&client, &upstream}) {
+      auto pair = orv::tanglet::net::Pipe(asio::make_strand(io), asio::make_strand(io));
+      EXPECT_TRUE(pair);
+      e->near = pair->first;
+      e->far = pair->second;
+    }
+  }
+  ~Relay() {
+    io.stop();
+    worker.join();
+  }
+
+  std::future<orv::lib::RelayResult> start(std::optional<std::chrono::seconds> deadline = std::nullopt) {
+    return asio::co_spawn(client.near->get_executor(),
+                          orv::lib::ioBindV2(*upstream.near, *client.near, enabled, deadline), asio::use_future);
+  }
+  // The far ends are driven blocking, from the test's thread.
+  static void send(Ends& e, const std::string& text) { asio::write(e.far->socket(), asio::buffer(text)); }
+  static std::string receive(Ends& e, std::size_t n) {
+    std::string out(n, '\0');
+    boost::system::error_code ec;
+    asio::read(e.far->socket(), asio::buffer(out), ec);
+    return ec ? "error: " + ec.message() : out;
+  }
+  static bool atEnd(Ends& e) {
+    char c;
+    boost::system::error_code ec;
+    e.far->socket().read_some(asio::buffer(&c, 1), ec);
+    return ec == asio::error::eof || ec == asio::error::connection_reset;
+  }
+
+  asio::io_context io;
+  asio::executor_work_guard<asio::io_context::executor_type> guard = asio::make_work_guard(io);
+  std::thread worker{[this] { io.run(); }};
+  std::atomic<bool> enabled{true};
+  Ends client, upstream;
+};
+
+TEST(RelayTest, CopiesBothWaysAtOnceAndEitherEndClosesBoth) {
+  for (bool clientFirst : {true, false}) {
+    SCOPED_TRACE(clientFirst ? "client closes" : "upstream closes");
+    Relay fresh;
+    auto done = fresh.start();
+    // A request the upstream answers before the client is done sending: nothing waits for more.
+    fresh.send(fresh.client, "GET /");
+    EXPECT_EQ(fresh.receive(fresh.upstream, 5), "GET /");
+    fresh.send(fresh.upstream, "200 OK");
+    EXPECT_EQ(fresh.receive(fresh.client, 6), "200 OK");
+    std::string bulk(1 << 20, 'x');
+    auto writer = std::async(std::launch::async, [&] { fresh.send(fresh.upstream, bulk); });
+    EXPECT_EQ(fresh.receive(fresh.client, bulk.size()), bulk);
+    writer.get();
+
+    (clientFirst ? fresh.client : fresh.upstream).far->socket().shutdown(asio::socket_base::shutdown_send);
+    auto result = done.get();
+    EXPECT_EQ(result.error, asio::error::eof);
+    EXPECT_TRUE(fresh.atEnd(fresh.client));
+    EXPECT_TRUE(fresh.atEnd(fresh.upstream));
+  }
+}
+
+TEST(RelayTest, SwitchedOffRelayForwardsNothingMoreAndCloses) {
+  Relay r;
+  auto done = r.start();
+  r.send(r.client, "one");
+  EXPECT_EQ(r.receive(r.upstream, 3), "one");
+  r.enabled = false;
+  r.send(r.client, "two");
+  auto result = done.get();
+  EXPECT_FALSE(result.error);
+  EXPECT_TRUE(r.atEnd(r.upstream));  // "two" never arrives
+  EXPECT_TRUE(r.atEnd(r.client));
+}
+
+TEST(RelayTest, DeadlineCutsABusyRelay) {
+  Relay r;
+  auto done = r.start(std::chrono::seconds{0});
+  EXPECT_EQ(done.get().error, asio::error::timed_out);
+  EXPECT_TRUE(r.atEnd(r.client));
+  EXPECT_TRUE(r.atEnd(r.upstream));
+}
+
+TEST(LeakyBufTest, ReusesReturnedBuffersAndKeepsNoMoreThanItsCap) {
+  orv::lib::LeakyBuf pool(64, 2);
+  std::set<std::byte*> kept;
+  {
+    auto a = pool.Get(), b = pool.Get(), c = pool.Get();
+    EXPECT_EQ(a.bytes().size(), 64u);
+    // Returned in reverse order: c and b fill the pool, a is dropped.
+    kept = {b.bytes().data(), c.bytes().data()};
+  }
+  EXPECT_EQ(pool.idle(), 2u);
+  auto again = pool.Get(), again2 = pool.Get();
+  EXPECT_EQ((std::set<std::byte*>{again.bytes().data(), again2.bytes().data()}), kept);
+  EXPECT_EQ(pool.idle(), 0u);
+}
+
+}  // namespace
