@@ -105,6 +105,10 @@ class Rig:
                  files: int | None = None, **options):
         self.ip, self.home, self.tmp, self.files = ip, home, tmp, files
         self.gateway = FakeGateway([(ip, 6100), (ip, 6104)], default=gateway_default)
+        # A range of one port of its own, so parallel engines do not contend for the same ports
+        # and the engine's descriptors are steady once that port listens.
+        options.setdefault("proxy_port_start", free_port("0.0.0.0"))
+        options.setdefault("proxy_port_num", 1)
         self.options = engine_options(debug_ip=ip, debug_port=6000, **options)
         self.config = write_service_config(tmp / "service.json")
         self.env = dict(os.environ, HOME=str(home), ORV_SERVICE_CONFIG=str(self.config), **(env or {}))
@@ -125,6 +129,7 @@ class Rig:
         self.proc.stdin.write(b"pw\n")
         self.proc.stdin.close()
         wait_for_port(self.ip, self.api_port)
+        wait_for_port(self.ip, int(self.options["proxy_port_start"]))
         return self
 
     def _limits(self):

@@ -25,7 +25,13 @@ async def handshake(reader, writer, number: int):
         rest = (await reader.readexactly(1))[0]
     await reader.readexactly(rest + 2)
     greeting = await reader.readline()
-    assert greeting == f"TARGET c{number}.stress.invalid:443\n".encode(), (number, greeting[:100])
+    if greeting != f"TARGET c{number}.stress.invalid:443\n".encode():
+        try:
+            async with asyncio.timeout(2):
+                greeting += await reader.read(500)  # the engine's refusal says why
+        except (TimeoutError, ConnectionError):
+            pass
+        raise AssertionError(f"connection {number}: {greeting[:600]!r}")
 
 
 async def exchange(reader, writer, number: int, turn: int, length: int):

@@ -62,8 +62,21 @@ async def hold_many(host, port, count, hold_seconds, on_held):
     await asyncio.gather(*(wr.wait_closed() for _, wr in conns), return_exceptions=True)
 
 
+def engine_count(asked: int) -> int:
+    """The connections the engine can hold: two descriptors each, within the hard limit that a
+    process without the right to raise it inherits."""
+    _, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    try:
+        resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard + 1))
+        resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+        return asked  # the engine is given what it needs
+    except (ValueError, OSError):
+        return min(asked, (hard - 200) // 2)
+
+
 def test_many_connections_held_then_closed(rig, upstream, ip):
-    count = size("connections", 2000)
+    asked = size("connections", 2000)
+    count = engine_count(asked)
     hold = size("hold_seconds", 5)
     port = free_port("0.0.0.0")
     upstream(ip)
@@ -95,7 +108,7 @@ def test_many_connections_held_then_closed(rig, upstream, ip):
     fd_end = settle(lambda: descriptors(pid), fd_start, timeout=20)
     rss_end = settle(lambda: rss_kib(pid), rss_start + (held["rss"] - rss_start) // 10, timeout=10)
     per_connection = (held["rss"] - rss_start) / count
-    report("relay_load", connections=count, hold_s=hold, run_s=round(seconds, 1), fds_start=fd_start,
+    report("relay_load", asked=asked, connections=count, hold_s=hold, run_s=round(seconds, 1), fds_start=fd_start,
            fds_held=held["fds"], fds_end=fd_end, rss_start_kib=rss_start, rss_held_kib=held["rss"],
            rss_end_kib=rss_end, kib_per_connection=round(per_connection, 1), status_requests=len(sampler.times),
            status_p99_ms=sampler.p99_ms())
