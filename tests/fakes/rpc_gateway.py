@@ -16,6 +16,9 @@ Actions (dicts):
   {"do": "raw", "payload": b"..."}            an answer with this payload as it stands
 A "SessionBatchAuth" request is answered with one element per listed session, carrying the
 action's "code", or "codes" keyed by Sn.
+The default action may also be a function of the received Frame, giving an action dict.
+Every answer actually handed to the connection is recorded in `answered` as (frame, action), so
+a test that kills the engine can tell the calls the gateway answered from those it never did.
 """
 import gzip
 import socket
@@ -85,6 +88,7 @@ class FakeGateway:
         self.default = default or {"do": "accept"}
         self.script = []
         self.frames = []
+        self.answered = []
         self.lock = threading.Lock()
         self.listeners = []
         self.connections = 0
@@ -118,8 +122,13 @@ class FakeGateway:
         return self.received()
 
     def close(self):
+        """Closes the listeners and every connection, so the addresses can be listened on again."""
         self._stop.set()
         for s in self.listeners + self._socks:
+            try:
+                s.shutdown(socket.SHUT_RDWR)  # wakes a reader blocked on it; close alone would not
+            except OSError:
+                pass
             try:
                 s.close()
             except OSError:
@@ -131,9 +140,11 @@ class FakeGateway:
     def __exit__(self, *exc):
         self.close()
 
-    def _next_action(self):
+    def _next_action(self, frame):
         with self.lock:
-            return self.script.pop(0) if self.script else dict(self.default)
+            if self.script:
+                return self.script.pop(0)
+        return self.default(frame) if callable(self.default) else dict(self.default)
 
     def _accept(self, ls):
         while not self._stop.is_set():
@@ -145,17 +156,24 @@ class FakeGateway:
                 self.connections += 1
                 number = self.connections
                 self._socks.append(conn)
-            threading.Thread(target=self._serve, args=(conn, ls.getsockname(), number), daemon=True).start()
+            try:
+                address = ls.getsockname()
+            except OSError:  # closed meanwhile
+                conn.close()
+                return
+            threading.Thread(target=self._serve, args=(conn, address, number), daemon=True).start()
 
     def _serve(self, conn, address, number):
         write_lock = threading.Lock()
 
-        def send(data):
+        def send(data, frame, action):
             with write_lock:
                 try:
                     conn.sendall(data)
                 except OSError:
-                    pass
+                    return
+            with self.lock:
+                self.answered.append((frame, action))
 
         while True:
             head = _read_exact(conn, 16)
@@ -173,18 +191,18 @@ class FakeGateway:
                           meta, payload, number)
             with self.lock:
                 self.frames.append(frame)
-            action = self._next_action()
+            action = self._next_action(frame)
             if action["do"] == "close":
                 break
             if action["do"] == "silent":
                 continue
             if action["do"] == "delay":
                 then = dict(action.get("then", {"do": "accept"}))
-                timer = threading.Timer(action["seconds"], lambda f=frame, a=then: send(self._answer(f, a)))
+                timer = threading.Timer(action["seconds"], lambda f=frame, a=then: send(self._answer(f, a), f, a))
                 timer.daemon = True
                 timer.start()
                 continue
-            send(self._answer(frame, action))
+            send(self._answer(frame, action), frame, action)
         try:
             conn.shutdown(socket.SHUT_RDWR)
         except OSError:
