@@ -3,6 +3,7 @@ test's own, a private HOME, a service settings file and an engine launcher."""
 import hashlib
 import json
 import os
+import random
 import socket
 import subprocess
 import sys
@@ -25,10 +26,25 @@ def loopback_for(name: str) -> str:
     return f"127.{1 + h[0] % 250}.{h[1]}.{1 + h[2] % 250}"
 
 
+_picked: set[int] = set()
+
+
 def free_port(host: str, kind=socket.SOCK_STREAM) -> int:
-    with socket.socket(socket.AF_INET, kind) as s:
-        s.bind((host, 0))
-        return s.getsockname()[1]
+    """A port that is free on host now, taken below the kernel's range of ephemeral ports, so an
+    outgoing connection of a test running beside this one cannot take it before it is used."""
+    rng = random.Random(os.getpid() ^ time.monotonic_ns())
+    for _ in range(1000):
+        port = rng.randrange(20000, 32000)
+        if port in _picked:
+            continue
+        with socket.socket(socket.AF_INET, kind) as s:
+            try:
+                s.bind((host, port))
+            except OSError:
+                continue
+        _picked.add(port)
+        return port
+    raise RuntimeError("no free port found")
 
 
 def wait_for_port(host: str, port: int, timeout: float = 20.0) -> None:

@@ -39,15 +39,7 @@ def loopbacks(ip, n):
 
 def free_ports(n):
     """n distinct ports free on every interface, as the engine listens."""
-    socks = []
-    for _ in range(n):
-        s = socket.socket()
-        s.bind(("0.0.0.0", 0))
-        socks.append(s)
-    ports = [s.getsockname()[1] for s in socks]
-    for s in socks:
-        s.close()
-    return ports
+    return [free_port("0.0.0.0") for _ in range(n)]
 
 
 def session(port, **fields):
