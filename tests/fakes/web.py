@@ -5,6 +5,7 @@ import email.parser
 import email.policy
 import socket
 import ssl
+import struct
 import threading
 from dataclasses import dataclass, field
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
@@ -52,6 +53,7 @@ class Reply:
     status: int = 200
     body: bytes | str = b""
     headers: dict = field(default_factory=dict)
+    cut: str = ""  # "close" ends the connection without an answer, "reset" resets it
 
 
 Handler = Callable[[Request], Reply]
@@ -168,6 +170,12 @@ def _make_handler(server: WebServer):
             server.requests.append(request)
             handler = server.routes.get((self.command, request.path))
             reply = handler(request) if handler else Reply(404, b"not found")
+            if reply.cut:
+                if reply.cut == "reset":
+                    self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                self.close_connection = True
+                self.connection.close()
+                return
             data = reply.body.encode() if isinstance(reply.body, str) else reply.body
             self.send_response(reply.status)
             for name, value in reply.headers.items():
