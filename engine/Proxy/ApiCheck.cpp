@@ -71,7 +71,9 @@ boost::asio::awaitable<http::Answer> CheckProxyState(Runtime& rt, const http::Re
     co_return lib::JsonReturn(-1, "invalid proxy");
   }
   log::line("check proxy:{},url:{}", proxy, checkUrl);
-  auto error = co_await CheckS5Proxy(rt, {*listener, rt.accountUser, rt.accountPassword}, std::move(checkUrl));
+  // Named, not built inside the co_await: g++ 12 bit-copies such temporaries.
+  utils::Socks5Proxy through{*listener, rt.accountUser, rt.accountPassword};
+  auto error = co_await CheckS5Proxy(rt, std::move(through), std::move(checkUrl));
   const CheckOutcome outcome = classifyCheck(error);
   if (!outcome.passed) {
     // A failed check of a changed line gives the port back; its listener stays open.

@@ -81,7 +81,9 @@ class SiteGateway(Gateway):
         super().__init__(host, "socks", port=6000)
 
     def _dial(self, host, port):
-        return socket.create_connection((self.site.host, self.site.port), timeout=10)
+        upstream = socket.create_connection((self.site.host, self.site.port), timeout=10)
+        upstream.settimeout(None)  # a silent site must hold the relay open
+        return upstream
 
 
 class Listener:
