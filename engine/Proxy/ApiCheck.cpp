@@ -1,11 +1,10 @@
-#include <cctype>
 #include <charconv>
 
 #include <boost/url/parse.hpp>
 
 #include "Proxy/Api.h"
-#include "Proxy/BindForm.h"
 #include "Proxy/Check.h"
+#include "Proxy/SocksProxy.h"
 #include "Proxy/User.h"
 #include "lib/functions.h"
 #include "lib/lib.h"
@@ -29,43 +28,6 @@ bool validUrl(std::string_view text) {
   if (!url) return false;
   return (url->scheme_id() == boost::urls::scheme::http || url->scheme_id() == boost::urls::scheme::https) &&
          url->has_authority() && !url->host().empty();
-}
-
-// The port a check names: the text after the first ":" up to a second one, trimmed; 0 when none.
-std::int64_t portOfProxy(std::string_view proxy) {
-  const auto colon = proxy.find(':');
-  if (colon == std::string_view::npos) return 0;
-  std::string_view rest = proxy.substr(colon + 1);
-  rest = rest.substr(0, rest.find(':'));
-  while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
-  while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
-  return parseDecimal(rest);
-}
-
-// The check offers the account's credentials to the proxy it names, so only this engine's own
-// listeners qualify: a loopback or the machine's own address, and a port the engine serves.
-boost::asio::awaitable<std::optional<utils::Socks5Proxy>> ownListener(Runtime& rt, std::string_view proxy) {
-  const auto colon = proxy.find(':');
-  if (colon == std::string_view::npos) co_return std::nullopt;
-  std::string host(proxy.substr(0, colon));
-  if (host == "localhost") host = "127.0.0.1";
-  boost::system::error_code ec;
-  const auto address = boost::asio::ip::make_address(host, ec);
-  const std::int64_t port = portOfProxy(proxy);
-  if (ec || !isPort(port) || proxy.substr(colon + 1).find(':') != std::string_view::npos) co_return std::nullopt;
-  std::string innerIp;
-  {
-    std::lock_guard lock(rt.auth.mutex);
-    innerIp = rt.auth.InnerIp;
-  }
-  if (!address.is_loopback() && address.to_string() != innerIp) co_return std::nullopt;
-  bool served = (port >= rt.proxyPortStart && port < rt.proxyPortStart + rt.proxyPortNum) || port == rt.programPort;
-  if (!served) {
-    auto hold = co_await rt.sessions.lock();
-    served = hold.find(port).has_value();
-  }
-  if (!served) co_return std::nullopt;
-  co_return utils::Socks5Proxy{{address, static_cast<unsigned short>(port)}, rt.accountUser, rt.accountPassword};
 }
 
 }  // namespace
@@ -98,13 +60,20 @@ boost::asio::awaitable<http::Answer> CheckProxyState(Runtime& rt, const http::Re
   const std::string url(request.formValue("url"));
   if (!url.empty() && !isValidURL(url)) co_return lib::JsonReturn(-1, "invalid url");
   std::string checkUrl = url.empty() ? rt.config.checkUrl : chooseScheme(url);
-  auto listener = co_await ownListener(rt, proxy);
+  std::string innerIp;
+  {
+    std::lock_guard lock(rt.auth.mutex);
+    innerIp = rt.auth.InnerIp;
+  }
+  const auto listener = ownListener(proxy, innerIp, [&rt](std::int64_t port) { return rt.ports->listening(port); });
   if (!listener) {
     log::line("check proxy refused: {} is no listener of this engine", proxy);
     co_return lib::JsonReturn(-1, "invalid proxy");
   }
   log::line("check proxy:{},url:{}", proxy, checkUrl);
-  auto error = co_await CheckS5Proxy(rt, std::move(*listener), std::move(checkUrl));
+  // Named, not built inside the co_await: g++ 12 bit-copies such temporaries.
+  utils::Socks5Proxy through{*listener, rt.accountUser, rt.accountPassword};
+  auto error = co_await CheckS5Proxy(rt, std::move(through), std::move(checkUrl));
   const CheckOutcome outcome = classifyCheck(error);
   if (!outcome.passed) {
     // A failed check of a changed line gives the port back; its listener stays open.

@@ -12,6 +12,7 @@
 #include <boost/asio/use_awaitable.hpp>
 #include <boost/url/parse.hpp>
 
+#include "Proxy/BindForm.h"
 #include "lib/log.h"
 
 namespace orv::proxy {
@@ -53,6 +54,32 @@ bool isValidURL(std::string_view text) {
 std::string chooseScheme(std::string_view text) {
   if (auto url = boost::urls::parse_uri_reference(text); url && url->has_scheme()) return std::string(text);
   return "http://" + std::string(text);
+}
+
+std::int64_t portOfProxy(std::string_view proxy) {
+  const auto colon = proxy.find(':');
+  if (colon == std::string_view::npos) return 0;
+  std::string_view rest = proxy.substr(colon + 1);
+  rest = rest.substr(0, rest.find(':'));
+  while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.front()))) rest.remove_prefix(1);
+  while (!rest.empty() && std::isspace(static_cast<unsigned char>(rest.back()))) rest.remove_suffix(1);
+  return parseDecimal(rest);
+}
+
+std::optional<asio::ip::tcp::endpoint> ownListener(std::string_view proxy, std::string_view innerIp,
+                                                   const std::function<bool(std::int64_t)>& listening) {
+  const auto colon = proxy.find(':');
+  if (colon == std::string_view::npos || proxy.substr(colon + 1).find(':') != std::string_view::npos)
+    return std::nullopt;
+  std::string host(proxy.substr(0, colon));
+  if (host == "localhost") host = "127.0.0.1";
+  boost::system::error_code ec;
+  const auto address = asio::ip::make_address(host, ec);
+  const std::int64_t port = portOfProxy(proxy);
+  if (ec || !isPort(port)) return std::nullopt;
+  if (!address.is_loopback() && address.to_string() != innerIp) return std::nullopt;
+  if (!listening(port)) return std::nullopt;
+  return asio::ip::tcp::endpoint(address, static_cast<unsigned short>(port));
 }
 
 CheckOutcome classifyCheck(const std::optional<std::string>& error) {

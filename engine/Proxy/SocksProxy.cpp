@@ -1,5 +1,6 @@
 #include "Proxy/SocksProxy.h"
 
+#include <array>
 #include <charconv>
 #include <cstdio>
 
@@ -8,6 +9,7 @@
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
 #include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
 #include <fmt/format.h>
 
@@ -37,8 +39,27 @@ void CloseConn2(const std::shared_ptr<tg::net::Conn>& conn) {
   if (conn) conn->Close();
 }
 
+// Bytes the client already sent (a request behind its CONNECT) would turn the close into a reset
+// that can destroy the refusal before the client reads it; so the refusal ends with a half close,
+// and what the client still sends is read and dropped for a short, bounded while.
+constexpr std::chrono::seconds kRefusalLinger{2};
+constexpr std::size_t kRefusalDrainLimit = 64 * 1024;
+
+asio::awaitable<void> drain(tg::net::Conn& conn) {
+  std::array<char, 4096> sink;
+  for (std::size_t total = 0; total < kRefusalDrainLimit;) {
+    auto [ec, n] = co_await conn.Read(asio::buffer(sink));
+    if (ec) co_return;
+    total += n;
+  }
+}
+
 asio::awaitable<void> refuse(tg::net::Conn& conn, std::string_view message) {
-  co_await conn.Write(asio::buffer(RefusalAnswer(message)));
+  using namespace asio::experimental::awaitable_operators;
+  if (auto [ec, n] = co_await conn.Write(asio::buffer(RefusalAnswer(message))); ec) co_return;
+  conn.CloseWrite();
+  asio::steady_timer linger(co_await asio::this_coro::executor, kRefusalLinger);
+  co_await (drain(conn) || linger.async_wait(asio::as_tuple(asio::use_awaitable)));
 }
 
 struct Counted {

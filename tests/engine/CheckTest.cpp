@@ -56,6 +56,27 @@ TEST(CheckUrl, ValidityAndScheme) {
   EXPECT_EQ(chooseScheme("a.example/ip"), "http://a.example/ip");
 }
 
+TEST(CheckTarget, OnlyThisEnginesListenersOnLoopbackOrTheMachinesAddress) {
+  const auto listening = [](std::int64_t port) { return port == 40001; };
+  const std::pair<const char*, const char*> accepted[] = {
+      {"127.0.0.1:40001", "127.0.0.1:40001"},
+      {"127.3.4.5: 40001 ", "127.3.4.5:40001"},
+      {"localhost:40001", "127.0.0.1:40001"},
+      {"192.168.7.20:40001", "192.168.7.20:40001"},  // the machine's own address
+  };
+  for (const auto& [proxy, endpoint] : accepted) {
+    auto got = ownListener(proxy, "192.168.7.20", listening);
+    ASSERT_TRUE(got) << proxy;
+    EXPECT_EQ(got->address().to_string() + ":" + std::to_string(got->port()), endpoint);
+  }
+  for (const char* refused : {"192.168.7.21:40001", "8.8.8.8:40001", "127.0.0.1:40002", "127.0.0.1:0",
+                              "127.0.0.1:70001", "127.0.0.1", "127.0.0.1:40001:9", "127.0.0.1:x",
+                              "host.example:40001", "", ":40001"})
+    EXPECT_FALSE(ownListener(refused, "192.168.7.20", listening)) << refused;
+  // Without a machine address only loopback qualifies.
+  EXPECT_FALSE(ownListener("192.168.7.20:40001", "", listening));
+}
+
 TEST(BareLineFeeds, HeaderLinesGetCrLfAndTheBodyStaysAsItIs) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"HTTP/1.1 401 Unauthorized\nA: b\n\nerrorMsg: x\ny\n"},
