@@ -3,6 +3,9 @@ import http.client
 import uuid
 
 from conftest import free_port
+from fakes.text_cipher import md_encode
+
+MAIN_KEY = "pyjhtsswi.cde"
 
 
 def engine_options(**overrides) -> dict:
@@ -47,3 +50,26 @@ def post_form(ip: str, port: int, path: str, fields: dict, headers: dict | None 
     h = {"Content-Type": ctype}
     h.update(headers or {})
     return call(ip, port, "POST", path, body, h, timeout)
+
+
+def bind_form(sn: str, server: str, client_ip: str, port, session_id: str, /, **overrides) -> dict:
+    """The single bind's form of one line, as the client sends it (sn and server enciphered).
+    An override of None leaves that field out."""
+    form = {
+        "user_session": md_encode("alice", MAIN_KEY),
+        "area": "US-Dallas-Texas",
+        "sn": md_encode(sn, MAIN_KEY),
+        "server": md_encode(server, MAIN_KEY),
+        "client_ip": client_ip,
+        "port": str(port),
+        "session_id": session_id,
+        "user_type": "3",
+        "flow_limit": "0",
+        "expired_time": "1700000000",
+        "region": "US",
+        "plan_type_key": "",
+        "unlimit_server": "",
+        "lang": "en",
+    }
+    form.update(overrides)
+    return {k: v for k, v in form.items() if v is not None}

@@ -10,7 +10,7 @@ import time
 
 import pytest
 
-from engine_util import call, engine_options, post_form
+from engine_util import bind_form, call, engine_options, post_form
 from fakes.rpc_gateway import FakeGateway
 from fakes.text_cipher import md_decode, md_encode
 
@@ -33,24 +33,7 @@ RESULT_KEYS = ["ip_num", "user_rem_ip_num", "bind_port", "forward_ip", "bind_sta
 
 def line(n=1, **overrides):
     """The binding form of line n, as the client sends it."""
-    form = {
-        "user_session": md_encode("alice", MAIN_KEY),
-        "area": "US-Dallas-Texas",
-        "sn": md_encode(f"SN-{n}", MAIN_KEY),
-        "server": md_encode(f"srv{n}", MAIN_KEY),
-        "client_ip": f"9.9.9.{n}",
-        "port": "50001",
-        "session_id": f"sess-{n}",
-        "user_type": "3",
-        "flow_limit": "0",
-        "expired_time": "1700000000",
-        "region": "US",
-        "plan_type_key": "",
-        "unlimit_server": "",
-        "lang": "en",
-    }
-    form.update(overrides)
-    return {k: v for k, v in form.items() if v is not None}
+    return bind_form(f"SN-{n}", f"srv{n}", f"9.9.9.{n}", "50001", f"sess-{n}", **overrides)
 
 
 class Bound:

@@ -26,7 +26,7 @@ write_service_config = _e2e.write_service_config
 ip = _e2e.ip
 home = _e2e.home
 
-from engine_util import call, engine_options, post_form  # noqa: E402  (needs the path above)
+from engine_util import bind_form as _bind_form, call, engine_options, post_form  # noqa: E402  (needs the path above)
 from fakes.rpc_gateway import FakeGateway  # noqa: E402
 from fakes.text_cipher import md_decode, md_encode  # noqa: E402
 
@@ -77,24 +77,7 @@ def settle(read, target, slack=0, timeout=10.0):
 
 def bind_form(sn: str, port: int, client_ip: str = "9.9.9.9", **overrides) -> dict:
     """The single bind's form of line sn, as the client sends it."""
-    form = {
-        "user_session": md_encode("alice", MAIN_KEY),
-        "area": "US-Dallas-Texas",
-        "sn": md_encode(sn, MAIN_KEY),
-        "server": md_encode(f"srv-{sn}", MAIN_KEY),
-        "client_ip": client_ip,
-        "port": str(port),
-        "session_id": f"sess-{sn}",
-        "user_type": "3",
-        "flow_limit": "0",
-        "expired_time": "1700000000",
-        "region": "US",
-        "plan_type_key": "",
-        "unlimit_server": "",
-        "lang": "en",
-    }
-    form.update(overrides)
-    return form
+    return _bind_form(sn, f"srv-{sn}", client_ip, port, f"sess-{sn}", **overrides)
 
 
 class Rig:
