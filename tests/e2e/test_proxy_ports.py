@@ -39,7 +39,7 @@ def loopbacks(ip, n):
 
 def free_ports(n):
     """n distinct ports free on every interface, as the engine listens."""
-    return [free_port("0.0.0.0") for _ in range(n)]
+    return sorted(free_port("0.0.0.0") for _ in range(n))
 
 
 def session(port, **fields):
