@@ -20,6 +20,7 @@
 #include "Proxy/Auth.h"
 #include "Proxy/SessionTable.h"
 #include "Proxy/TodayList.h"
+#include "lib/IoPool.h"
 #include "lib/ServiceConfig.h"
 
 namespace orv::proxy {
@@ -55,7 +56,10 @@ class Runtime {
  public:
   explicit Runtime(ServiceConfig settings) : config(std::move(settings)) {}
 
-  boost::asio::io_context io;              // every socket and task; run by a few threads
+  // Relayed connections, each on one loop from accept to close. Made first, so it outlives
+  // anything below that may still hold one of its sockets.
+  lib::IoPool connIo{4};
+  boost::asio::io_context io;              // every other socket and task; run by a few threads
   boost::asio::thread_pool blocking{4};    // blocking work (child processes, file writes)
   const ServiceConfig config;
   Auth auth;                               // the process-wide authentication object

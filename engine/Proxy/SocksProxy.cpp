@@ -105,7 +105,8 @@ std::shared_ptr<SocksProxy::Group> SocksProxy::openRange(std::int64_t start, std
       continue;
     }
     log::line("Enable port : {}", port);
-    auto listener = tg::mixed::New(rt_.io.get_executor(), fmt::format(":{}", port), group->queue);
+    auto listener = tg::mixed::New(rt_.io.get_executor(), fmt::format(":{}", port), group->queue,
+                                   [&pool = rt_.connIo] { return pool.Next(); });
     if (!listener) {
       log::line("{}", listener.error().text);
       continue;

@@ -221,3 +221,28 @@ TEST(Listener, AllInterfacesAnswerIPv4ClientsWithType1) {
   EXPECT_EQ(orv::tanglet::net::IPText(r->Metadata()->SrcIP), "127.0.5.9");
   (*opened)->Close();
 }
+
+// Connections can be accepted onto other loops than the listener's; the handshake and the record's
+// connection are then on that loop.
+TEST(Listener, AcceptedConnectionsLiveOnTheExecutorsGiven) {
+  Runner listening, loop;
+  auto queue = std::make_shared<orv::tanglet::constant::ConnQueue>(listening.ioc.get_executor(), 4);
+  std::atomic<int> handedOut{0};
+  auto listener = *orv::tanglet::mixed::New(listening.ioc.get_executor(), "127.0.5.10:0", queue, [&] {
+    ++handedOut;
+    return boost::asio::any_io_executor(loop.ioc.get_executor());
+  });
+  for (int i = 0; i < 2; ++i) {
+    Client client(listener->LocalEndpoint());
+    client.send(Bytes{5, 1, 0, 5, 1, 0} + ipv4Target);
+    ASSERT_EQ(client.read(12).size(), 12u);
+    auto r = listening.run([](auto q) -> boost::asio::awaitable<std::shared_ptr<orv::tanglet::constant::ConnContext>> {
+      auto [ec, rec] = co_await q->async_receive(boost::asio::as_tuple(boost::asio::use_awaitable));
+      co_return rec;
+    }(queue));
+    ASSERT_TRUE(r);
+    EXPECT_TRUE(r->Conn()->get_executor() == boost::asio::any_io_executor(loop.ioc.get_executor()));
+  }
+  EXPECT_GE(handedOut.load(), 2);
+  listener->Close();
+}

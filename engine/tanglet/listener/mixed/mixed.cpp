@@ -48,11 +48,18 @@ bool isResourceShortage(const boost::system::error_code& ec) {
 }  // namespace
 
 Listener::Listener(tcp::acceptor acceptor, std::string addr, std::shared_ptr<constant::ConnQueue> queue,
-                   asio::any_io_executor executor)
-    : listener_(std::move(acceptor)), addr_(std::move(addr)), queue_(std::move(queue)), executor_(std::move(executor)) {}
+                   asio::any_io_executor executor, ConnExecutors connExecutors)
+    : listener_(std::move(acceptor)),
+      addr_(std::move(addr)),
+      queue_(std::move(queue)),
+      executor_(std::move(executor)),
+      connExecutors_(std::move(connExecutors)) {
+  // Each connection on a strand of its own, so its coroutines never race on its sockets.
+  if (!connExecutors_) connExecutors_ = [executor = executor_] { return asio::any_io_executor(asio::make_strand(executor)); };
+}
 
 net::Result<std::shared_ptr<Listener>> New(asio::any_io_executor executor, std::string_view address,
-                                           std::shared_ptr<constant::ConnQueue> queue) {
+                                           std::shared_ptr<constant::ConnQueue> queue, ConnExecutors connExecutors) {
   auto split = net::SplitHostPort(address);
   if (!split) return net::Fail("address " + std::string(address) + ": missing port in address");
   unsigned port = 0;
@@ -75,7 +82,8 @@ net::Result<std::shared_ptr<Listener>> New(asio::any_io_executor executor, std::
   }
   if (ec) return net::Fail("listen tcp " + std::string(address) + ": " + ec.message(), ec);
 
-  auto listener = std::make_shared<Listener>(std::move(acceptor), std::string(address), std::move(queue), executor);
+  auto listener = std::make_shared<Listener>(std::move(acceptor), std::string(address), std::move(queue), executor,
+                                             std::move(connExecutors));
   asio::co_spawn(strand, listener->acceptLoop(), asio::detached);
   return listener;
 }
@@ -98,9 +106,7 @@ asio::awaitable<void> Listener::acceptLoop() {
   auto strand = co_await asio::this_coro::executor;
   std::chrono::milliseconds pause{5};
   for (;;) {
-    // Each connection runs on a strand of its own, so its coroutines never race on its sockets.
-    auto [ec, socket] = co_await listener_.async_accept(asio::make_strand(executor_),
-                                                        asio::as_tuple(asio::use_awaitable));
+    auto [ec, socket] = co_await listener_.async_accept(connExecutors_(), asio::as_tuple(asio::use_awaitable));
     if (!ec) {
       pause = std::chrono::milliseconds{5};
       auto connExecutor = socket.get_executor();

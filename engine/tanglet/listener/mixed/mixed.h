@@ -2,6 +2,7 @@
 // One TCP listener per local proxy port, serving SOCKS4/4a, SOCKS 5/6/8 and HTTP on the same
 // port, chosen by each connection's first byte.
 #include <atomic>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -14,10 +15,13 @@
 
 namespace orv::tanglet::mixed {
 
+// Gives the executor an accepted connection lives on.
+using ConnExecutors = std::function<boost::asio::any_io_executor()>;
+
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
   Listener(boost::asio::ip::tcp::acceptor acceptor, std::string addr, std::shared_ptr<constant::ConnQueue> queue,
-           boost::asio::any_io_executor executor);
+           boost::asio::any_io_executor executor, ConnExecutors connExecutors);
 
   // Stops accepting and frees the port; connections accepted earlier are not affected.
   // Safe from any thread; the socket is closed on the listener's own strand.
@@ -28,20 +32,24 @@ class Listener : public std::enable_shared_from_this<Listener> {
 
  private:
   friend net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor, std::string_view,
-                                                    std::shared_ptr<constant::ConnQueue>);
+                                                    std::shared_ptr<constant::ConnQueue>, ConnExecutors);
   boost::asio::awaitable<void> acceptLoop();
 
   boost::asio::ip::tcp::acceptor listener_;
   std::string addr_;
   std::atomic<bool> closed_{false};
   std::shared_ptr<constant::ConnQueue> queue_;
-  boost::asio::any_io_executor executor_;  // each accepted connection gets a strand of it
+  boost::asio::any_io_executor executor_;  // the HTTP listener's pipes run here
+  ConnExecutors connExecutors_;
 };
 
 // Opens address (":port" for every local interface, IPv6 and IPv4; or "host:port") and starts
-// accepting at once; records of every connection go to queue. The socket's error on failure.
+// accepting at once; records of every connection go to queue. Each accepted connection lives on
+// an executor from connExecutors, or on a strand of executor of its own when none is given. The
+// socket's error on failure.
 net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor executor, std::string_view address,
-                                           std::shared_ptr<constant::ConnQueue> queue);
+                                           std::shared_ptr<constant::ConnQueue> queue,
+                                           ConnExecutors connExecutors = {});
 
 // One accepted connection: sniff the first byte and run the handshake it names; executor runs
 // the engine-side ends of the HTTP listener's pipes.
