@@ -88,7 +88,7 @@ class Listening : public Runner {
     return run(conn->get_executor(), [](std::shared_ptr<tg::net::Conn> c, std::size_t n) -> asio::awaitable<std::string> {
       std::string s(n, '\0');
       auto ec = co_await tg::net::ReadFull(*c, asio::buffer(s));
-      co_return ec ? "<" + ec.message() + ">" : s;
+      co_return ec ? std::string("<") + ec.message() + ">" : s;
     }(conn, n));
   }
 
