@@ -9,20 +9,32 @@
 
 namespace platform {
 
+namespace {
+
+// The data rows of a /proc/net table (its header line dropped), each split into its fields:
+// "sl local_address rem_address st tx:rx tr:when retrnsmt uid timeout inode ...".
+QList<QList<QByteArray>> procNetRows(const QByteArray& table) {
+  QList<QList<QByteArray>> rows;
+  const QList<QByteArray> lines = table.split('\n');
+  for (int i = 1; i < lines.size(); ++i) rows.append(lines.at(i).simplified().split(' '));
+  return rows;
+}
+
+// The port of a local_address field HEXIP:HEXPORT; 0 when the field is not one.
+int localPortOf(const QByteArray& address) {
+  const int colon = address.lastIndexOf(':');
+  if (colon < 0) return 0;
+  bool ok = false;
+  const int port = address.mid(colon + 1).toInt(&ok, 16);
+  return ok && port > 0 && port < 65536 ? port : 0;
+}
+
+}  // namespace
+
 QSet<int> portsInProcNetTable(const QByteArray& table) {
   QSet<int> ports;
-  const QList<QByteArray> lines = table.split('\n');
-  for (int i = 1; i < lines.size(); ++i) {
-    // "  sl  local_address rem_address   st ..."; local_address is HEXIP:HEXPORT.
-    const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
-    if (fields.size() < 2) continue;
-    const QByteArray& local = fields.at(1);
-    const int colon = local.lastIndexOf(':');
-    if (colon < 0) continue;
-    bool ok = false;
-    const int port = local.mid(colon + 1).toInt(&ok, 16);
-    if (ok && port > 0 && port < 65536) ports.insert(port);
-  }
+  for (const QList<QByteArray>& fields : procNetRows(table))
+    if (const int port = localPortOf(fields.value(1))) ports.insert(port);
   return ports;
 }
 
@@ -44,18 +56,12 @@ int firstFreePort(int low, int high, const QSet<int>& held) {
 
 QList<TcpRow> tcpRowsInProcNetTable(const QByteArray& table) {
   QList<TcpRow> rows;
-  const QList<QByteArray> lines = table.split('\n');
-  for (int i = 1; i < lines.size(); ++i) {
-    // sl local rem st tx:rx tr:when retrnsmt uid timeout inode ...
-    const QList<QByteArray> fields = lines.at(i).simplified().split(' ');
+  for (const QList<QByteArray>& fields : procNetRows(table)) {
     if (fields.size() < 10) continue;
-    const QByteArray& local = fields.at(1);
-    const int colon = local.lastIndexOf(':');
-    bool portOk = false;
     bool inodeOk = false;
-    const int port = colon < 0 ? 0 : local.mid(colon + 1).toInt(&portOk, 16);
+    const int port = localPortOf(fields.at(1));
     const quint64 inode = fields.at(9).toULongLong(&inodeOk);
-    if (portOk && inodeOk && port > 0 && port < 65536) rows.append({port, inode});
+    if (port != 0 && inodeOk) rows.append({port, inode});
   }
   return rows;
 }
