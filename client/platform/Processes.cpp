@@ -6,24 +6,17 @@
 #include <QProcess>
 #include <QThread>
 
+#include <cerrno>
+
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
+
+#include "platform/RuntimeFolder.h"
 
 namespace platform {
 namespace {
 
 QString baseName(const QString& exeName) {
   return exeName.endsWith(QLatin1String(".exe"), Qt::CaseInsensitive) ? exeName.chopped(4) : exeName;
-}
-
-QString runtimeFolder() {
-  QString base = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  QString folder = base.isEmpty() ? QStringLiteral("/tmp/orvanet-%1").arg(getuid())
-                                  : base + QStringLiteral("/orvanet");
-  QDir().mkpath(folder);
-  ::chmod(QFile::encodeName(folder).constData(), 0700);
-  return folder;
 }
 
 // The program file a process runs. A program replaced on disk since it started (an update of
@@ -45,7 +38,7 @@ QString siblingProgramPath(const QString& programDir, const QString& exeName) {
 }
 
 QString pidFilePath(const QString& exeName) {
-  return runtimeFolder() + QLatin1Char('/') + baseName(exeName) + QStringLiteral(".pid");
+  return privateRuntimeFolder() + QLatin1Char('/') + baseName(exeName) + QStringLiteral(".pid");
 }
 
 bool writePidFile(const QString& exeName, qint64 pid) {

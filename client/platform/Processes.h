@@ -12,8 +12,7 @@ namespace platform {
 // (the Windows suffix, if any, is dropped).
 QString siblingProgramPath(const QString& programDir, const QString& exeName);
 
-// $XDG_RUNTIME_DIR/orvanet/<name>.pid, or /tmp/orvanet-<uid>/<name>.pid without a runtime
-// folder; the folder is private to the user.
+// <name>.pid in the private runtime folder (platform/RuntimeFolder.h).
 QString pidFilePath(const QString& exeName);
 
 bool writePidFile(const QString& exeName, qint64 pid);

@@ -2,27 +2,18 @@
 
 #include <QDebug>
 #include <QDeadlineTimer>
-#include <QDir>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QThread>
 
-#include <sys/stat.h>
 #include <unistd.h>
+
+#include "platform/RuntimeFolder.h"
 
 namespace {
 
 // Messages are short texts; anything longer is not from another instance of ours.
 constexpr qint64 kMaxMessageBytes = 4096;
-
-QString lockFolder() {
-  const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-  const QString folder = runtime.isEmpty() ? QDir::tempPath() + QStringLiteral("/orvanet-%1").arg(getuid())
-                                           : runtime + QStringLiteral("/orvanet");
-  QDir().mkpath(folder);
-  ::chmod(QFile::encodeName(folder).constData(), 0700);
-  return folder;
-}
 
 }  // namespace
 
@@ -32,7 +23,7 @@ QString QtSingleApplication::serverName(const QString& appId) {
 
 QtSingleApplication::QtSingleApplication(const QString& appId, int& argc, char** argv)
     : QApplication(argc, argv), name(serverName(appId)) {
-  lock = std::make_unique<QLockFile>(lockFolder() + QLatin1Char('/') + name + QStringLiteral(".lock"));
+  lock = std::make_unique<QLockFile>(platform::privateRuntimeFolder() + QLatin1Char('/') + name + QStringLiteral(".lock"));
   // A lock left by a crashed instance names a dead process and is taken over at once.
   lock->setStaleLockTime(0);
   primary = lock->tryLock(0);
