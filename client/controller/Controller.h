@@ -480,6 +480,11 @@ class Controller : public QObject {
   ProxyServerInfo* fileBoundLine(QList<QObject*>& today,
                                  std::initializer_list<const QList<QObject*>*> sources,
                                  const QString& ip, int port);
+  // The common part of both form posts: appends "lang", logs the form trace after tracePrefix,
+  // posts with the request headers and names the reply with the route-and-tag text. Without a
+  // reply it logs "<sender> reply is null", releases the form and gives null.
+  QNetworkReply* postForm(QNetworkAccessManager* manager, const QString& url, QHttpMultiPart* form,
+                          const QString& tag, const char* tracePrefix, const char* sender);
   // Waits for a blocking request and hands it to the dispatcher or to dealReplyTimeOut.
   void finishBlockingRequest(QNetworkReply* reply, const QString& url, int limitMs);
   // The folder of the client's executable.

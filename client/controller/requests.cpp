@@ -64,6 +64,24 @@ void Controller::setRequestHeaders(QNetworkRequest& request) const {
   request.setRawHeader("Authorization", "Bearer " + user->token.toLocal8Bit());
 }
 
+QNetworkReply* Controller::postForm(QNetworkAccessManager* manager, const QString& url,
+                                   QHttpMultiPart* form, const QString& tag, const char* tracePrefix,
+                                   const char* sender) {
+  addFormData(form, QStringLiteral("lang"), lang.toUtf8());
+  qDebug().noquote() << tracePrefix << url << ", post_data:" << form->objectName();
+  QNetworkRequest request{QUrl(url)};
+  setRequestHeaders(request);
+  QNetworkReply* reply = manager->post(request, form);
+  if (reply == nullptr) {
+    qDebug().noquote() << sender << "reply is null";
+    delete form;
+    return nullptr;
+  }
+  form->setParent(reply);
+  reply->setObjectName(routeAndTag(url, tag));
+  return reply;
+}
+
 void Controller::httpRequestFormdate(const QString& url, QHttpMultiPart* form, const QString& tag,
                                      bool guard) {
   httpRequestFormdateWithTimeout(url, form, tag, guard, formTimeoutMs / 1000);
@@ -77,19 +95,9 @@ void Controller::httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPa
     delete form;
     return;
   }
-  addFormData(form, QStringLiteral("lang"), lang.toUtf8());
-  qDebug().noquote() << "req:" << url << ", post_data:" << form->objectName();
-  QNetworkRequest request{QUrl(url)};
-  setRequestHeaders(request);
-  QNetworkReply* reply = asyncNetworkManager->post(request, form);
-  if (reply == nullptr) {
-    qDebug() << "httpRequestFormdate reply is null";
-    delete form;
-    return;
-  }
-  form->setParent(reply);
-  const QString name = routeAndTag(url, tag);
-  reply->setObjectName(name);
+  QNetworkReply* reply = postForm(asyncNetworkManager, url, form, tag, "req:", "httpRequestFormdate");
+  if (reply == nullptr) return;
+  const QString name = reply->objectName();
   connect(reply, &QNetworkReply::errorOccurred, this,
           [](QNetworkReply::NetworkError error) { qDebug() << "Network Error Code:" << error; });
   connect(reply, &QNetworkReply::finished, this, &Controller::replyReadyRead);
@@ -133,19 +141,9 @@ void Controller::syncHttpPost(const QString& url, QHttpMultiPart* form, const QS
     qDebug() << "syncHttpPost post_data is NULL!!!";
     return;
   }
-  addFormData(form, QStringLiteral("lang"), lang.toUtf8());
-  qDebug().noquote() << "syncHttpPost req:" << url << ", post_data:" << form->objectName();
-  QNetworkRequest request{QUrl(url)};
-  setRequestHeaders(request);
-  QNetworkReply* reply = syncNetworkManager->post(request, form);
-  if (reply == nullptr) {
-    qDebug() << "syncHttpPost reply is null";
-    delete form;
-    return;
-  }
-  form->setParent(reply);
-  reply->setObjectName(routeAndTag(url, tag));
-  finishBlockingRequest(reply, url, syncPostTimeoutMs);
+  QNetworkReply* reply =
+      postForm(syncNetworkManager, url, form, tag, "syncHttpPost req:", "syncHttpPost");
+  if (reply != nullptr) finishBlockingRequest(reply, url, syncPostTimeoutMs);
 }
 
 void Controller::syncHttpGet(const QString& url, const QUrlQuery& query) {
