@@ -485,6 +485,8 @@ class Controller : public QObject {
   // reply it logs "<sender> reply is null", releases the form and gives null.
   QNetworkReply* postForm(QNetworkAccessManager* manager, const QString& url, QHttpMultiPart* form,
                           const QString& tag, const char* tracePrefix, const char* sender);
+  // The eight routes whose requests waitSetPortChan counts until they are answered or time out.
+  bool isCountedRoute(const QString& url) const;
   // Waits for a blocking request and hands it to the dispatcher or to dealReplyTimeOut.
   void finishBlockingRequest(QNetworkReply* reply, const QString& url, int limitMs);
   // The folder of the client's executable.

@@ -39,13 +39,10 @@ void Controller::dealJsonData(QNetworkReply* reply, const QByteArray& body) {
   };
   const QStringList enciphered{setPortSessionRoute, setPortIspRoute, changePortSessionRoute,
                                checkPortSessionRoute};
-  const QStringList counted{setPortSessionRoute, changePortSessionRoute, checkPortSessionRoute,
-                            setPortIspRoute,     whiteListUrl,           delWhiteIpUrl,
-                            saveWhiteIpUrl,      updateWhiteMarkUrl};
   const auto matches = [&url](const QStringList& texts) {
     return std::any_of(texts.begin(), texts.end(), [&url](const QString& t) { return url.contains(t); });
   };
-  const bool isCounted = matches(counted);
+  const bool isCounted = isCountedRoute(url);
   const auto unusable = [&] {
     if (isCounted) --waitSetPortChan;
     if (url.contains(changePortSessionRoute)) emit changeIpSession(false, QString());
@@ -79,6 +76,13 @@ void Controller::dealJsonData(QNetworkReply* reply, const QByteArray& body) {
     return;
   }
   qDebug() << "接口无效";
+}
+
+bool Controller::isCountedRoute(const QString& url) const {
+  const QStringList counted{setPortSessionRoute, changePortSessionRoute, checkPortSessionRoute,
+                            setPortIspRoute,     whiteListUrl,           delWhiteIpUrl,
+                            saveWhiteIpUrl,      updateWhiteMarkUrl};
+  return std::any_of(counted.begin(), counted.end(), [&url](const QString& t) { return url.contains(t); });
 }
 
 void Controller::dealResetPort(QJsonObject& answer) {

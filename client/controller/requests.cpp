@@ -200,10 +200,7 @@ void Controller::dealReplyTimeOut(const QString& name) {
   qDebug() << "req:" << name << "timeout or resp err!";
   const QString url = urlPartOf(name);
   const QString tag = tagPartOf(name);
-  const bool counted = url.contains(setPortSessionRoute) || url.contains(changePortSessionRoute) ||
-                       url.contains(checkPortSessionRoute) || url.contains(setPortIspRoute) ||
-                       url.contains(whiteListUrl) || url.contains(delWhiteIpUrl) ||
-                       url.contains(saveWhiteIpUrl) || url.contains(updateWhiteMarkUrl);
+  const bool counted = isCountedRoute(url);
   if (url.contains(setPortSessionRoute) || url.contains(setPortIspRoute)) {
     // Single-bind tags are port:charge:ip[:variant], static-IP tags port:ip:region:type.
     const QStringList fields = tag.split(QLatin1Char(':'));
