@@ -442,7 +442,6 @@ def test_secrets_never_reach_the_output(start_engine, home, ip):
         b.gateway.push({"do": "error", "text": "refused"})
         b.bind(line(2, session_id="sess-1a2b3c"))
         token = b.gateway.received()[0].body["ChangeKey"]
-        time.sleep(0.3)  # the log is written by its own thread
         out, err = b.engine.stop()
         assert b"refreshUserSn end" in err
         for secret in (b"Pass-5ecret-77", token.encode(), b"sess-0f9e8d", b"sess-1a2b3c", MAIN_KEY.encode(),
