@@ -10,14 +10,9 @@ import time
 
 import pytest
 
-from engine_util import bind_form, call, engine_options, post_form
+from engine_util import FILE_KEY, JSON_TYPE, MAIN_KEY, PLAN_KEY_KEY, bind_form, call, engine_options, post_form
 from fakes.rpc_gateway import FakeGateway
 from fakes.text_cipher import md_decode, md_encode
-
-MAIN_KEY = "pyjhtsswi.cde"
-FILE_KEY = "vnRelay"
-PLAN_KEY_KEY = "orvk"  # service.json's plan_key_key
-JSON_TYPE = "text/html; charset=utf-8"
 
 AUTH_SESSION_KEYS = [
     "Port", "Sn", "ClientIp", "Server", "Country", "ServerRegion", "State", "City", "SessionId", "IpTime", "Type",
