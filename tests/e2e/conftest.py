@@ -7,6 +7,7 @@ import random
 import socket
 import subprocess
 import sys
+import threading
 import time
 from pathlib import Path
 
@@ -92,7 +93,9 @@ def service_config(tmp_path):
 
 
 class Engine:
-    """One running engine process. Options are given without the leading dash."""
+    """One running engine process. Options are given without the leading dash. Its output is read
+    as it comes, so a chatty engine never stalls on a full pipe (it flushes every print from its
+    I/O threads)."""
 
     def __init__(self, options: dict, password: str = "pw", env: dict | None = None, stdin: bytes | None = None):
         args = [str(ENGINE)] + [f"-{k}={v}" for k, v in options.items()]
@@ -101,10 +104,22 @@ class Engine:
         self.options = options
         self.proc = subprocess.Popen(args, stdin=subprocess.PIPE, stdout=subprocess.PIPE,
                                      stderr=subprocess.PIPE, env=full_env)
+        self._output = {"out": bytearray(), "err": bytearray()}
+        self._readers = [threading.Thread(target=self._read, args=(pipe, self._output[name]), daemon=True)
+                         for name, pipe in (("out", self.proc.stdout), ("err", self.proc.stderr))]
+        for reader in self._readers:
+            reader.start()
         data = stdin if stdin is not None else (password + "\n").encode()
         self.proc.stdin.write(data)
         self.proc.stdin.close()
-        self.proc.stdin = None  # communicate() must not flush it again
+
+    @staticmethod
+    def _read(pipe, into: bytearray):
+        while chunk := pipe.read1(65536):
+            into += chunk
+
+    def _written(self) -> int:
+        return len(self._output["out"]) + len(self._output["err"])
 
     @property
     def api(self) -> str:
@@ -114,11 +129,21 @@ class Engine:
         wait_for_port(host, int(self.options["api_port"]), timeout)
         return self
 
-    def stop(self) -> tuple[bytes, bytes]:
+    def stop(self, quiet: float = 0.3, timeout: float = 10.0) -> tuple[bytes, bytes]:
+        """Kills the engine once its output has been still for `quiet` seconds (its log is written
+        by a thread of its own, behind the answers) and gives (stdout, stderr)."""
+        end = time.monotonic() + timeout
+        while quiet and self.proc.poll() is None and time.monotonic() < end:
+            seen = self._written()
+            time.sleep(quiet)
+            if self._written() == seen:
+                break
         if self.proc.poll() is None:
             self.proc.kill()
-        out, err = self.proc.communicate(timeout=20)
-        return out, err
+        self.proc.wait(20)
+        for reader in self._readers:
+            reader.join(20)
+        return bytes(self._output["out"]), bytes(self._output["err"])
 
 
 @pytest.fixture
@@ -138,4 +163,4 @@ def start_engine(home, service_config):
 
     yield start
     for engine in engines:
-        engine.stop()
+        engine.stop(quiet=0)

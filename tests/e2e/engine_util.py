@@ -5,7 +5,11 @@ import uuid
 from conftest import free_port
 from fakes.text_cipher import md_encode
 
+# The keys of service.json the tests encipher with, and the content type of the routes' JSON answers.
 MAIN_KEY = "pyjhtsswi.cde"
+FILE_KEY = "vnRelay"
+PLAN_KEY_KEY = "orvk"
+JSON_TYPE = "text/html; charset=utf-8"
 
 
 def engine_options(**overrides) -> dict:

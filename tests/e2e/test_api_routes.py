@@ -5,9 +5,8 @@ import threading
 
 import pytest
 
-from engine_util import call, engine_options, multipart, post_form
+from engine_util import JSON_TYPE as JSON, call, engine_options, multipart, post_form
 
-JSON = "text/html; charset=utf-8"
 TEXT = "text/plain; charset=utf-8"
 FORBIDDEN = (403, JSON, b'{"code":-1,"data":{},"msg":"forbidden"}')
 PARAMETER_ERROR = (200, JSON, b'{"code":-1,"data":{},"msg":"__PARAMETER_ERROR"}')

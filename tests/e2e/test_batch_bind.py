@@ -11,7 +11,7 @@ from urllib.parse import quote
 import pytest
 
 from conftest import free_port, loopback_for
-from engine_util import call, engine_options, post_form
+from engine_util import FILE_KEY, MAIN_KEY, PLAN_KEY_KEY, call, engine_options, post_form
 from fakes.rpc_gateway import FakeGateway
 from fakes.text_cipher import md_decode, md_encode
 from fakes.tls import TestCA
@@ -19,9 +19,6 @@ from fakes.web import Reply
 from fakes.web_interface import (LINE_LIST, RECORD_UPLOAD, REGION_LIST, TODAY_COUNT, TODAY_PAGE, UNLIMIT_LIST,
                                  FakeWebInterface)
 
-MAIN_KEY = "pyjhtsswi.cde"
-FILE_KEY = "vnRelay"
-PLAN_KEY_KEY = "orvk"
 UUID = "uuid-7"
 INNER_IP = "10.1.2.3"
 FAILED_TAIL = "Binding failed IP has been returned, please check the balance."

@@ -247,7 +247,6 @@ def test_freed_proxy_port_by_plan(start_engine, home, ip):
             assert b.post("/api/freed_proxy_port", fields) == plain(0, "OK"), islimit
             assert sorted(b.sessions()) == left, islimit
             assert sorted(b.filed()) == left, islimit
-        time.sleep(0.3)  # the log is written by its own thread
         err = b.engine.stop()[1].decode()
         # One line per freed session, in port order, and none for an unknown plan.
         expected = [f"{label}{port}" for _, left, label in FREED for port in (50001, 50002, 50003)
@@ -265,7 +264,6 @@ def test_change_and_static_ip_keep_secrets_out_of_the_output(start_engine, home,
         b.bind(line(2, port="50002", session_id="sess-4d3e2f"), path="/api/check_port_session")
         b.bind(static_ip(password=md_encode("Static-Pw-31", MAIN_KEY)), path="/api/set_port_ISP")
         tokens = [f.body["ChangeKey"].encode() for f in b.gateway.received()]
-        time.sleep(0.3)
         out, err = b.engine.stop()
         assert b"Change_port_session\n" in out
         assert b"Sn:SN-8 ClientIp:9.9.9.8" in err

@@ -6,9 +6,8 @@ import subprocess
 import pytest
 
 from conftest import ENGINE, wait_for_port
-from engine_util import call, engine_options
+from engine_util import JSON_TYPE as JSON, call, engine_options
 
-JSON = "text/html; charset=utf-8"
 
 
 def run(args, stdin=b"pw\n", env=None, timeout=30):

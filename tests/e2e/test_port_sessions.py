@@ -10,14 +10,9 @@ import time
 
 import pytest
 
-from engine_util import bind_form, call, engine_options, post_form
+from engine_util import FILE_KEY, JSON_TYPE, MAIN_KEY, PLAN_KEY_KEY, bind_form, call, engine_options, post_form
 from fakes.rpc_gateway import FakeGateway
 from fakes.text_cipher import md_decode, md_encode
-
-MAIN_KEY = "pyjhtsswi.cde"
-FILE_KEY = "vnRelay"
-PLAN_KEY_KEY = "orvk"  # service.json's plan_key_key
-JSON_TYPE = "text/html; charset=utf-8"
 
 AUTH_SESSION_KEYS = [
     "Port", "Sn", "ClientIp", "Server", "Country", "ServerRegion", "State", "City", "SessionId", "IpTime", "Type",
@@ -442,7 +437,6 @@ def test_secrets_never_reach_the_output(start_engine, home, ip):
         b.gateway.push({"do": "error", "text": "refused"})
         b.bind(line(2, session_id="sess-1a2b3c"))
         token = b.gateway.received()[0].body["ChangeKey"]
-        time.sleep(0.3)  # the log is written by its own thread
         out, err = b.engine.stop()
         assert b"refreshUserSn end" in err
         for secret in (b"Pass-5ecret-77", token.encode(), b"sess-0f9e8d", b"sess-1a2b3c", MAIN_KEY.encode(),

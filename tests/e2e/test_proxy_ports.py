@@ -9,13 +9,12 @@ import time
 import pytest
 
 from conftest import free_port, wait_for_port
-from engine_util import engine_options, post_form
+from engine_util import FILE_KEY, engine_options, post_form
 from fakes.gateway import Gateway
 from fakes.text_cipher import md_encode
 from tanglet_support import Echo, Origin, connect, curl, recv_all, recv_exact, socks5_request
 from test_tanglet_upstreams import start_danted, start_tinyproxy
 
-FILE_KEY = "vnRelay"
 ACCOUNT, PASSWORD = "alice", "pw-Δ1"
 REFUSAL = (b"HTTP/1.1 401 Unauthorized\nContent-Type: text/plain; charset=utf-8\n"
            b"WWW-Authenticate: Basic realm=\"mere_quill\"\n\n")

@@ -1,9 +1,8 @@
 """The HTTP proxy side of the listener, with raw requests: keep-alive, header rules, framing,
 the upgrade path and the engine core's refusal."""
-import socket
-
 import pytest
 
+from conftest import free_port
 from tanglet_support import Harness, Origin, connect, recv_all, recv_exact, recv_head
 
 
@@ -29,6 +28,11 @@ def fields(head):
     return out
 
 
+def request(origin, path, extra="", method="GET", version="1.1"):
+    """A proxy request for path of the origin: absolute target, the origin's Host, then the extra fields."""
+    return f"{method} {origin.url(path)} HTTP/{version}\r\nHost: {origin.host}:{origin.port}\r\n{extra}\r\n".encode()
+
+
 def read_response(s):
     head, rest = recv_head(s)
     f = fields(head)
@@ -37,17 +41,15 @@ def read_response(s):
 
 
 def test_keep_alive_only_with_proxy_connection(origin, harness):
-    target = origin.url("/a")
     with connect(harness.host, harness.port) as s:
-        s.sendall(f"GET {target} HTTP/1.1\r\nHost: {origin.host}:{origin.port}\r\nConnection: keep-alive\r\n\r\n".encode())
+        s.sendall(request(origin, "/a", "Connection: keep-alive\r\n"))
         head, f, body = read_response(s)
         assert head.startswith("HTTP/1.1 200") and body == b"hello /a"
         assert f["connection"] == ["close"]
         assert recv_all(s) == b""
     with connect(harness.host, harness.port) as s:
         for path in ("/b", "/c"):
-            s.sendall(f"GET {origin.url(path)} HTTP/1.1\r\nHost: {origin.host}:{origin.port}\r\n"
-                      f"Proxy-Connection: Keep-Alive\r\n\r\n".encode())
+            s.sendall(request(origin, path, "Proxy-Connection: Keep-Alive\r\n"))
             head, f, body = read_response(s)
             assert body == b"hello " + path.encode()
             assert f["keep-alive"] == ["timeout=4"] and f["proxy-connection"] == ["keep-alive"]
@@ -94,7 +96,7 @@ def test_origin_form_target_is_a_bad_request(harness, version):
 
 def test_redirects_pass_through_unchanged(origin, harness):
     with connect(harness.host, harness.port) as s:
-        s.sendall(f"GET {origin.url('/redirect')} HTTP/1.1\r\nHost: {origin.host}:{origin.port}\r\n\r\n".encode())
+        s.sendall(request(origin, "/redirect"))
         head, f, _ = read_response(s)
     assert head.startswith("HTTP/1.1 302") and f["location"] == ["/elsewhere"]
 
@@ -102,8 +104,7 @@ def test_redirects_pass_through_unchanged(origin, harness):
 @pytest.mark.parametrize("version", ["1.1", "1.0"])
 def test_body_without_length_is_framed_for_the_client(origin, harness, version):
     with connect(harness.host, harness.port) as s:
-        s.sendall(f"GET {origin.url('/chunked')} HTTP/{version}\r\nHost: {origin.host}:{origin.port}\r\n"
-                  "Proxy-Connection: keep-alive\r\n\r\n".encode())
+        s.sendall(request(origin, "/chunked", "Proxy-Connection: keep-alive\r\n", version=version))
         head, rest = recv_head(s)
         # The kept connection stays open after a chunked body; a 1.0 client's body ends with the close.
         while not rest.endswith(b"0\r\n\r\n") and (chunk := s.recv(4096)):
@@ -119,19 +120,18 @@ def test_body_without_length_is_framed_for_the_client(origin, harness, version):
 
 def test_head_request_gets_no_body(origin, harness):
     with connect(harness.host, harness.port) as s:
-        s.sendall(f"HEAD {origin.url('/x')} HTTP/1.1\r\nHost: {origin.host}:{origin.port}\r\n"
-                  "Proxy-Connection: keep-alive\r\n\r\n".encode())
+        s.sendall(request(origin, "/x", "Proxy-Connection: keep-alive\r\n", method="HEAD"))
         head, rest = recv_head(s)
         assert fields(head)["content-length"] == ["8"] and rest == b""
-        s.sendall(f"GET {origin.url('/y')} HTTP/1.1\r\nHost: {origin.host}:{origin.port}\r\n\r\n".encode())
+        s.sendall(request(origin, "/y"))
         _, _, body = read_response(s)
         assert body == b"hello /y"
 
 
 def test_upgrade_is_relayed_raw_after_101(origin, harness):
     with connect(harness.host, harness.port) as s:
-        s.sendall(f"GET {origin.url('/ws')} HTTP/1.1\r\nHost: {origin.host}:{origin.port}\r\n"
-                  "Connection: keep-alive, Upgrade\r\nUpgrade: websocket\r\nProxy-Connection: keep-alive\r\n\r\n".encode())
+        s.sendall(request(origin, "/ws", "Connection: keep-alive, Upgrade\r\nUpgrade: websocket\r\n"
+                                          "Proxy-Connection: keep-alive\r\n"))
         head, rest = recv_head(s)
         assert head.startswith("HTTP/1.1 101")
         assert fields(head)["upgrade"] == ["websocket"]
@@ -158,10 +158,7 @@ def test_refusal_with_bare_line_feeds_reaches_the_client_as_401(ip, upgrade):
 
 
 def test_unreachable_target_gets_the_dial_error(ip, harness):
-    probe = socket.socket()
-    probe.bind((ip, 0))
-    port = probe.getsockname()[1]
-    probe.close()
+    port = free_port(ip)  # nothing listens there
     with connect(harness.host, harness.port) as s:
         s.sendall(f"GET http://{ip}:{port}/ HTTP/1.1\r\nHost: {ip}:{port}\r\n\r\n".encode())
         head, rest = recv_head(s)

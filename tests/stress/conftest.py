@@ -26,13 +26,10 @@ write_service_config = _e2e.write_service_config
 ip = _e2e.ip
 home = _e2e.home
 
-from engine_util import bind_form as _bind_form, call, engine_options, post_form  # noqa: E402  (needs the path above)
+from engine_util import (  # noqa: E402  (needs the path above)
+    FILE_KEY, JSON_TYPE, MAIN_KEY, bind_form as _bind_form, call, engine_options, post_form)
 from fakes.rpc_gateway import FakeGateway  # noqa: E402
 from fakes.text_cipher import md_decode, md_encode  # noqa: E402
-
-MAIN_KEY = "pyjhtsswi.cde"
-FILE_KEY = "vnRelay"
-JSON_TYPE = "text/html; charset=utf-8"
 
 
 def size(name: str, ci: int) -> int:

@@ -190,11 +190,7 @@ TEST(Listener, FullQueueMakesHandshakesWait) {
   }
   int received = 0;
   for (int i = 0; i < 3; ++i) {
-    auto r = runner.run([](auto q) -> boost::asio::awaitable<std::shared_ptr<orv::tanglet::constant::ConnContext>> {
-      auto [ec, rec] = co_await q->async_receive(boost::asio::as_tuple(boost::asio::use_awaitable));
-      co_return rec;
-    }(queue));
-    if (r) ++received;
+    if (runner.receive(queue)) ++received;
   }
   EXPECT_EQ(received, 3);
   listener->Close();
@@ -212,10 +208,7 @@ TEST(Listener, AllInterfacesAnswerIPv4ClientsWithType1) {
   client.send(Bytes{5, 1, 0, 5, 1, 0} + ipv4Target);
   EXPECT_EQ(client.read(12), (Bytes{5, 0, 5, 0, 0, 1, 127, 0, 5, 9, static_cast<std::uint8_t>(port >> 8),
                                     static_cast<std::uint8_t>(port & 0xff)}));
-  auto r = runner.run([](auto q) -> asio::awaitable<std::shared_ptr<orv::tanglet::constant::ConnContext>> {
-    auto [ec, rec] = co_await q->async_receive(asio::as_tuple(asio::use_awaitable));
-    co_return rec;
-  }(queue));
+  auto r = runner.receive(queue);
   ASSERT_TRUE(r);
   EXPECT_EQ(orv::tanglet::net::IPText(r->Metadata()->LocIP), "127.0.5.9");
   EXPECT_EQ(orv::tanglet::net::IPText(r->Metadata()->SrcIP), "127.0.5.9");
@@ -236,10 +229,7 @@ TEST(Listener, AcceptedConnectionsLiveOnTheExecutorsGiven) {
     Client client(listener->LocalEndpoint());
     client.send(Bytes{5, 1, 0, 5, 1, 0} + ipv4Target);
     ASSERT_EQ(client.read(12).size(), 12u);
-    auto r = listening.run([](auto q) -> boost::asio::awaitable<std::shared_ptr<orv::tanglet::constant::ConnContext>> {
-      auto [ec, rec] = co_await q->async_receive(boost::asio::as_tuple(boost::asio::use_awaitable));
-      co_return rec;
-    }(queue));
+    auto r = listening.receive(queue);
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->Conn()->get_executor() == boost::asio::any_io_executor(loop.ioc.get_executor()));
   }

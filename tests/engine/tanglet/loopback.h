@@ -50,6 +50,13 @@ class Runner {
   T run(asio::awaitable<T> task) {
     return run(ioc.get_executor(), std::move(task));
   }
+  // The next record of a queue, or null once it is closed.
+  std::shared_ptr<tg::constant::ConnContext> receive(std::shared_ptr<tg::constant::ConnQueue> queue) {
+    return run([](auto q) -> asio::awaitable<std::shared_ptr<tg::constant::ConnContext>> {
+      auto [ec, record] = co_await q->async_receive(asio::as_tuple(asio::use_awaitable));
+      co_return record;
+    }(std::move(queue)));
+  }
   asio::io_context ioc;
 
  private:
