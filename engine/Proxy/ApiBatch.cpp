@@ -2,7 +2,6 @@
 // service and bound to consecutive ports in one call, the lines bound today, and one of those
 // bound again to a port. After a batch the engine reports the accepted lines to the client over
 // UDP and records the batch with the service.
-#include <cstdio>
 #include <ctime>
 
 #include <boost/asio/co_spawn.hpp>
@@ -27,12 +26,6 @@ using Json = nlohmann::ordered_json;
 constexpr std::string_view kNoUsableIp = "No usable IP was obtained";
 constexpr std::int64_t kTodayPageSize = 500;
 constexpr std::int64_t kExpiredAfterSeconds = 43200;
-
-void print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
@@ -92,7 +85,7 @@ http::Answer bindAnswer(bool asText, const std::string& lines, const Json& rows)
 }  // namespace
 
 asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Request& request) {
-  print("batch");
+  rt.printer.print("batch");
   const std::int64_t started = unixNow();
   const std::string country = query(request, "country"), state = query(request, "state");
   std::string city = query(request, "city"), isp = query(request, "isp");
@@ -105,7 +98,7 @@ asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Reque
   const bool asText = query(request, "t", "txt") == "txt";
   const bool unlimited = query(request, "plantype") == "unlimit";
   const std::string unlimitServer = query(request, "unlimit_server");
-  print("Api " + unlimitServer);
+  rt.printer.print("Api " + unlimitServer);
 
   // Ports are never wrapped past 65535 nor bound at 0.
   const std::int64_t firstPort = parseDecimal(portText);

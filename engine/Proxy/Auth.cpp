@@ -1,6 +1,5 @@
 #include "Proxy/Auth.h"
 
-#include <cstdio>
 #include <ctime>
 
 #include <fmt/format.h>
@@ -13,12 +12,6 @@ namespace asio = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void print(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
@@ -52,7 +45,7 @@ void Auth::SetProxyServerRegion(std::string_view host, int port, std::string_vie
     line = fmt::format("Auth= ProxyServer:{} NAProxyServer:{} ASProxyServer:{} EUProxyServer:{} UnlimitProxyServer:{}",
                        ProxyServer, NAProxyServer, ASProxyServer, EUProxyServer, UnlimitProxyServer);
   }
-  print(line);
+  printer_.print(std::move(line));
 }
 
 void Auth::SetUnlimitServer(std::string_view host) {
@@ -74,7 +67,7 @@ void Auth::SetRpcX(asio::any_io_executor executor, std::string errorKey) {
 }
 
 std::string Auth::Select(const CallPlan& plan) const {
-  if (plan.method == "SessionBatchAuth") print(fmt::format("SessionBatchAuth {}", plan.region));
+  if (plan.method == "SessionBatchAuth") printer_.print(fmt::format("SessionBatchAuth {}", plan.region));
   return selectAddress(gateways(), plan);
 }
 
@@ -161,7 +154,7 @@ asio::awaitable<void> Auth::BatchAuth(std::vector<Session>& all, bool unlimited,
     list.push_back(&all[i]);
     shown.push_back(loggable(all[i]));
   }
-  print(fmt::format("ServerRegion:{} IsLimit:{} IsFlow:false Account:{} List:{}", region, unlimited, User, dumpText(shown)));
+  printer_.print(fmt::format("ServerRegion:{} IsLimit:{} IsFlow:false Account:{} List:{}", region, unlimited, User, dumpText(shown)));
   if (!client_) {
     log::line("receiver.client is nil");
     co_return;
@@ -176,7 +169,7 @@ asio::awaitable<void> Auth::BatchAuth(std::vector<Session>& all, bool unlimited,
   if (!reply) {
     // A failed call gives no elements to match; the group's sessions carry the failure instead,
     // so that the batch's rows tell why they were not accepted.
-    print("222 " + reply.error().text);
+    printer_.print("222 " + reply.error().text);
     for (std::size_t i : group) {
       Session& s = all[i];
       s.ReturnSession = returnSessionText(s, false);

@@ -18,6 +18,7 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "Proxy/Auth.h"
+#include "Proxy/Printer.h"
 #include "Proxy/SessionTable.h"
 #include "Proxy/TodayList.h"
 #include "lib/IoPool.h"
@@ -62,7 +63,8 @@ class Runtime {
   boost::asio::io_context io;              // every other socket and task; run by a few threads
   boost::asio::thread_pool blocking{4};    // blocking work (child processes, file writes)
   const ServiceConfig config;
-  Auth auth;                               // the process-wide authentication object
+  Printer printer;                         // standard output; outlives everything that prints
+  Auth auth{printer};                      // the process-wide authentication object
   SessionTable sessions{io.get_executor()};  // local port to session
   TodayListTable todayList;                  // exit IP to today-list entry
   // Unix time of the last network test that reached its target; a younger one is not repeated.
