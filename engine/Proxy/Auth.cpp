@@ -1,19 +1,16 @@
 #include "Proxy/Auth.h"
 
-#include <ctime>
-
 #include <fmt/format.h>
 
 #include "Proxy/AuthRecords.h"
 #include "lib/log.h"
+#include "lib/utils/jwt.h"
 
 namespace orv::proxy {
 namespace asio = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // Logs "<name> end" on every way out of an authentication.
 struct EndLine {
@@ -104,7 +101,7 @@ asio::awaitable<void> Auth::authenticate(Session& session, bool withChangeKey, s
   auto answer = co_await client_->call(address, std::move(method), std::move(payload), kAuthDeadline);
   rpc::Result<Response> reply = answer ? decodeResponse(*answer) : rpc::Result<Response>(answer.error());
   session.ReturnSession = returnSessionText(request, withChangeKey);
-  session.AuthDate = unixNow();
+  session.AuthDate = utils::UnixNow();
 
   const Response r = reply ? *reply : Response{};
   auto shown = loggable(request);
@@ -165,7 +162,7 @@ asio::awaitable<void> Auth::BatchAuth(std::vector<Session>& all, bool unlimited,
   auto answer = co_await client_->call(address, std::move(method), std::move(payload), kAuthDeadline);
   rpc::Result<std::vector<BatchResponse>> reply =
       answer ? decodeBatchResponse(*answer) : rpc::Result<std::vector<BatchResponse>>(answer.error());
-  const std::int64_t now = unixNow();
+  const std::int64_t now = utils::UnixNow();
   if (!reply) {
     // A failed call gives no elements to match; the group's sessions carry the failure instead,
     // so that the batch's rows tell why they were not accepted.

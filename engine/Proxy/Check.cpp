@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <ctime>
 
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -14,6 +13,7 @@
 
 #include "Proxy/BindForm.h"
 #include "lib/log.h"
+#include "lib/utils/jwt.h"
 
 namespace orv::proxy {
 namespace asio = boost::asio;
@@ -38,8 +38,6 @@ bool containsAny(const std::string& lowered, const std::array<std::string_view, 
   return std::any_of(fragments.begin(), fragments.end(),
                      [&](std::string_view f) { return lowered.find(lower(f)) != std::string::npos; });
 }
-
-std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
@@ -120,7 +118,7 @@ asio::awaitable<bool> checkNetworkConnectivity(Runtime& rt) {
     co_return false;
   }
   log::line("network ok");
-  const std::int64_t now = unixNow();
+  const std::int64_t now = utils::UnixNow();
   std::int64_t last = rt.lastNetworkCheck.load();
   while (now - last >= kNetworkCheckMemorySeconds && !rt.lastNetworkCheck.compare_exchange_weak(last, now)) {
   }
