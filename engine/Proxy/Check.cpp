@@ -128,9 +128,8 @@ asio::awaitable<bool> checkNetworkConnectivity(Runtime& rt) {
 }
 
 asio::awaitable<std::optional<std::string>> CheckS5Proxy(Runtime& rt, utils::Socks5Proxy proxy, std::string url) {
-  auto client = utils::WebClient::Make(rt.config);
-  if (!client) co_return client.error().message();
-  auto body = co_await utils::GetProxysock5(std::move(*client), std::move(url), kCheckTimeout, std::move(proxy));
+  if (!rt.web) co_return rt.web.error().message();
+  auto body = co_await utils::GetProxysock5(*rt.web, std::move(url), kCheckTimeout, std::move(proxy));
   if (!body) co_return body.error().message();
   if (body->find("errorMsg:") != std::string::npos) {
     log::line("internel err:{}", *body);
