@@ -76,7 +76,7 @@ void sendReport(Runtime& rt, const std::string& report) {
 }
 
 http::Answer bindAnswer(bool asText, const std::string& lines, const Json& rows) {
-  return lib::TextReturn(asText ? lines : rows.dump(-1, ' ', false, Json::error_handler_t::replace));
+  return lib::TextReturn(asText ? lines : dumpText(rows));
 }
 
 }  // namespace
