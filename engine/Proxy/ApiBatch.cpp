@@ -2,9 +2,6 @@
 // service and bound to consecutive ports in one call, the lines bound today, and one of those
 // bound again to a port. After a batch the engine reports the accepted lines to the client over
 // UDP and records the batch with the service.
-#include <cstdio>
-#include <ctime>
-
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <fmt/format.h>
@@ -17,6 +14,7 @@
 #include "lib/lib.h"
 #include "lib/log.h"
 #include "lib/utils/MDCode.h"
+#include "lib/utils/jwt.h"
 
 namespace orv::proxy {
 namespace asio = boost::asio;
@@ -27,14 +25,6 @@ using Json = nlohmann::ordered_json;
 constexpr std::string_view kNoUsableIp = "No usable IP was obtained";
 constexpr std::int64_t kTodayPageSize = 500;
 constexpr std::int64_t kExpiredAfterSeconds = 43200;
-
-void print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
-std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // A query value, or the default when the key is absent (a key given empty stays empty).
 std::string query(const http::Request& r, std::string_view name, std::string_view fallback = {}) {
@@ -86,14 +76,14 @@ void sendReport(Runtime& rt, const std::string& report) {
 }
 
 http::Answer bindAnswer(bool asText, const std::string& lines, const Json& rows) {
-  return lib::TextReturn(asText ? lines : rows.dump(-1, ' ', false, Json::error_handler_t::replace));
+  return lib::TextReturn(asText ? lines : dumpText(rows));
 }
 
 }  // namespace
 
 asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Request& request) {
-  print("batch");
-  const std::int64_t started = unixNow();
+  rt.printer.print("batch");
+  const std::int64_t started = utils::UnixNow();
   const std::string country = query(request, "country"), state = query(request, "state");
   std::string city = query(request, "city"), isp = query(request, "isp");
   const std::string cityQuery = city;
@@ -105,7 +95,7 @@ asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Reque
   const bool asText = query(request, "t", "txt") == "txt";
   const bool unlimited = query(request, "plantype") == "unlimit";
   const std::string unlimitServer = query(request, "unlimit_server");
-  print("Api " + unlimitServer);
+  rt.printer.print("Api " + unlimitServer);
 
   // Ports are never wrapped past 65535 nor bound at 0.
   const std::int64_t firstPort = parseDecimal(portText);
@@ -234,7 +224,7 @@ asio::awaitable<http::Answer> GetBindedIp(Runtime& rt, const http::Request& requ
     auto hold = co_await rt.sessions.lock();
     for (const auto& s : hold.all()) portOfIp.emplace(s.ClientIp, s.Port);
   }
-  const std::int64_t now = unixNow();
+  const std::int64_t now = utils::UnixNow();
   Json list = Json::array();
   for (auto& e : entries) {
     e.is_unlimit = unlimited;

@@ -1,7 +1,5 @@
 // Binding one line to one port: the single bind (authenticated while the table is held), the
 // re-bind of a line within its paid period, and the today-list re-bind.
-#include <cstdio>
-
 #include "Proxy/Api.h"
 #include "Proxy/BindForm.h"
 #include "Proxy/User.h"
@@ -52,15 +50,10 @@ boost::asio::awaitable<http::Answer> reBind(Runtime& rt, const BindForm& form, c
       rt.config.mainKey);
 }
 
-void announce() {
-  std::fputs("Set_port_session\n", stdout);
-  std::fflush(stdout);
-}
-
 }  // namespace
 
 boost::asio::awaitable<http::Answer> SetPortSession(Runtime& rt, const http::Request& request) {
-  announce();
+  rt.printer.print("Set_port_session");
   const BindForm form = readBindForm(request);
   const BindCheck check = checkBindForm(form, rt.config.mainKey);
   if (!check.bind) co_return lib::JsonReturn(-1, check.failure);

@@ -2,7 +2,6 @@
 // (check), binding a static ISP or datacenter IP, and freeing ports. The change and the check hold
 // the session table across their authentication; a refusal leaves the port without a session and
 // the user-info file as it was.
-#include <cstdio>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -79,8 +78,7 @@ OldLine oldLineOf(Runtime& rt, const SessionTable::Hold& hold, std::int64_t port
 }  // namespace
 
 boost::asio::awaitable<http::Answer> ChangePortSession(Runtime& rt, const http::Request& request) {
-  std::fputs("Change_port_session\n", stdout);
-  std::fflush(stdout);
+  rt.printer.print("Change_port_session");
   const BindForm form = readBindForm(request);
   const BindCheck check = checkBindForm(form, rt.config.mainKey);
   if (!check.bind) co_return lib::JsonReturn(-1, check.failure);

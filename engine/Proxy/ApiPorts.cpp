@@ -1,8 +1,7 @@
 // Reopening, closing and starting the local proxy ports. Reset and start only start port-opening
 // tasks and answer at once; close works on the listener table itself.
-#include <charconv>
-
 #include "Proxy/Api.h"
+#include "Proxy/BindForm.h"
 #include "Proxy/SocksProxy.h"
 #include "Proxy/User.h"
 #include "lib/functionsV2.h"
@@ -10,19 +9,9 @@
 #include "lib/log.h"
 
 namespace orv::proxy {
-namespace {
-
-// A text that is not a whole decimal number counts as 0.
-std::int64_t decimal(std::string_view text) {
-  std::int64_t value = 0;
-  auto [end, err] = std::from_chars(text.data(), text.data() + text.size(), value);
-  return err == std::errc{} && end == text.data() + text.size() ? value : 0;
-}
-
-}  // namespace
 
 boost::asio::awaitable<http::Answer> ResetProxyPort(Runtime& rt, const http::Request& request) {
-  rt.ports->InitSocksV2(decimal(request.formValue("start_port")), decimal(request.formValue("port_num")),
+  rt.ports->InitSocksV2(parseDecimal(request.formValue("start_port")), parseDecimal(request.formValue("port_num")),
                         PortCall::reset);
   co_return lib::JsonReturn(0, "OK", "reset finished");
 }

@@ -1,26 +1,16 @@
 #include "Proxy/Auth.h"
 
-#include <cstdio>
-#include <ctime>
-
 #include <fmt/format.h>
 
 #include "Proxy/AuthRecords.h"
 #include "lib/log.h"
+#include "lib/utils/jwt.h"
 
 namespace orv::proxy {
 namespace asio = boost::asio;
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void print(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
-std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 // Logs "<name> end" on every way out of an authentication.
 struct EndLine {
@@ -52,7 +42,7 @@ void Auth::SetProxyServerRegion(std::string_view host, int port, std::string_vie
     line = fmt::format("Auth= ProxyServer:{} NAProxyServer:{} ASProxyServer:{} EUProxyServer:{} UnlimitProxyServer:{}",
                        ProxyServer, NAProxyServer, ASProxyServer, EUProxyServer, UnlimitProxyServer);
   }
-  print(line);
+  printer_.print(std::move(line));
 }
 
 void Auth::SetUnlimitServer(std::string_view host) {
@@ -74,7 +64,7 @@ void Auth::SetRpcX(asio::any_io_executor executor, std::string errorKey) {
 }
 
 std::string Auth::Select(const CallPlan& plan) const {
-  if (plan.method == "SessionBatchAuth") print(fmt::format("SessionBatchAuth {}", plan.region));
+  if (plan.method == "SessionBatchAuth") printer_.print(fmt::format("SessionBatchAuth {}", plan.region));
   return selectAddress(gateways(), plan);
 }
 
@@ -111,7 +101,7 @@ asio::awaitable<void> Auth::authenticate(Session& session, bool withChangeKey, s
   auto answer = co_await client_->call(address, std::move(method), std::move(payload), kAuthDeadline);
   rpc::Result<Response> reply = answer ? decodeResponse(*answer) : rpc::Result<Response>(answer.error());
   session.ReturnSession = returnSessionText(request, withChangeKey);
-  session.AuthDate = unixNow();
+  session.AuthDate = utils::UnixNow();
 
   const Response r = reply ? *reply : Response{};
   auto shown = loggable(request);
@@ -161,7 +151,7 @@ asio::awaitable<void> Auth::BatchAuth(std::vector<Session>& all, bool unlimited,
     list.push_back(&all[i]);
     shown.push_back(loggable(all[i]));
   }
-  print(fmt::format("ServerRegion:{} IsLimit:{} IsFlow:false Account:{} List:{}", region, unlimited, User, dumpText(shown)));
+  printer_.print(fmt::format("ServerRegion:{} IsLimit:{} IsFlow:false Account:{} List:{}", region, unlimited, User, dumpText(shown)));
   if (!client_) {
     log::line("receiver.client is nil");
     co_return;
@@ -172,11 +162,11 @@ asio::awaitable<void> Auth::BatchAuth(std::vector<Session>& all, bool unlimited,
   auto answer = co_await client_->call(address, std::move(method), std::move(payload), kAuthDeadline);
   rpc::Result<std::vector<BatchResponse>> reply =
       answer ? decodeBatchResponse(*answer) : rpc::Result<std::vector<BatchResponse>>(answer.error());
-  const std::int64_t now = unixNow();
+  const std::int64_t now = utils::UnixNow();
   if (!reply) {
     // A failed call gives no elements to match; the group's sessions carry the failure instead,
     // so that the batch's rows tell why they were not accepted.
-    print("222 " + reply.error().text);
+    printer_.print("222 " + reply.error().text);
     for (std::size_t i : group) {
       Session& s = all[i];
       s.ReturnSession = returnSessionText(s, false);

@@ -23,12 +23,6 @@ namespace {
 
 constexpr int kIoThreads = 4;
 
-void print(std::string_view text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
-
 bool settingsComplete(const StartOptions& o) {
   return !o.user.empty() && !o.password.empty() && !o.innerIp.empty() && o.proxyPortStart != 0 &&
          o.proxyPortNum != 0 && o.apiPort != 0 && o.udpPort != 0;
@@ -59,7 +53,7 @@ boost::system::error_code openApi(asio::ip::tcp::acceptor& acceptor, std::int64_
 
 int InitProxy(const StartOptions& o) {
   if (!settingsComplete(o)) {
-    print("Parameter error");
+    std::fputs("Parameter error\n", stdout);
     return 1;
   }
   ConfigError configError;
@@ -104,7 +98,7 @@ int InitProxy(const StartOptions& o) {
   if (o.programPort > 0) rt.ports->InitSocksV2(o.programPort, 1, PortCall::bind);
 
   if (auto ec = connectReportSocket(rt, o.udpPort)) {
-    print("Failed to connect to server111\xEF\xBC\x8C" "err:" + ec.message());
+    rt.printer.print("Failed to connect to server111\xEF\xBC\x8C" "err:" + ec.message());
     return 0;
   }
 
@@ -113,14 +107,14 @@ int InitProxy(const StartOptions& o) {
   log::line("api proxy listening {}", o.apiPort);
   asio::ip::tcp::acceptor acceptor(rt.io);
   if (auto ec = openApi(acceptor, o.apiPort)) {
-    print("Started failed:" + ec.message());
+    rt.printer.print("Started failed:" + ec.message());
     return 0;
   }
   auto served = asio::co_spawn(rt.io, http::serve(acceptor, router), asio::use_future);
   std::vector<std::jthread> threads;
   for (int i = 0; i < kIoThreads; ++i) threads.emplace_back([&rt] { rt.io.run(); });
   auto ec = served.get();
-  print("Started failed:" + ec.message());
+  rt.printer.print("Started failed:" + ec.message());
   rt.io.stop();
   return 0;
 }

@@ -18,10 +18,12 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "Proxy/Auth.h"
+#include "Proxy/Printer.h"
 #include "Proxy/SessionTable.h"
 #include "Proxy/TodayList.h"
 #include "lib/IoPool.h"
 #include "lib/ServiceConfig.h"
+#include "lib/utils/https5.h"
 
 namespace orv::proxy {
 
@@ -54,7 +56,7 @@ struct DebugEndpoints {
 // handed by reference to the routes and tasks that need it.
 class Runtime {
  public:
-  explicit Runtime(ServiceConfig settings) : config(std::move(settings)) {}
+  explicit Runtime(ServiceConfig settings) : config(std::move(settings)), web(utils::WebClient::Make(config)) {}
 
   // Relayed connections, each on one loop from accept to close. Made first, so it outlives
   // anything below that may still hold one of its sockets.
@@ -62,7 +64,10 @@ class Runtime {
   boost::asio::io_context io;              // every other socket and task; run by a few threads
   boost::asio::thread_pool blocking{4};    // blocking work (child processes, file writes)
   const ServiceConfig config;
-  Auth auth;                               // the process-wide authentication object
+  // The web interface's client with the trust store read once, or why it is unusable.
+  const boost::system::result<utils::WebClient> web;
+  Printer printer;                         // standard output; outlives everything that prints
+  Auth auth{printer};                      // the process-wide authentication object
   SessionTable sessions{io.get_executor()};  // local port to session
   TodayListTable todayList;                  // exit IP to today-list entry
   // Unix time of the last network test that reached its target; a younger one is not repeated.

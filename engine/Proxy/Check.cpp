@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <ctime>
 
 #include <boost/algorithm/string/trim.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -14,6 +13,7 @@
 
 #include "Proxy/BindForm.h"
 #include "lib/log.h"
+#include "lib/utils/jwt.h"
 
 namespace orv::proxy {
 namespace asio = boost::asio;
@@ -38,8 +38,6 @@ bool containsAny(const std::string& lowered, const std::array<std::string_view, 
   return std::any_of(fragments.begin(), fragments.end(),
                      [&](std::string_view f) { return lowered.find(lower(f)) != std::string::npos; });
 }
-
-std::int64_t unixNow() { return static_cast<std::int64_t>(std::time(nullptr)); }
 
 }  // namespace
 
@@ -120,7 +118,7 @@ asio::awaitable<bool> checkNetworkConnectivity(Runtime& rt) {
     co_return false;
   }
   log::line("network ok");
-  const std::int64_t now = unixNow();
+  const std::int64_t now = utils::UnixNow();
   std::int64_t last = rt.lastNetworkCheck.load();
   while (now - last >= kNetworkCheckMemorySeconds && !rt.lastNetworkCheck.compare_exchange_weak(last, now)) {
   }
@@ -130,9 +128,8 @@ asio::awaitable<bool> checkNetworkConnectivity(Runtime& rt) {
 }
 
 asio::awaitable<std::optional<std::string>> CheckS5Proxy(Runtime& rt, utils::Socks5Proxy proxy, std::string url) {
-  auto client = utils::WebClient::Make(rt.config);
-  if (!client) co_return client.error().message();
-  auto body = co_await utils::GetProxysock5(std::move(*client), std::move(url), kCheckTimeout, std::move(proxy));
+  if (!rt.web) co_return rt.web.error().message();
+  auto body = co_await utils::GetProxysock5(*rt.web, std::move(url), kCheckTimeout, std::move(proxy));
   if (!body) co_return body.error().message();
   if (body->find("errorMsg:") != std::string::npos) {
     log::line("internel err:{}", *body);

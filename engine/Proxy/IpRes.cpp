@@ -32,12 +32,11 @@ std::string resourceUrl(const Runtime& rt, std::string_view path) {
 }
 
 asio::awaitable<std::optional<std::string>> postForm(Runtime& rt, std::string url, utils::FormFields fields) {
-  auto client = utils::WebClient::Make(rt.config);
-  if (!client) {
-    log::line("web client: {}", client.error().message());
+  if (!rt.web) {
+    log::line("web client: {}", rt.web.error().message());
     co_return std::nullopt;
   }
-  co_return co_await utils::PostWithFormData(std::move(*client), std::move(url), std::move(fields));
+  co_return co_await utils::PostWithFormData(*rt.web, std::move(url), std::move(fields));
 }
 
 asio::awaitable<bool> GetContinentsList(Runtime& rt) {
@@ -51,10 +50,10 @@ asio::awaitable<bool> GetContinentsList(Runtime& rt) {
   std::string url = apiUrl(rt, "/get_continents_listV2") + "?session_id=" +
                     boost::urls::encode(sessionId, boost::urls::unreserved_chars);
   boost::system::result<std::string> body = boost::system::error_code(utils::WebError::bad_url);
-  if (auto client = utils::WebClient::Make(rt.config))
-    body = co_await lib::HttpGet(std::move(*client), std::move(url));
+  if (rt.web)
+    body = co_await lib::HttpGet(*rt.web, std::move(url));
   else
-    body = client.error();
+    body = rt.web.error();
   if (!body || body->empty()) {
     log::line("Get country resource error:{}", body ? "empty answer" : body.error().message());
     co_return false;

@@ -2,7 +2,6 @@
 
 #include <array>
 #include <charconv>
-#include <cstdio>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -27,12 +26,6 @@ using tg::constant::ConnContext;
 using tg::constant::ConnQueue;
 
 namespace {
-
-void print(const std::string& text) {
-  std::fwrite(text.data(), 1, text.size(), stdout);
-  std::fputc('\n', stdout);
-  std::fflush(stdout);
-}
 
 // Closing is all a dropped local connection needs: nothing is waiting to be read from it.
 void CloseConn2(const std::shared_ptr<tg::net::Conn>& conn) {
@@ -82,7 +75,7 @@ std::string ComposeUpstreamUser(std::string_view account, const Session& s) {
 }
 
 void SocksProxy::InitSocksV2(std::int64_t start, std::int64_t count, PortCall call) {
-  print(fmt::format("InitSocksV2 start={} count={}", start, count));
+  rt_.printer.print(fmt::format("InitSocksV2 start={} count={}", start, count));
   asio::co_spawn(rt_.io, InitSocks(start, count, call), asio::detached);
 }
 

@@ -215,7 +215,7 @@ std::string batchReport(std::size_t returned, const std::vector<IpInfo>& accepte
     report["data"] = nlohmann::ordered_json::array();
     for (const auto& l : accepted) report["data"].push_back(toJson(l));
   }
-  return report.dump(-1, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+  return dumpText(report);
 }
 
 }  // namespace orv::proxy

@@ -123,7 +123,8 @@ class BatchAuth : public ::testing::Test {
   asio::io_context io;
   std::list<tcp::acceptor> acceptors;
   std::vector<Seen> seen;
-  orv::proxy::Auth auth;
+  orv::proxy::Printer printer;
+  orv::proxy::Auth auth{printer};
 };
 
 TEST_F(BatchAuth, OneCallPerRegionGroupInOrder) {

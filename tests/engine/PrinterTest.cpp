@@ -1,0 +1,64 @@
+// Standard output that nobody reads: the caller of a print must go on, the lines that fit the
+// backlog arrive whole and in order, and the rest are dropped rather than queued without end.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+#include <gtest/gtest.h>
+
+#include "Proxy/Printer.h"
+
+namespace {
+
+TEST(Printer, AStalledPipeHoldsUpNoCallerAndKeepsTheBacklogInOrder) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const int pipeSize = ::fcntl(pipeFds[0], F_GETPIPE_SZ);
+  ASSERT_GT(pipeSize, 0);
+  std::fflush(stdout);
+  const int savedStdout = ::dup(STDOUT_FILENO);
+  ASSERT_GE(savedStdout, 0);
+  ASSERT_GE(::dup2(pipeFds[1], STDOUT_FILENO), 0);
+  ::close(pipeFds[1]);
+
+  // The first line is larger than the pipe, so its write stalls until the pipe is read; all the
+  // prints below happen while it stalls.
+  const std::string big(4 * static_cast<std::size_t>(pipeSize), 'x');
+  std::string expected = big + "\n";
+  constexpr auto kBacklog = static_cast<int>(orv::proxy::Printer::kMaxQueued);
+  std::string received;
+  {
+    orv::proxy::Printer printer;
+    printer.print(big);
+    for (int i = 1; i < kBacklog; ++i) {
+      printer.print("line " + std::to_string(i));
+      expected += "line " + std::to_string(i) + "\n";
+    }
+    for (int i = 0; i < 10; ++i) printer.print("dropped " + std::to_string(i));
+
+    char chunk[65536];
+    while (received.size() < expected.size()) {
+      const ssize_t n = ::read(pipeFds[0], chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      received.append(chunk, static_cast<std::size_t>(n));
+    }
+  }  // every queued line is written before the printer is gone
+
+  std::fflush(stdout);
+  ::dup2(savedStdout, STDOUT_FILENO);
+  ::close(savedStdout);
+  // The last write end is closed now: the pipe ends here.
+  char extra[64];
+  const ssize_t more = ::read(pipeFds[0], extra, sizeof extra);
+  ::close(pipeFds[0]);
+
+  EXPECT_EQ(received.size(), expected.size());
+  EXPECT_TRUE(received == expected) << "the lines are cut, reordered or mixed";
+  EXPECT_EQ(more, 0) << "a line beyond the backlog was written";
+}
+
+}  // namespace
