@@ -59,10 +59,11 @@ awaitable<void> reversingGateway(tcp::acceptor& acceptor) {
   co_await hold.async_wait(asio::as_tuple(asio::use_awaitable));
 }
 
-TEST(RpcClient, ConcurrentCallsShareOneConnectionAndGetTheirOwnAnswers) {
+// Two calls at once to a reversing gateway on 127.0.0.1, addressed as host:port; each call's result.
+std::vector<std::string> twoCallsThroughReversingGateway(const std::string& host) {
   asio::io_context io;
   tcp::acceptor acceptor(io, {asio::ip::make_address("127.0.0.1"), 0});
-  const std::string address = "127.0.0.1:" + std::to_string(acceptor.local_endpoint().port());
+  const std::string address = host + ":" + std::to_string(acceptor.local_endpoint().port());
   orv::rpc::RpcClient client(io.get_executor(), {});
   asio::co_spawn(io, reversingGateway(acceptor), asio::detached);
 
@@ -78,7 +79,16 @@ TEST(RpcClient, ConcurrentCallsShareOneConnectionAndGetTheirOwnAnswers) {
     }, asio::detached);
   }
   io.run_for(std::chrono::seconds(4));
-  EXPECT_EQ(got, (std::vector<std::string>{"a", "b"}));
+  return got;
+}
+
+TEST(RpcClient, ConcurrentCallsShareOneConnectionAndGetTheirOwnAnswers) {
+  EXPECT_EQ(twoCallsThroughReversingGateway("127.0.0.1"), (std::vector<std::string>{"a", "b"}));
+}
+
+// A gateway given by name is looked up (IPv4) off the I/O thread before it is dialled.
+TEST(RpcClient, GatewayGivenByNameIsLookedUp) {
+  EXPECT_EQ(twoCallsThroughReversingGateway("localhost"), (std::vector<std::string>{"a", "b"}));
 }
 
 TEST(SessionTable, OneHolderAtATimeInArrivalOrder) {

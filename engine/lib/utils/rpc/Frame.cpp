@@ -7,12 +7,8 @@
 namespace orv::rpc {
 namespace {
 
-void putU32(std::string& out, std::uint32_t v) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
-}
-
-void putU64(std::string& out, std::uint64_t v) {
-  for (int shift = 56; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
+void putBig(std::string& out, std::uint64_t v, int size) {
+  for (int shift = (size - 1) * 8; shift >= 0; shift -= 8) out.push_back(static_cast<char>(v >> shift));
 }
 
 std::uint64_t readBig(const std::uint8_t* p, int size) {
@@ -22,7 +18,7 @@ std::uint64_t readBig(const std::uint8_t* p, int size) {
 }
 
 void putText(std::string& out, std::string_view text) {
-  putU32(out, static_cast<std::uint32_t>(text.size()));
+  putBig(out, text.size(), 4);
   out.append(text);
 }
 
@@ -60,11 +56,11 @@ std::string encodeRequest(std::uint64_t seq, std::string_view servicePath, std::
   out.push_back(0x00);  // version
   out.push_back(0x00);  // request, no heartbeat, not one-way, not compressed, normal status
   out.push_back(0x30);  // MessagePack
-  putU64(out, seq);
-  putU32(out, static_cast<std::uint32_t>(bodyLength));
+  putBig(out, seq, 8);
+  putBig(out, bodyLength, 4);
   putText(out, servicePath);
   putText(out, method);
-  putU32(out, 0);  // no metadata
+  putBig(out, 0, 4);  // no metadata
   putText(out, payload);
   return out;
 }

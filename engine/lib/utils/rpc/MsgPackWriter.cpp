@@ -6,25 +6,21 @@ void MsgPackWriter::bigEndian(std::uint64_t value, int size) {
   for (int shift = (size - 1) * 8; shift >= 0; shift -= 8) byte(static_cast<std::uint8_t>(value >> shift));
 }
 
-void MsgPackWriter::mapHeader(std::size_t n) {
+// Maps and arrays share one layout: a fix form up to 15 entries, then a 16-bit count under `wide`
+// and a 32-bit count under the code after it.
+void MsgPackWriter::countHeader(std::size_t n, std::uint8_t fix, std::uint8_t wide) {
   if (n <= 15) {
-    byte(static_cast<std::uint8_t>(0x80 + n));
+    byte(static_cast<std::uint8_t>(fix + n));
   } else if (n <= 0xffff) {
-    byte(0xde), bigEndian(n, 2);
+    byte(wide), bigEndian(n, 2);
   } else {
-    byte(0xdf), bigEndian(n, 4);
+    byte(static_cast<std::uint8_t>(wide + 1)), bigEndian(n, 4);
   }
 }
 
-void MsgPackWriter::arrayHeader(std::size_t n) {
-  if (n <= 15) {
-    byte(static_cast<std::uint8_t>(0x90 + n));
-  } else if (n <= 0xffff) {
-    byte(0xdc), bigEndian(n, 2);
-  } else {
-    byte(0xdd), bigEndian(n, 4);
-  }
-}
+void MsgPackWriter::mapHeader(std::size_t n) { countHeader(n, 0x80, 0xde); }
+
+void MsgPackWriter::arrayHeader(std::size_t n) { countHeader(n, 0x90, 0xdc); }
 
 void MsgPackWriter::str(std::string_view text) {
   const std::size_t n = text.size();

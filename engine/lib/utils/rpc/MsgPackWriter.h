@@ -22,6 +22,7 @@ class MsgPackWriter {
  private:
   void byte(std::uint8_t b) { out_.push_back(static_cast<char>(b)); }
   void bigEndian(std::uint64_t value, int size);
+  void countHeader(std::size_t entries, std::uint8_t fix, std::uint8_t wide);
 
   std::string out_;
 };

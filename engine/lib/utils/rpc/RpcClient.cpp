@@ -1,6 +1,5 @@
 #include "lib/utils/rpc/RpcClient.h"
 
-#include <netdb.h>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <sys/socket.h>
@@ -28,6 +27,7 @@
 #include <boost/asio/write.hpp>
 
 #include "lib/log.h"
+#include "lib/utils/https5.h"
 
 namespace orv::rpc {
 
@@ -83,25 +83,9 @@ bool splitAddress(const std::string& address, std::string& host, std::uint16_t& 
   return true;
 }
 
-// Gateways are reached over IPv4 only.
-std::vector<tcp::endpoint> lookup(const std::string& host, std::uint16_t port, std::string& error) {
-  addrinfo hints{};
-  hints.ai_family = AF_INET;
-  hints.ai_socktype = SOCK_STREAM;
-  addrinfo* found = nullptr;
-  const int rc = ::getaddrinfo(host.c_str(), nullptr, &hints, &found);
-  std::vector<tcp::endpoint> out;
-  if (rc != 0) {
-    error = "lookup " + host + ": " + ::gai_strerror(rc);
-    return out;
-  }
-  for (auto* a = found; a != nullptr; a = a->ai_next) {
-    const auto* sin = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
-    out.emplace_back(asio::ip::address_v4(ntohl(sin->sin_addr.s_addr)), port);
-  }
-  ::freeaddrinfo(found);
-  if (out.empty()) error = "lookup " + host + ": no IPv4 address";
-  return out;
+// The lookup's failure as the dial error reports it.
+std::string lookupText(const std::string& host, const error_code& ec) {
+  return "lookup " + host + ": " + (ec == utils::WebError::no_address ? std::string("no IPv4 address") : ec.message());
 }
 
 }  // namespace
@@ -254,7 +238,6 @@ RpcClient::~RpcClient() {
     c->close();
   }
   connections_.clear();
-  resolverPool_.stop();
 }
 
 void RpcClient::forget(const std::string& address, const Connection* connection) {
@@ -286,19 +269,13 @@ awaitable<Result<std::shared_ptr<Connection>>> RpcClient::dial(const std::string
   if (!parseError) {
     endpoints.emplace_back(literal, port);
   } else {
-    using Lookup = asio::experimental::concurrent_channel<void(error_code, std::vector<tcp::endpoint>, std::string)>;
-    auto answer = std::make_shared<Lookup>(co_await asio::this_coro::executor, 1);
-    asio::post(resolverPool_, [answer, host, port] {
-      std::string error;
-      auto found = lookup(host, port, error);
-      answer->try_send(error_code{}, std::move(found), std::move(error));
-    });
+    // Gateways are reached over IPv4 only.
     asio::steady_timer timer(co_await asio::this_coro::executor, dialEnd);
-    auto r = co_await (answer->async_receive(kTuple) || timer.async_wait(kTuple));
+    auto r = co_await (utils::LookupHostIPv4(host) || timer.async_wait(kTuple));
     if (r.index() == 1) co_return Clock::now() >= deadlineAt ? deadlineError() : transport("dial tcp " + address + ": i/o timeout");
-    auto [ec, found, error] = std::get<0>(std::move(r));
-    if (found.empty()) co_return transport("dial tcp " + address + ": " + error);
-    endpoints = std::move(found);
+    auto found = std::get<0>(std::move(r));
+    if (!found) co_return transport("dial tcp " + address + ": " + lookupText(host, found.error()));
+    for (const auto& ip : *found) endpoints.emplace_back(ip, port);
   }
 
   auto conn = std::make_shared<Connection>(executor_);

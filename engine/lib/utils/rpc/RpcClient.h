@@ -13,7 +13,6 @@
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/thread_pool.hpp>
 
 #include "lib/utils/rpc/Frame.h"
 
@@ -53,7 +52,6 @@ class RpcClient {
 
   boost::asio::any_io_executor executor_;
   RpcClientOptions options_;
-  boost::asio::thread_pool resolverPool_{1};  // getaddrinfo blocks: never on an I/O thread
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<Connection>> connections_;
 };
