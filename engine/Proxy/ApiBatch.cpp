@@ -11,6 +11,7 @@
 #include "Proxy/IpRes.h"
 #include "Proxy/User.h"
 #include "Proxy/WebRecords.h"
+#include "lib/Printer.h"
 #include "lib/lib.h"
 #include "lib/log.h"
 #include "lib/utils/MDCode.h"
@@ -82,7 +83,7 @@ http::Answer bindAnswer(bool asText, const std::string& lines, const Json& rows)
 }  // namespace
 
 asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Request& request) {
-  rt.printer.print("batch");
+  lib::print("batch");
   const std::int64_t started = utils::UnixNow();
   const std::string country = query(request, "country"), state = query(request, "state");
   std::string city = query(request, "city"), isp = query(request, "isp");
@@ -95,7 +96,7 @@ asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Reque
   const bool asText = query(request, "t", "txt") == "txt";
   const bool unlimited = query(request, "plantype") == "unlimit";
   const std::string unlimitServer = query(request, "unlimit_server");
-  rt.printer.print("Api " + unlimitServer);
+  lib::print("Api " + unlimitServer);
 
   // Ports are never wrapped past 65535 nor bound at 0.
   const std::int64_t firstPort = parseDecimal(portText);

@@ -3,6 +3,7 @@
 #include "Proxy/Api.h"
 #include "Proxy/BindForm.h"
 #include "Proxy/User.h"
+#include "lib/Printer.h"
 #include "lib/lib.h"
 #include "lib/utils/jwt.h"
 
@@ -53,7 +54,7 @@ boost::asio::awaitable<http::Answer> reBind(Runtime& rt, const BindForm& form, c
 }  // namespace
 
 boost::asio::awaitable<http::Answer> SetPortSession(Runtime& rt, const http::Request& request) {
-  rt.printer.print("Set_port_session");
+  lib::print("Set_port_session");
   const BindForm form = readBindForm(request);
   const BindCheck check = checkBindForm(form, rt.config.mainKey);
   if (!check.bind) co_return lib::JsonReturn(-1, check.failure);

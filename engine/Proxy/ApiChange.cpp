@@ -12,6 +12,7 @@
 #include "Proxy/Api.h"
 #include "Proxy/BindForm.h"
 #include "Proxy/User.h"
+#include "lib/Printer.h"
 #include "lib/lib.h"
 #include "lib/log.h"
 #include "lib/utils/MDCode.h"
@@ -78,7 +79,7 @@ OldLine oldLineOf(Runtime& rt, const SessionTable::Hold& hold, std::int64_t port
 }  // namespace
 
 boost::asio::awaitable<http::Answer> ChangePortSession(Runtime& rt, const http::Request& request) {
-  rt.printer.print("Change_port_session");
+  lib::print("Change_port_session");
   const BindForm form = readBindForm(request);
   const BindCheck check = checkBindForm(form, rt.config.mainKey);
   if (!check.bind) co_return lib::JsonReturn(-1, check.failure);

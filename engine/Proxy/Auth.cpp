@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "Proxy/AuthRecords.h"
+#include "lib/Printer.h"
 #include "lib/log.h"
 #include "lib/utils/jwt.h"
 
@@ -42,7 +43,7 @@ void Auth::SetProxyServerRegion(std::string_view host, int port, std::string_vie
     line = fmt::format("Auth= ProxyServer:{} NAProxyServer:{} ASProxyServer:{} EUProxyServer:{} UnlimitProxyServer:{}",
                        ProxyServer, NAProxyServer, ASProxyServer, EUProxyServer, UnlimitProxyServer);
   }
-  printer_.print(std::move(line));
+  lib::print(std::move(line));
 }
 
 void Auth::SetUnlimitServer(std::string_view host) {
@@ -64,7 +65,7 @@ void Auth::SetRpcX(asio::any_io_executor executor, std::string errorKey) {
 }
 
 std::string Auth::Select(const CallPlan& plan) const {
-  if (plan.method == "SessionBatchAuth") printer_.print(fmt::format("SessionBatchAuth {}", plan.region));
+  if (plan.method == "SessionBatchAuth") lib::print(fmt::format("SessionBatchAuth {}", plan.region));
   return selectAddress(gateways(), plan);
 }
 
@@ -151,7 +152,7 @@ asio::awaitable<void> Auth::BatchAuth(std::vector<Session>& all, bool unlimited,
     list.push_back(&all[i]);
     shown.push_back(loggable(all[i]));
   }
-  printer_.print(fmt::format("ServerRegion:{} IsLimit:{} IsFlow:false Account:{} List:{}", region, unlimited, User, dumpText(shown)));
+  lib::print(fmt::format("ServerRegion:{} IsLimit:{} IsFlow:false Account:{} List:{}", region, unlimited, User, dumpText(shown)));
   if (!client_) {
     log::line("receiver.client is nil");
     co_return;
@@ -166,7 +167,7 @@ asio::awaitable<void> Auth::BatchAuth(std::vector<Session>& all, bool unlimited,
   if (!reply) {
     // A failed call gives no elements to match; the group's sessions carry the failure instead,
     // so that the batch's rows tell why they were not accepted.
-    printer_.print("222 " + reply.error().text);
+    lib::print("222 " + reply.error().text);
     for (std::size_t i : group) {
       Session& s = all[i];
       s.ReturnSession = returnSessionText(s, false);

@@ -15,7 +15,6 @@
 #include <boost/asio/ip/udp.hpp>
 
 #include "Proxy/Gateways.h"
-#include "Proxy/Printer.h"
 #include "Proxy/Session.h"
 #include "lib/utils/rpc/RpcClient.h"
 
@@ -26,7 +25,6 @@ namespace orv::proxy {
 inline constexpr std::chrono::seconds kAuthDeadline{10};
 
 struct Auth {
-  explicit Auth(Printer& printer) : printer_(printer) {}
 
   mutable std::mutex mutex;
   // The account, written once at start-up before any task runs, read-only afterwards.
@@ -74,7 +72,6 @@ struct Auth {
  private:
   boost::asio::awaitable<void> authenticate(Session& session, bool withChangeKey, std::string_view name);
 
-  Printer& printer_;
   std::string debugAddress_;                  // guarded by mutex
   std::unique_ptr<rpc::RpcClient> client_;    // made once before serving, then only read
 };

@@ -14,6 +14,7 @@
 #include "Proxy/IpRes.h"
 #include "Proxy/SocksProxy.h"
 #include "Proxy/User.h"
+#include "lib/Printer.h"
 #include "lib/http/Server.h"
 #include "lib/log.h"
 
@@ -53,7 +54,7 @@ boost::system::error_code openApi(asio::ip::tcp::acceptor& acceptor, std::int64_
 
 int InitProxy(const StartOptions& o) {
   if (!settingsComplete(o)) {
-    std::fputs("Parameter error\n", stdout);
+    lib::print("Parameter error");
     return 1;
   }
   ConfigError configError;
@@ -98,7 +99,7 @@ int InitProxy(const StartOptions& o) {
   if (o.programPort > 0) rt.ports->InitSocksV2(o.programPort, 1, PortCall::bind);
 
   if (auto ec = connectReportSocket(rt, o.udpPort)) {
-    rt.printer.print("Failed to connect to server111\xEF\xBC\x8C" "err:" + ec.message());
+    lib::print("Failed to connect to server111\xEF\xBC\x8C" "err:" + ec.message());
     return 0;
   }
 
@@ -107,14 +108,14 @@ int InitProxy(const StartOptions& o) {
   log::line("api proxy listening {}", o.apiPort);
   asio::ip::tcp::acceptor acceptor(rt.io);
   if (auto ec = openApi(acceptor, o.apiPort)) {
-    rt.printer.print("Started failed:" + ec.message());
+    lib::print("Started failed:" + ec.message());
     return 0;
   }
   auto served = asio::co_spawn(rt.io, http::serve(acceptor, router), asio::use_future);
   std::vector<std::jthread> threads;
   for (int i = 0; i < kIoThreads; ++i) threads.emplace_back([&rt] { rt.io.run(); });
   auto ec = served.get();
-  rt.printer.print("Started failed:" + ec.message());
+  lib::print("Started failed:" + ec.message());
   rt.io.stop();
   return 0;
 }

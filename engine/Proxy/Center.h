@@ -18,7 +18,6 @@
 #include <boost/asio/use_awaitable.hpp>
 
 #include "Proxy/Auth.h"
-#include "Proxy/Printer.h"
 #include "Proxy/SessionTable.h"
 #include "Proxy/TodayList.h"
 #include "lib/IoPool.h"
@@ -66,8 +65,7 @@ class Runtime {
   const ServiceConfig config;
   // The web interface's client with the trust store read once, or why it is unusable.
   const boost::system::result<utils::WebClient> web;
-  Printer printer;                         // standard output; outlives everything that prints
-  Auth auth{printer};                      // the process-wide authentication object
+  Auth auth;                               // the process-wide authentication object
   SessionTable sessions{io.get_executor()};  // local port to session
   TodayListTable todayList;                  // exit IP to today-list entry
   // Unix time of the last network test that reached its target; a younger one is not repeated.

@@ -14,6 +14,7 @@
 
 #include "Proxy/Center.h"
 #include "Proxy/Gateways.h"
+#include "lib/Printer.h"
 #include "lib/functionsV2.h"
 #include "lib/log.h"
 #include "tanglet/adapter/outbound/outbound.h"
@@ -75,7 +76,7 @@ std::string ComposeUpstreamUser(std::string_view account, const Session& s) {
 }
 
 void SocksProxy::InitSocksV2(std::int64_t start, std::int64_t count, PortCall call) {
-  rt_.printer.print(fmt::format("InitSocksV2 start={} count={}", start, count));
+  lib::print(fmt::format("InitSocksV2 start={} count={}", start, count));
   asio::co_spawn(rt_.io, InitSocks(start, count, call), asio::detached);
 }
 

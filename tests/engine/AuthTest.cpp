@@ -123,8 +123,7 @@ class BatchAuth : public ::testing::Test {
   asio::io_context io;
   std::list<tcp::acceptor> acceptors;
   std::vector<Seen> seen;
-  orv::proxy::Printer printer;
-  orv::proxy::Auth auth{printer};
+  orv::proxy::Auth auth;
 };
 
 TEST_F(BatchAuth, OneCallPerRegionGroupInOrder) {

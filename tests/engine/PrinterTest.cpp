@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "Proxy/Printer.h"
+#include "lib/Printer.h"
 
 namespace {
 
@@ -28,10 +28,10 @@ TEST(Printer, AStalledPipeHoldsUpNoCallerAndKeepsTheBacklogInOrder) {
   // prints below happen while it stalls.
   const std::string big(4 * static_cast<std::size_t>(pipeSize), 'x');
   std::string expected = big + "\n";
-  constexpr auto kBacklog = static_cast<int>(orv::proxy::Printer::kMaxQueued);
+  constexpr auto kBacklog = static_cast<int>(orv::lib::Printer::kMaxQueued);
   std::string received;
   {
-    orv::proxy::Printer printer;
+    orv::lib::Printer printer;
     printer.print(big);
     for (int i = 1; i < kBacklog; ++i) {
       printer.print("line " + std::to_string(i));

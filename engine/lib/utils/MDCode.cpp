@@ -1,10 +1,10 @@
 #include "lib/utils/MDCode.h"
 
 #include <chrono>
-#include <cstdio>
 #include <random>
 
 #include "TextCipher.h"
+#include "lib/Printer.h"
 
 namespace orv::utils {
 namespace {
@@ -43,9 +43,7 @@ std::string MdDecode(std::string_view text, std::string_view key) {
   std::string error;
   std::string plain = cipher::decode(text, key, cipher::Reader::engine, &error);
   if (!error.empty()) {
-    error.push_back('\n');
-    std::fwrite(error.data(), 1, error.size(), stdout);
-    std::fflush(stdout);
+    lib::print(std::move(error));
   }
   return plain;
 }

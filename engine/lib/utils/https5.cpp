@@ -1,8 +1,6 @@
 #include "lib/utils/https5.h"
 #include "lib/utils/bare_lf.h"
 
-#include <cstdio>
-
 #include <openssl/rand.h>
 #include <openssl/ssl.h>
 
@@ -18,6 +16,8 @@
 #include <boost/beast/http/write.hpp>
 #include <boost/url/parse.hpp>
 #include <fmt/format.h>
+
+#include "lib/Printer.h"
 
 namespace orv::utils {
 namespace {
@@ -45,12 +45,6 @@ class WebCategory : public boost::system::error_category {
     return "web request error";
   }
 };
-
-// The form POST's failure prints, on standard output.
-void Print(std::string_view text) {
-  fmt::print("{}\n", text);
-  std::fflush(stdout);
-}
 
 // How far a request got, so that a form POST can tell its failures apart.
 enum class Stage { prepare, request, body };
@@ -240,7 +234,7 @@ asio::awaitable<result<WebResponse>> Fetch(WebClient client, WebRequest request)
 asio::awaitable<std::optional<std::string>> PostWithFormData(WebClient client, std::string url, FormFields fields) {
   auto form = EncodeMultipart(fields);
   if (!form) {
-    Print("cannot build the form: no random boundary");
+    lib::print("cannot build the form: no random boundary");
     co_return std::nullopt;
   }
   WebRequest request{http::verb::post, std::move(url), "NorVik", std::move(form->contentType), std::move(form->body),
@@ -250,14 +244,14 @@ asio::awaitable<std::optional<std::string>> PostWithFormData(WebClient client, s
   if (!outcome.reply) {
     const auto text = outcome.reply.error().message();
     switch (stage) {
-      case Stage::prepare: Print(text); break;
-      case Stage::request: Print("111 " + text); break;
-      case Stage::body: Print("222 " + text); break;
+      case Stage::prepare: lib::print(text); break;
+      case Stage::request: lib::print("111 " + text); break;
+      case Stage::body: lib::print("222 " + text); break;
     }
     co_return std::nullopt;
   }
   // The whole answer has arrived; a failed close costs nothing of it.
-  if (outcome.closeError) Print("333 " + outcome.closeError.message());
+  if (outcome.closeError) lib::print("333 " + outcome.closeError.message());
   co_return std::move(outcome.reply->body());
 }
 

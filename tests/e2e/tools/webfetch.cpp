@@ -10,8 +10,6 @@
 // lets a test present any host name on its own loopback address. --times N runs N GETs at once on
 // several threads, the k-th with "i=k" added to the query. Whatever the client prints comes first;
 // the last line is "RESULT " and a JSON object.
-#include <cstdio>
-#include <iostream>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -22,6 +20,7 @@
 #include <boost/asio/io_context.hpp>
 #include <nlohmann/json.hpp>
 
+#include "lib/Printer.h"
 #include "lib/lib.h"
 #include "lib/utils/https5.h"
 #include "lib/utils/jwt.h"
@@ -32,10 +31,8 @@ namespace asio = boost::asio;
 using nlohmann::json;
 using namespace orv;
 
-void Result(const json& j) {
-  std::fflush(stdout);
-  std::cout << "RESULT " << j.dump(-1, ' ', false, json::error_handler_t::replace) << std::endl;
-}
+// Through the engine's own printer, so the result comes after what the client printed.
+void Result(const json& j) { lib::print("RESULT " + j.dump(-1, ' ', false, json::error_handler_t::replace)); }
 
 json TokenResult(const boost::system::result<std::string>& token) {
   if (!token) return {{"ok", false}, {"error", token.error().message()}};

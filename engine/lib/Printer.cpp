@@ -1,4 +1,4 @@
-#include "Proxy/Printer.h"
+#include "lib/Printer.h"
 
 #include <cstdio>
 
@@ -6,7 +6,10 @@
 
 #include "lib/log.h"
 
-namespace orv::proxy {
+namespace orv::lib {
+
+// The log is made first, so it is still there while the last lines are written at exit.
+Printer::Printer() { log::flush(); }
 
 Printer::~Printer() { writer_.join(); }
 
@@ -26,4 +29,9 @@ void Printer::print(std::string line) {
   });
 }
 
-}  // namespace orv::proxy
+void print(std::string line) {
+  static Printer printer;
+  printer.print(std::move(line));
+}
+
+}  // namespace orv::lib

@@ -9,13 +9,14 @@
 
 #include <boost/asio/thread_pool.hpp>
 
-namespace orv::proxy {
+namespace orv::lib {
 
 class Printer {
  public:
   // Lines queued and not yet written, at most.
   static constexpr std::size_t kMaxQueued = 1024;
 
+  Printer();
   // Waits until every queued line has been written.
   ~Printer();
 
@@ -29,4 +30,7 @@ class Printer {
   boost::asio::thread_pool writer_{1};
 };
 
-}  // namespace orv::proxy
+// The process's one printer of standard output.
+void print(std::string line);
+
+}  // namespace orv::lib
