@@ -4,16 +4,12 @@
 #include "tanglet/transport/socks5/socks5.h"
 #include "tanglet/transport/socks8/socks8.h"
 
-#include <charconv>
-
 namespace orv::tanglet::outbound {
 namespace {
 
 // The metadata's target as a SOCKS address; a name is at most 255 bytes here.
 socks5::Addr targetOf(const constant::Metadata& m) {
-  unsigned port = 0;
-  auto [end, ec] = std::from_chars(m.DstPort.data(), m.DstPort.data() + m.DstPort.size(), port);
-  if (ec != std::errc{} || end != m.DstPort.data() + m.DstPort.size() || port > 65535) port = 0;
+  std::uint16_t port = net::ParsePort(m.DstPort).value_or(0);
   socks5::Addr a{m.AddrType()};
   if (a[0] == socks5::AtypDomainName) {
     a.push_back(static_cast<std::uint8_t>(m.Host.size()));

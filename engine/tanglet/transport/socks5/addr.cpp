@@ -1,7 +1,5 @@
 #include "tanglet/transport/socks5/addr.h"
 
-#include <charconv>
-
 #include "tanglet/common/net/addr.h"
 
 namespace orv::tanglet::socks5 {
@@ -11,11 +9,9 @@ net::Failure Error(std::uint8_t code) { return net::Fail("SOCKS error: " + std::
 std::optional<Addr> ParseAddr(std::string_view hostport) {
   auto split = net::SplitHostPort(hostport);
   if (!split) return std::nullopt;
-  const auto& [host, portText] = *split;
-  unsigned port = 0;
-  auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-  if (portText.empty() || ec != std::errc{} || end != portText.data() + portText.size() || port > 65535)
-    return std::nullopt;
+  const auto& host = split->first;
+  auto port = net::ParsePort(split->second);
+  if (!port) return std::nullopt;
 
   Addr a;
   if (auto ip = net::ParseIP(host)) {
@@ -35,8 +31,8 @@ std::optional<Addr> ParseAddr(std::string_view hostport) {
     a.push_back(static_cast<std::uint8_t>(host.size()));
     a.insert(a.end(), host.begin(), host.end());
   }
-  a.push_back(static_cast<std::uint8_t>(port >> 8));
-  a.push_back(static_cast<std::uint8_t>(port & 0xff));
+  a.push_back(static_cast<std::uint8_t>(*port >> 8));
+  a.push_back(static_cast<std::uint8_t>(*port & 0xff));
   return a;
 }
 
