@@ -64,6 +64,17 @@ TEST(ParseAddr, StringGivesTheTextBack) {
     EXPECT_EQ(tg::socks5::String(*tg::socks5::ParseAddr(text)), text);
 }
 
+TEST(ParseAddr, CutShortOrUnknownAddressesGiveNoTarget) {
+  for (const Bytes& a : {Bytes{}, Bytes{1, 1, 2, 3, 4, 0}, Bytes{3}, Bytes{3, 5, 'a', 'b', 0, 80}, Bytes{4, 0, 0, 1},
+                         Bytes{2, 1, 2, 3, 4, 0, 80}}) {
+    EXPECT_EQ(tg::socks5::String(a), "") << a.size();
+    auto m = tg::inbound::NewSocket(a, conn(), tg::constant::Type::SOCKS5)->Metadata();
+    EXPECT_EQ(m->Host, "");
+    EXPECT_FALSE(m->DstIP);
+    EXPECT_EQ(m->DstPort, "");
+  }
+}
+
 TEST(NewSocket, FillsTargetAndConnectionEnds) {
   struct Case {
     std::string target;

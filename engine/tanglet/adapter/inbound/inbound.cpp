@@ -11,33 +11,13 @@ std::string trimTrailingDots(std::string host) {
   return host;
 }
 
-std::string portText(std::uint8_t hi, std::uint8_t lo) { return std::to_string((hi << 8) | lo); }
-
+// An unknown type sets no target; the handshakes only make well-formed addresses.
 void setTarget(constant::Metadata& m, const socks5::Addr& a) {
-  if (a.empty()) return;
-  switch (a[0]) {
-    case socks5::AtypIPv4: {
-      boost::asio::ip::address_v4::bytes_type b;
-      std::copy_n(a.begin() + 1, 4, b.begin());
-      m.DstIP = boost::asio::ip::address_v4(b);
-      m.DstPort = portText(a[5], a[6]);
-      break;
-    }
-    case socks5::AtypDomainName: {
-      std::size_t len = a[1];
-      m.Host = trimTrailingDots(std::string(a.begin() + 2, a.begin() + 2 + len));
-      m.DstPort = portText(a[2 + len], a[3 + len]);
-      break;
-    }
-    case socks5::AtypIPv6: {
-      boost::asio::ip::address_v6::bytes_type b;
-      std::copy_n(a.begin() + 1, 16, b.begin());
-      m.DstIP = boost::asio::ip::address_v6(b);
-      m.DstPort = portText(a[17], a[18]);
-      break;
-    }
-    default: break;
-  }
+  auto target = socks5::SplitAddr(a);
+  if (!target) return;
+  m.DstIP = target->ip;
+  m.Host = trimTrailingDots(std::move(target->name));
+  m.DstPort = std::to_string(target->port);
 }
 
 void setEnds(constant::Metadata& m, const net::Conn& conn) {

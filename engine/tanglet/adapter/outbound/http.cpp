@@ -5,6 +5,7 @@
 #include <boost/beast/http/string_body.hpp>
 #include <fmt/format.h>
 
+#include "TextCipher.h"
 #include "lib/log.h"
 #include "tanglet/adapter/outbound/base.h"
 #include "tanglet/adapter/outbound/outbound.h"
@@ -21,26 +22,6 @@ namespace {
 constexpr std::string_view UserAgent = "Orvanet/1.0";
 // A refusal's body is read to build its error text; more than this is not a message.
 constexpr std::uint64_t MaxRefusalBody = 64 * 1024;
-
-std::string base64(std::string_view in) {
-  static constexpr char table[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-  std::string out;
-  out.reserve((in.size() + 2) / 3 * 4);
-  std::size_t i = 0;
-  for (; i + 2 < in.size(); i += 3) {
-    unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8) |
-                 static_cast<unsigned char>(in[i + 2]);
-    out += {table[v >> 18], table[(v >> 12) & 63], table[(v >> 6) & 63], table[v & 63]};
-  }
-  if (i + 1 == in.size()) {
-    unsigned v = static_cast<unsigned char>(in[i]) << 16;
-    out += {table[v >> 18], table[(v >> 12) & 63], '=', '='};
-  } else if (i + 2 == in.size()) {
-    unsigned v = (static_cast<unsigned char>(in[i]) << 16) | (static_cast<unsigned char>(in[i + 1]) << 8);
-    out += {table[v >> 18], table[(v >> 12) & 63], table[(v >> 6) & 63], '='};
-  }
-  return out;
-}
 
 class Http final : public Base {
  public:
@@ -66,7 +47,8 @@ class Http final : public Base {
                                            metadata.DstPort);
     std::string request = fmt::format("CONNECT {0} HTTP/1.1\r\nHost: {0}\r\nUser-Agent: {1}\r\n", target, UserAgent);
     if (!user_.empty() && !pass_.empty())
-      request += "Proxy-Authorization: Basic " + base64(user_ + ":" + pass_) + "\r\nProxy-Connection: Keep-Alive\r\n";
+      request += "Proxy-Authorization: Basic " + cipher::base64Encode(user_ + ":" + pass_) +
+                 "\r\nProxy-Connection: Keep-Alive\r\n";
     request += "\r\n";
     orv::log::debug("http outbound {}: CONNECT {}", addr_, target);
     if (auto [ec, n] = co_await gateway.Write(asio::buffer(request)); ec) co_return net::Fail(ec);

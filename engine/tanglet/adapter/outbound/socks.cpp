@@ -4,31 +4,14 @@
 #include "tanglet/transport/socks5/socks5.h"
 #include "tanglet/transport/socks8/socks8.h"
 
-#include <charconv>
-
 namespace orv::tanglet::outbound {
 namespace {
 
 // The metadata's target as a SOCKS address; a name is at most 255 bytes here.
 socks5::Addr targetOf(const constant::Metadata& m) {
-  unsigned port = 0;
-  auto [end, ec] = std::from_chars(m.DstPort.data(), m.DstPort.data() + m.DstPort.size(), port);
-  if (ec != std::errc{} || end != m.DstPort.data() + m.DstPort.size() || port > 65535) port = 0;
-  socks5::Addr a{m.AddrType()};
-  if (a[0] == socks5::AtypDomainName) {
-    a.push_back(static_cast<std::uint8_t>(m.Host.size()));
-    a.insert(a.end(), m.Host.begin(), m.Host.end());
-  } else if (a[0] == socks5::AtypIPv4) {
-    auto ip = m.DstIP->is_v4() ? m.DstIP->to_v4() : boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, m.DstIP->to_v6());
-    auto b = ip.to_bytes();
-    a.insert(a.end(), b.begin(), b.end());
-  } else {
-    auto b = m.DstIP->to_v6().to_bytes();
-    a.insert(a.end(), b.begin(), b.end());
-  }
-  a.push_back(static_cast<std::uint8_t>(port >> 8));
-  a.push_back(static_cast<std::uint8_t>(port & 0xff));
-  return a;
+  std::uint16_t port = net::ParsePort(m.DstPort).value_or(0);
+  if (m.AddrType() == socks5::AtypDomainName) return socks5::DomainAddr(m.Host, port);
+  return socks5::IPAddr(*m.DstIP, port);
 }
 
 class Socks final : public Base {

@@ -1,5 +1,7 @@
 #include "tanglet/common/net/addr.h"
 
+#include <charconv>
+
 namespace orv::tanglet::net {
 
 std::optional<std::pair<std::string, std::string>> SplitHostPort(std::string_view text) {
@@ -16,6 +18,13 @@ std::optional<std::pair<std::string, std::string>> SplitHostPort(std::string_vie
   if (host.find('[') != std::string_view::npos || port.find_first_of("[]") != std::string_view::npos)
     return std::nullopt;
   return std::pair{std::string(host), std::string(port)};
+}
+
+std::optional<std::uint16_t> ParsePort(std::string_view text) {
+  unsigned port = 0;
+  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
+  if (text.empty() || ec != std::errc{} || end != text.data() + text.size() || port > 65535) return std::nullopt;
+  return static_cast<std::uint16_t>(port);
 }
 
 std::string JoinHostPort(std::string_view host, std::string_view port) {

@@ -1,5 +1,6 @@
 #pragma once
 // host:port texts as the listeners, records and adapters read and write them.
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -13,6 +14,9 @@ namespace orv::tanglet::net {
 // "host:port", "[v6]:port" or ":port"; the host comes back without brackets. A host that holds
 // ":" without brackets, or a text without a port separator, does not split.
 std::optional<std::pair<std::string, std::string>> SplitHostPort(std::string_view text);
+
+// A port as decimal digits, 0 to 65535, or nothing (no sign, no spaces).
+std::optional<std::uint16_t> ParsePort(std::string_view text);
 
 // The reverse: a host holding ":" is put in square brackets.
 std::string JoinHostPort(std::string_view host, std::string_view port);

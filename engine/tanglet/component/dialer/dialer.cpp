@@ -1,7 +1,5 @@
 #include "tanglet/component/dialer/dialer.h"
 
-#include <charconv>
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -19,11 +17,9 @@ asio::awaitable<net::Result<tcp::socket>> DialContext(std::string_view network, 
   if (!v4 && !v6) co_return net::Fail("network invalid");
   auto split = net::SplitHostPort(address);
   if (!split) co_return net::Fail("address " + std::string(address) + ": missing port in address");
-  unsigned port = 0;
   auto& portText = split->second;
-  auto [end, perr] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-  if (portText.empty() || perr != std::errc{} || end != portText.data() + portText.size() || port > 65535)
-    co_return net::Fail("address " + std::string(address) + ": invalid port");
+  auto port = net::ParsePort(portText);
+  if (!port) co_return net::Fail("address " + std::string(address) + ": invalid port");
 
   if (v6) {
     auto ip = co_await resolver::ResolveIPv6(split->first);
@@ -35,8 +31,7 @@ asio::awaitable<net::Result<tcp::socket>> DialContext(std::string_view network, 
   if (!ip) co_return ip.error();
 
   tcp::socket socket(co_await asio::this_coro::executor);
-  auto [ec] = co_await socket.async_connect(tcp::endpoint(*ip, static_cast<unsigned short>(port)),
-                                            asio::as_tuple(asio::use_awaitable));
+  auto [ec] = co_await socket.async_connect(tcp::endpoint(*ip, *port), asio::as_tuple(asio::use_awaitable));
   if (ec) co_return net::Fail("dial tcp " + net::JoinHostPort(ip->to_string(), portText) + ": " + ec.message(), ec);
   co_return std::move(socket);
 }

@@ -27,18 +27,31 @@ void Client::CloseIdle() {
   idleCount_ = 0;
 }
 
+void Client::closeExpired() {
+  auto now = std::chrono::steady_clock::now();
+  for (auto it = idle_.begin(); it != idle_.end();) {
+    std::erase_if(it->second, [&](const Idle& idle) {
+      if (now - idle.since < IdlePipeTimeout) return false;
+      idle.pipe->Close();
+      --idleCount_;
+      return true;
+    });
+    // A host without idle pipes keeps no entry, so the table stays as small as the pipes it holds.
+    it = it->second.empty() ? idle_.erase(it) : std::next(it);
+  }
+}
+
 std::shared_ptr<net::PipeConn> Client::takeIdle(const std::string& address) {
+  // Every request passes here first, so no pipe outlives its idle time by more than one request
+  // of this connection, nor holds a place under the cap while a fresh one is turned away.
+  closeExpired();
   auto it = idle_.find(address);
   if (it == idle_.end()) return nullptr;
-  auto now = std::chrono::steady_clock::now();
-  while (!it->second.empty()) {
-    Idle idle = std::move(it->second.back());
-    it->second.pop_back();
-    --idleCount_;
-    if (now - idle.since < IdlePipeTimeout) return idle.pipe;
-    idle.pipe->Close();
-  }
-  return nullptr;
+  auto pipe = std::move(it->second.back().pipe);
+  it->second.pop_back();
+  --idleCount_;
+  if (it->second.empty()) idle_.erase(it);
+  return pipe;
 }
 
 void Client::putIdle(const std::string& address, std::shared_ptr<net::PipeConn> pipe) {

@@ -48,6 +48,7 @@ class Client {
     std::shared_ptr<net::PipeConn> pipe;
     std::chrono::steady_clock::time_point since;
   };
+  void closeExpired();
   std::shared_ptr<net::PipeConn> takeIdle(const std::string& address);
   void putIdle(const std::string& address, std::shared_ptr<net::PipeConn> pipe);
 

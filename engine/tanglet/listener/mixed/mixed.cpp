@@ -1,7 +1,6 @@
 #include "tanglet/listener/mixed/mixed.h"
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 
 #include <boost/asio/as_tuple.hpp>
@@ -62,23 +61,20 @@ net::Result<std::shared_ptr<Listener>> New(asio::any_io_executor executor, std::
                                            std::shared_ptr<constant::ConnQueue> queue, ConnExecutors connExecutors) {
   auto split = net::SplitHostPort(address);
   if (!split) return net::Fail("address " + std::string(address) + ": missing port in address");
-  unsigned port = 0;
-  const std::string& portText = split->second;
-  auto [end, perr] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-  if (portText.empty() || perr != std::errc{} || end != portText.data() + portText.size() || port > 65535)
-    return net::Fail("address " + std::string(address) + ": invalid port");
+  auto port = net::ParsePort(split->second);
+  if (!port) return net::Fail("address " + std::string(address) + ": invalid port");
 
   auto strand = asio::make_strand(executor);
   tcp::acceptor acceptor(strand);
   boost::system::error_code ec;
   if (split->first.empty()) {
     // Every interface: an IPv6 socket that also takes IPv4, or IPv4 alone where IPv6 is missing.
-    ec = openOn(acceptor, tcp::endpoint(tcp::v6(), static_cast<unsigned short>(port)), true);
-    if (ec) ec = openOn(acceptor, tcp::endpoint(tcp::v4(), static_cast<unsigned short>(port)), false);
+    ec = openOn(acceptor, tcp::endpoint(tcp::v6(), *port), true);
+    if (ec) ec = openOn(acceptor, tcp::endpoint(tcp::v4(), *port), false);
   } else {
     auto ip = net::ParseIP(split->first);
     if (!ip) return net::Fail("address " + std::string(address) + ": not an IP address");
-    ec = openOn(acceptor, tcp::endpoint(*ip, static_cast<unsigned short>(port)), false);
+    ec = openOn(acceptor, tcp::endpoint(*ip, *port), false);
   }
   if (ec) return net::Fail("listen tcp " + std::string(address) + ": " + ec.message(), ec);
 

@@ -1,43 +1,52 @@
 #include "tanglet/transport/socks5/addr.h"
 
-#include <charconv>
+#include <algorithm>
 
 #include "tanglet/common/net/addr.h"
 
 namespace orv::tanglet::socks5 {
+namespace {
+
+void appendPort(Addr& a, std::uint16_t port) {
+  a.push_back(static_cast<std::uint8_t>(port >> 8));
+  a.push_back(static_cast<std::uint8_t>(port & 0xff));
+}
+
+}  // namespace
 
 net::Failure Error(std::uint8_t code) { return net::Fail("SOCKS error: " + std::to_string(code)); }
+
+Addr IPAddr(const boost::asio::ip::address& ip, std::uint16_t port) {
+  Addr a;
+  if (net::IsIPv4(ip)) {
+    auto v4 = ip.is_v4() ? ip.to_v4() : boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, ip.to_v6());
+    auto b = v4.to_bytes();
+    a.push_back(AtypIPv4);
+    a.insert(a.end(), b.begin(), b.end());
+  } else {
+    auto b = ip.to_v6().to_bytes();
+    a.push_back(AtypIPv6);
+    a.insert(a.end(), b.begin(), b.end());
+  }
+  appendPort(a, port);
+  return a;
+}
+
+Addr DomainAddr(std::string_view name, std::uint16_t port) {
+  Addr a{AtypDomainName, static_cast<std::uint8_t>(name.size())};
+  a.insert(a.end(), name.begin(), name.end());
+  appendPort(a, port);
+  return a;
+}
 
 std::optional<Addr> ParseAddr(std::string_view hostport) {
   auto split = net::SplitHostPort(hostport);
   if (!split) return std::nullopt;
-  const auto& [host, portText] = *split;
-  unsigned port = 0;
-  auto [end, ec] = std::from_chars(portText.data(), portText.data() + portText.size(), port);
-  if (portText.empty() || ec != std::errc{} || end != portText.data() + portText.size() || port > 65535)
-    return std::nullopt;
-
-  Addr a;
-  if (auto ip = net::ParseIP(host)) {
-    if (net::IsIPv4(*ip)) {
-      auto v4 = ip->is_v4() ? ip->to_v4() : boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, ip->to_v6());
-      auto b = v4.to_bytes();
-      a.push_back(AtypIPv4);
-      a.insert(a.end(), b.begin(), b.end());
-    } else {
-      auto b = ip->to_v6().to_bytes();
-      a.push_back(AtypIPv6);
-      a.insert(a.end(), b.begin(), b.end());
-    }
-  } else {
-    if (host.size() > 255) return std::nullopt;
-    a.push_back(AtypDomainName);
-    a.push_back(static_cast<std::uint8_t>(host.size()));
-    a.insert(a.end(), host.begin(), host.end());
-  }
-  a.push_back(static_cast<std::uint8_t>(port >> 8));
-  a.push_back(static_cast<std::uint8_t>(port & 0xff));
-  return a;
+  auto port = net::ParsePort(split->second);
+  if (!port) return std::nullopt;
+  if (auto ip = net::ParseIP(split->first)) return IPAddr(*ip, *port);
+  if (split->first.size() > 255) return std::nullopt;
+  return DomainAddr(split->first, *port);
 }
 
 boost::asio::awaitable<net::Result<Addr>> ReadAddr(net::Conn& conn, std::span<std::uint8_t> buffer) {
@@ -59,33 +68,43 @@ boost::asio::awaitable<net::Result<Addr>> ReadAddr(net::Conn& conn, std::span<st
   co_return Addr(buffer.begin(), buffer.begin() + total);
 }
 
-std::string String(const Addr& a) {
-  if (a.empty()) return "";
-  std::string host;
+std::optional<AddrParts> SplitAddr(const Addr& a) {
+  if (a.empty()) return std::nullopt;
+  AddrParts parts;
   std::size_t portAt = 0;
   switch (a[0]) {
     case AtypIPv4: {
+      portAt = 1 + 4;
+      if (a.size() < portAt + 2) return std::nullopt;
       boost::asio::ip::address_v4::bytes_type b;
-      std::copy_n(a.begin() + 1, 4, b.begin());
-      host = boost::asio::ip::address_v4(b).to_string();
-      portAt = 5;
+      std::copy_n(a.begin() + 1, b.size(), b.begin());
+      parts.ip = boost::asio::ip::address_v4(b);
       break;
     }
     case AtypDomainName:
-      host.assign(a.begin() + 2, a.begin() + 2 + a[1]);
+      if (a.size() < 2) return std::nullopt;
       portAt = 2 + a[1];
+      if (a.size() < portAt + 2) return std::nullopt;
+      parts.name.assign(a.begin() + 2, a.begin() + portAt);
       break;
     case AtypIPv6: {
+      portAt = 1 + 16;
+      if (a.size() < portAt + 2) return std::nullopt;
       boost::asio::ip::address_v6::bytes_type b;
-      std::copy_n(a.begin() + 1, 16, b.begin());
-      host = net::IPText(boost::asio::ip::address(boost::asio::ip::address_v6(b)));
-      portAt = 17;
+      std::copy_n(a.begin() + 1, b.size(), b.begin());
+      parts.ip = boost::asio::ip::address_v6(b);
       break;
     }
-    default: return "";
+    default: return std::nullopt;
   }
-  if (a.size() < portAt + 2) return "";
-  return net::JoinHostPort(host, std::to_string((a[portAt] << 8) | a[portAt + 1]));
+  parts.port = static_cast<std::uint16_t>((a[portAt] << 8) | a[portAt + 1]);
+  return parts;
+}
+
+std::string String(const Addr& a) {
+  auto parts = SplitAddr(a);
+  if (!parts) return "";
+  return net::JoinHostPort(parts->ip ? net::IPText(parts->ip) : parts->name, std::to_string(parts->port));
 }
 
 }  // namespace orv::tanglet::socks5

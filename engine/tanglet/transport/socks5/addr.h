@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <boost/asio/awaitable.hpp>
+#include <boost/asio/ip/address.hpp>
 
 #include "tanglet/common/net/Conn.h"
 #include "tanglet/common/net/Failure.h"
@@ -32,6 +33,20 @@ inline constexpr std::uint8_t ErrAddressNotSupported = 8;
 
 // A SOCKS reply code used as a failure: "SOCKS error: " and the code.
 net::Failure Error(std::uint8_t code);
+
+// An IP target: type 1 for an IPv4 or IPv4-mapped address, type 4 for any other.
+Addr IPAddr(const boost::asio::ip::address& ip, std::uint16_t port);
+// A host name target, type 3; the name is at most 255 bytes.
+Addr DomainAddr(std::string_view name, std::uint16_t port);
+
+// What an address holds: an IP (types 1 and 4) or a name (type 3), and the port.
+struct AddrParts {
+  std::optional<boost::asio::ip::address> ip;
+  std::string name;
+  std::uint16_t port = 0;
+};
+// Nothing for an unknown type or an address cut short.
+std::optional<AddrParts> SplitAddr(const Addr& addr);
 
 // host:port to an address; IPv4 and IPv4-mapped literals give type 1, other IP literals type 4,
 // names shorter than 256 bytes type 3. Nothing for anything else.
