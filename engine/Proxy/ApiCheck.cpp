@@ -1,5 +1,3 @@
-#include <charconv>
-
 #include <boost/url/parse.hpp>
 
 #include "Proxy/Api.h"
@@ -10,6 +8,7 @@
 #include "lib/lib.h"
 #include "lib/log.h"
 #include "lib/utils/jwt.h"
+#include "tanglet/common/net/addr.h"
 
 namespace orv::proxy {
 namespace {
@@ -17,10 +16,8 @@ namespace {
 constexpr const char* kCheckTimeSeconds = "20";
 
 bool validPort(std::string_view text) {
-  int port = 0;
-  auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), port);
-  return ec == std::errc{} && end == text.data() + text.size() && !text.empty() && text.front() != '-' &&
-         port >= 1 && port <= 65535;
+  auto port = tanglet::net::ParsePort(text);
+  return port && *port != 0;
 }
 
 bool validUrl(std::string_view text) {

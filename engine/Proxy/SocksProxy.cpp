@@ -232,9 +232,9 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
   auto split = tg::net::SplitHostPort(address);
   int gatewayPort = 0;
   if (split) {
-    const auto& p = split->second;
-    auto [end, err] = std::from_chars(p.data(), p.data() + p.size(), gatewayPort);
-    if (err != std::errc{} || end != p.data() + p.size() || gatewayPort <= 0 || gatewayPort > 65535) split.reset();
+    auto port = tg::net::ParsePort(split->second);
+    if (port && *port != 0) gatewayPort = *port;
+    else split.reset();
   }
   if (!split || split->first.empty()) {
     auto failed = co_await refused("proxy server fail");
