@@ -218,7 +218,7 @@ TEST(Listener, AllInterfacesAnswerIPv4ClientsWithType1) {
 // Connections can be accepted onto other loops than the listener's; the handshake and the record's
 // connection are then on that loop.
 TEST(Listener, AcceptedConnectionsLiveOnTheExecutorsGiven) {
-  Runner listening, loop;
+  Runner loop, listening;  // the loop outlives the listener's pending accept, which makes its sockets
   auto queue = std::make_shared<orv::tanglet::constant::ConnQueue>(listening.ioc.get_executor(), 4);
   std::atomic<int> handedOut{0};
   auto listener = *orv::tanglet::mixed::New(listening.ioc.get_executor(), "127.0.5.10:0", queue, [&] {
