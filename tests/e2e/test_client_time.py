@@ -7,8 +7,6 @@ import pytest
 from client_support import Harness, client, make_service, pending, service  # noqa: F401
 from fakes.web import Reply
 
-pytestmark = pending("the client does not trust the ca_file of service.json yet")
-
 WHITE_LIST = "/user/get_white_list"
 TIMEOUT_TEXT = "get WhiteIPList timeout,Please try again."
 SHORT_MS = 1000
