@@ -6,7 +6,7 @@ import time
 
 import pytest
 
-from client_support import Harness, client, make_service, pending, service  # noqa: F401
+from client_support import Harness, client, make_service, service  # noqa: F401
 from fakes.web import Reply
 
 WHITE_LIST = "/user/get_white_list"
@@ -71,7 +71,6 @@ def test_the_watchdog_keeps_its_ten_seconds(client, service):
     assert client.get("waitSetPortChan") == 0
 
 
-@pending("the allow-list answer has no dispatcher row yet")
 def test_a_blocking_post_lets_answers_and_timers_run(client, service):
     # The probe timer aimed at the fake: its post's 404 takes the probe's failure row, which stops it.
     client.set("localApiBase", "https://" + service.hosts["api"])
@@ -103,7 +102,11 @@ def test_a_certificate_of_another_ca_is_refused(make_service, home):
         client.set("waitSetPortChan", 1)
         client.send("syncHttpPost", WHITE_LIST, base="shopDomain")
         assert allow_list_statuses(client) == [(False, TIMEOUT_TEXT)]
-        assert service.records("shop") == [] and service.tls_failures("shop")
+        assert service.records("shop") == []
+        end = time.monotonic() + 5  # the fake notes the refused handshake on a thread of its own
+        while not service.tls_failures("shop") and time.monotonic() < end:
+            time.sleep(0.05)
+        assert service.tls_failures("shop")
         # The same client trusts the fake's own CA on the other hosts.
         client.send("syncHttpPost", "/api/socks/config", base="webDomain")
         assert len(service.records("api", "/api/socks/config")) == 1
@@ -119,14 +122,14 @@ BIND_TIME_OUTS = [
 ]
 
 
-@pending("the bind time-out sends no error report yet")
 @pytest.mark.parametrize("route,tag,ip,port,message", BIND_TIME_OUTS, ids=["s5", "unlimited", "static"])
 def test_a_bind_time_out_reports_to_the_service(client, service, route, tag, ip, port, message):
     client.set(user="userName", value="alice")
     client.set("localOutIp", "198.51.100.20")
     client.set("syncPostTimeoutMs", SHORT_MS)
-    client.set("localApiBase", "https://" + service.hosts["api"])  # the engine's base, here the fake
-    service.push("api", route, Reply(hold=True))
+    # The engine's base, here a host of the fake apart from the API host the report goes to.
+    client.set("localApiBase", "https://" + service.hosts["resource"])
+    service.push("resource", route, Reply(hold=True))
     client.set("waitSetPortChan", 1)
     client.send("syncHttpPost", route, base="localApiBase", tag=tag, parts=[("port", port)])
     service.release()
