@@ -159,3 +159,31 @@ def test_a_run_with_known_secrets_never_logs_them(make_service, home):
     assert "post_data:" in log
     for name, value in secrets.items():
         assert value not in log, name
+
+
+def test_a_run_with_the_real_engine_never_logs_the_secrets(make_service, home):
+    """The client starts the real engine with a known account; the probe, the engine's own output
+    (which the client logs) and the requests that follow a running engine hold none of it."""
+    from client_support import Harness
+    from conftest import free_port
+    secrets = {"password": "Engine-Pass-51", "token": "Engine-Token-52", "session": "Engine-Session-53"}
+    service = make_service(account={"token": secrets["token"], "session_id": secrets["session"]})
+    client = Harness(home, service.service_json)
+    try:
+        for field, value in [("userName", "alice"), ("password", secrets["password"]),
+                             ("token", secrets["token"]), ("sessionId", secrets["session"])]:
+            client.set(user=field, value=value)
+        start = free_port("0.0.0.0")
+        for member, value in [("apiPort", free_port("0.0.0.0")), ("programPort", free_port("0.0.0.0")),
+                              ("startPort", start), ("portNum", 1)]:
+            client.set(member, value)
+        assert client.invoke("startProxy") is True
+        status = client.wait_signal("sendServerStatus", timeout=30)[0]
+        assert status["args"][0] is True
+        service.wait_for("api", "/api/todayList/getInfo")
+        client.invoke("stopProxy")
+    finally:
+        log = client.stop()
+    assert "dealGetServerStatus" in log and "GetContinentsList" in log  # the engine's log is in the client's
+    for name, value in secrets.items():
+        assert value not in log, name
