@@ -118,13 +118,13 @@ SECRET_FIELDS = {"password": "pw-Value-1", "pwd": "pwd-Value-2", "token": "tok-V
 
 @pytest.mark.parametrize("sender,extra", FORM_SENDERS)
 def test_the_trace_masks_secret_fields(client, service, sender, extra):
-    parts = [("username", "alice")] + list(SECRET_FIELDS.items())
+    parts = [("username", "alice"), ("remark", "名字 x"), ("empty", "")] + list(SECRET_FIELDS.items())
     client.send(sender, ROUTE, base="webDomain", parts=parts, **extra)
     record = service.wait_for("api", ROUTE)[0]
     assert [(p.name, p.text) for p in record.parts()][:-1] == parts  # the wire keeps the values
     log = client.stop()
     trace = next(line for line in log.splitlines() if "post_data:" in line and ROUTE in line)
-    assert "username=alice|" in trace
+    assert "username=alice|remark=名字 x|empty=|" in trace and trace.endswith("lang=|")
     for name, value in SECRET_FIELDS.items():
         assert f"{name}=" in trace and value not in log, name
 
