@@ -6,7 +6,8 @@ Every request is recorded (role, method, target, header lines and multipart part
 Each (role, path) answers its queued replies first, then its default: a success answer in the
 route's envelope for every route the client and the engine call, 404 for any other path.
 
-In pytest:
+In pytest (the e2e conftest's fixtures `fake_service` and `make_fake_service(**options)` give each
+test its own addresses):
 
     service = FakeService(tmp_path, addresses)        # addresses: role -> 127.x.y.z
     service.push("api", "/api/socks/login", Reply(500), Reply(delay=12, body={...}))
