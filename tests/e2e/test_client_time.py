@@ -76,11 +76,11 @@ def test_a_blocking_post_lets_answers_and_timers_run(client, fake_service):
     # The probe timer aimed at the fake: its post's 404 takes the probe's failure row, which stops it.
     client.set("localApiBase", "https://" + fake_service.hosts["api"])
     fake_service.push("shop", WHITE_LIST, Reply(delay=0.3, body={"code": 1, "msg": "", "ret_data": []}))
-    fake_service.push("shop", "/user/update_white_mark", Reply(delay=2.0, body={"code": 1, "msg": "remarked"}))
+    fake_service.push("shop", "/user/update_white_mark", Reply(delay=3.0, body={"code": 1, "msg": "remarked"}))
     client.set("waitSetPortChan", 2)
     client.send("httpRequestFormdate", WHITE_LIST, base="shopDomain")
-    client.set("timer4ServicStatue", {"interval": 500, "active": True})
-    later = client.post("get", member="waitSetPortChan", after=1000)
+    client.set("timer4ServicStatue", {"interval": 1000, "active": True})
+    later = client.post("get", member="waitSetPortChan", after=1500)
     blocking = client.post("send", sender="syncHttpPost", base="shopDomain", url="/user/update_white_mark",
                            parts=[], tag="203.0.113.1:note")
     client.result(blocking)
