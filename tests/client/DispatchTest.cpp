@@ -267,6 +267,13 @@ void DispatchTest::countedRowsReleaseOnceAfterTheHandler_data() {
   QTest::newRow("allow-list array")
       << "shop:/user/get_white_list|" << QByteArray("[1]") << "getWhiteIPListStatus"
       << "getWhiteIPListStatus(false, get WhiteIPList timeout,Please try again.)";
+  QTest::newRow("bind empty object")
+      << "engine:/api/set_port_session|50000:1:1.2.3.4" << QByteArray("{}")
+      << "setPortSessionStatus"
+      << "setPortSessionStatus(false, Binding 1.2.3.4:50000 timeout, please try again.)";
+  QTest::newRow("change array") << "engine:/api/change_port_session|50000:0:1.2.3.4"
+                                << QByteArray("[{}]") << "changeIpSession"
+                                << "changeIpSession(false, )";
   QTest::newRow("static bind not JSON")
       << "engine:/api/set_port_ISP|50000:1.2.3.4:us:0" << QByteArray("%%%")
       << "setPortSessionStatus"
