@@ -366,3 +366,31 @@ ReadOutcome readListFile(const QString& path, ListKind kind, LineList& list,
   qDebug() << spec.reader << "list size" << list.size();
   return outcome;
 }
+
+QString legacyListFileName(ListKind kind) { return QString::fromLatin1(listFileSpec(kind).suffix + 1); }
+
+LegacyOutcome adoptLegacyListFile(const QString& folder, ListKind kind, const QString& storedUser,
+                                  LineList& list, const ReadContext& context) {
+  LegacyOutcome outcome;
+  const QString legacy = folder + QLatin1Char('/') + legacyListFileName(kind);
+  outcome.read = readListFile(legacy, kind, list, context).opened;
+  if (!outcome.read) return outcome;
+  for (int i = 0; i < list.size(); ++i) list.at(i)->setId(i - list.size());
+  const QString own = storedUser.isEmpty() ? QString() : listFileName(storedUser, kind);
+  if (own.isEmpty()) {
+    qDebug() << legacy << "kept: no account to take it";
+    return outcome;
+  }
+  const QString target = folder + QLatin1Char('/') + own;
+  if (QFileInfo::exists(target)) {
+    qDebug() << legacy << "kept:" << own << "exists";
+    return outcome;
+  }
+  const ListFileSpec& spec = listFileSpec(kind);
+  if (saveListFile(list.view(), target, spec.checkUnlimit, spec.isHistory, context.cipher) &&
+      QFile::remove(legacy)) {
+    qDebug() << legacy << "taken over as" << own;
+    outcome.adopted = true;
+  }
+  return outcome;
+}

@@ -129,3 +129,19 @@ struct ReadOutcome {
 // One reader: appends the kept lines of the file to the list (the check list is emptied once
 // the file is open), marks their ports and puts the list into its reader's order.
 ReadOutcome readListFile(const QString& path, ListKind kind, LineList& list, const ReadContext& context);
+
+// ---- files of the former layout ----
+
+// The name of a list's file from before the files were per user: its suffix without the "_".
+QString legacyListFileName(ListKind kind);
+
+struct LegacyOutcome {
+  bool read = false;      // the former file could be opened
+  bool adopted = false;   // it became the stored account's file and was removed
+};
+// Reads a former-layout file of folder into list (which gets the ids -N..-1 in list order). When
+// an account is stored, its name may enter a file name and it has no such file yet, the list is
+// saved as that account's file and the former file removed after the commit; otherwise the
+// former file stays as it is, so that no lines are lost.
+LegacyOutcome adoptLegacyListFile(const QString& folder, ListKind kind, const QString& storedUser,
+                                  LineList& list, const ReadContext& context);

@@ -109,6 +109,8 @@ class ListFilesTest : public QObject {
   void readerContentForms();
   void pingIsOneDrawPerElement();
   void favouriteOfATodayLineIsThatLine();
+  void legacyFiles_data();
+  void legacyFiles();
 
  private:
   QTemporaryDir dir_;
@@ -544,6 +546,51 @@ void ListFilesTest::favouriteOfATodayLineIsThatLine() {
   ports.at(50050)->setLineInfo(nullptr);
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   QVERIFY(!watched);
+}
+
+void ListFilesTest::legacyFiles_data() {
+  QTest::addColumn<QString>("storedUser");
+  QTest::addColumn<bool>("ownFileExists");
+  QTest::addColumn<bool>("adopted");
+  QTest::newRow("stored account") << "bob" << false << true;
+  QTest::newRow("own file exists") << "bob" << true << false;
+  QTest::newRow("no stored account") << "" << false << false;
+  QTest::newRow("name unfit for a file") << "../bob" << false << false;
+}
+
+void ListFilesTest::legacyFiles() {
+  QFETCH(QString, storedUser);
+  QFETCH(bool, ownFileExists);
+  QFETCH(bool, adopted);
+  const PayloadCipher cipher = mainCipher();
+  QTemporaryDir folder;
+  const QString legacy = folder.filePath(QStringLiteral("favouriteList.json"));
+  const QString own = folder.filePath(QStringLiteral("bob_favouriteList.json"));
+  const QByteArray legacyBytes = cipher.encrypt(
+      QJsonDocument(QJsonArray{element("a", 10, 0, {{"id", 7}}), element("b", 10, 0, {{"id", 9}}),
+                               element("c", 10, 0, {{"id", 8}})})
+          .toJson(QJsonDocument::Compact));
+  writeRaw(legacy, legacyBytes);
+  if (ownFileExists) writeRaw(own, "the user's own");
+  PortTable ports;
+  LineList list;
+  const LegacyOutcome outcome =
+      adoptLegacyListFile(folder.path(), ListKind::favourite, storedUser, list, ReadContext{cipher, kNow, ports.entries, {}});
+  QVERIFY(outcome.read);
+  QCOMPARE(outcome.adopted, adopted);
+  QStringList renumbered;
+  for (const LinePtr& line : list) renumbered << line->getIp() + QString::number(line->getId());
+  QCOMPARE(renumbered, (QStringList{"b-3", "c-2", "a-1"}));  // by id first, then -N..-1
+  QCOMPARE(QFileInfo::exists(legacy), !adopted);
+  if (!adopted) QCOMPARE(readAll(legacy), legacyBytes);
+  if (ownFileExists) QCOMPARE(readAll(own), QByteArray("the user's own"));
+  if (adopted) {
+    LineList back;
+    readListFile(own, ListKind::favourite, back, ReadContext{cipher, kNow, ports.entries, {}});
+    QCOMPARE(back.size(), 3);
+    QCOMPARE(back.at(0)->getIp(), QStringLiteral("a"));  // -1 is the largest id
+  }
+  QVERIFY(!QFileInfo::exists(folder.filePath(QStringLiteral("../bob_favouriteList.json"))));
 }
 
 ORV_QTEST_MAIN(ListFilesTest)
