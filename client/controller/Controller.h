@@ -40,6 +40,7 @@ class QNetworkReply;
 class QNetworkRequest;
 class QTimer;
 class QUdpSocket;
+class QUrl;
 class QUrlQuery;
 class ProxyServerInfo;
 
@@ -101,16 +102,23 @@ class Controller : public QObject {
   // ---- web requests, their replies and failures (requests.cpp, dispatch.cpp, routes.cpp) ----
   // Appends one value part and its trace entry (the form's object name).
   bool addFormData(QHttpMultiPart* form, const QString& name, const QByteArray& value);
+  // Appends one file part streamed from the file; a file that cannot be opened is left out
+  // (logged, false).
+  bool addFormFile(QHttpMultiPart* form, const QString& name, const QString& path);
+  // The common request headers of the form posts; the engine gets none of the account's secrets.
   void setRequestHeaders(QNetworkRequest& request) const;
-  // Asynchronous form post; its reply goes to replyReadyRead, its time-out to dealReplyTimeOut.
-  void httpRequestFormdate(const QString& url, QHttpMultiPart* form, const QString& tag,
-                           bool guard);
-  void httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPart* form, const QString& tag,
+  // Asynchronous form posts; the reply goes to replyReadyRead, its time-out to dealReplyTimeOut.
+  // True only when posted (not refused by the duplicate guard, a reply was made).
+  bool httpRequestFormdate(const QString& url, QHttpMultiPart* form, const QString& tag, bool guard);
+  bool httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPart* form, const QString& tag,
                                       bool guard, int seconds);
   void httpRequestByGet(const QString& url, const QUrlQuery& query);
   // Blocking requests: a nested event loop without user input, 15 s for a post, 5 s for a get.
   void syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag);
   void syncHttpGet(const QString& url, const QUrlQuery& query);
+  // Blocking GET of the public-IP echo; its body as received, empty on a failure. Never
+  // dispatched.
+  QString getPublicIPv4By3RdApi(const QString& url);
   // The failure path of a request: its route's failure row, then the count of a counted route.
   void dealReplyTimeOut(const QString& routeAndTag);
   // The one reply dispatcher: deciphers, parses and hands the answer to its route's row.
@@ -385,7 +393,11 @@ class Controller : public QObject {
   QNetworkReply* postForm(QNetworkAccessManager* manager, const QString& url, QHttpMultiPart* form,
                           const QString& tag, const char* tracePrefix, const char* sender);
   // Waits for a blocking request and hands it to the dispatcher or to dealReplyTimeOut.
-  void finishBlockingRequest(QNetworkReply* reply, const QString& url, int limitMs);
+  void finishBlockingRequest(QNetworkReply* reply, int limitMs, bool logStatus);
+  // A request for the URL with the client's trust store.
+  QNetworkRequest newRequest(const QUrl& url) const;
+  // The trust store of every request: the certificates of caFile, or the system's when empty.
+  void useTrustStore(const QString& caFile);
   // The folder of the client's executable.
   QString programDir() const;
   // One list file: the signed-in user's file of the list, and one reader over the lists.

@@ -115,8 +115,9 @@ void RequestsTest::replyNamesSplitIntoRouteAndTag() {
   // A tag holding a route does not reach the URL part.
   QCOMPARE(urlPartOf(QStringLiteral("http://h/a|/api/set_port_ISP|x")),
            QStringLiteral("http://h/a"));
+  // The tag is everything after the first "|": a "|" typed into a remark survives.
   QCOMPARE(tagPartOf(QStringLiteral("http://h/a|/api/set_port_ISP|x")),
-           QStringLiteral("/api/set_port_ISP"));
+           QStringLiteral("/api/set_port_ISP|x"));
 
   // Service pages opened signed in.
   QCOMPARE(withAutoLogin("https://w/login", "autologin=", "t0"),
@@ -169,7 +170,9 @@ void RequestsTest::bindThroughTheEngine() {
   QCOMPARE(FakeEngine::field(sent, "open_port"), QByteArray("<absent>"));  // a charged bind
   QCOMPARE(FakeEngine::field(sent, "lang"), QByteArray("traditional"));
   QVERIFY(sent.body.lastIndexOf("name=\"lang\"") > sent.body.lastIndexOf("name=\"client_ip\""));
-  QVERIFY(sent.head.contains("Authorization: Bearer "));
+  // The engine gets the common headers but none of the account's secrets.
+  QVERIFY(!sent.head.contains("Authorization"));
+  QVERIFY(!sent.head.contains("session-id"));
   QVERIFY(sent.head.contains("language: en"));
 
   // Port 0 now takes the next free port and skips the program port; a refusal comes plain, a
