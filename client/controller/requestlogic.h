@@ -15,7 +15,8 @@ inline bool isSecretField(const QString& name) {
   return name == QLatin1String("password") || name == QLatin1String("pwd") ||
          name == QLatin1String("token") || name == QLatin1String("user_session") ||
          name == QLatin1String("session_id") || name == QLatin1String("sessionid") ||
-         name == QLatin1String("authsession") || name.endsWith(QLatin1String("key"), Qt::CaseInsensitive);
+         name == QLatin1String("authsession") ||
+         name.endsWith(QLatin1String("key"), Qt::CaseInsensitive);
 }
 
 // The trace entry of one form part: name, "=", value, "|", with a secret value masked.
@@ -66,7 +67,8 @@ inline QJsonValue redactedValue(const QJsonValue& value) {
   if (!value.isObject()) return value;
   QJsonObject object = value.toObject();
   for (auto it = object.begin(); it != object.end(); ++it)
-    it.value() = isSecretField(it.key()) ? QJsonValue(QStringLiteral("******")) : redactedValue(it.value());
+    it.value() =
+        isSecretField(it.key()) ? QJsonValue(QStringLiteral("******")) : redactedValue(it.value());
   return object;
 }
 

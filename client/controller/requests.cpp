@@ -42,8 +42,9 @@ void dropReply(QNetworkReply* reply, QObject* receiver) {
 }
 
 void logNetworkErrors(QNetworkReply* reply, QObject* context) {
-  QObject::connect(reply, &QNetworkReply::errorOccurred, context,
-                   [](QNetworkReply::NetworkError error) { qDebug() << "Network Error Code:" << error; });
+  QObject::connect(
+      reply, &QNetworkReply::errorOccurred, context,
+      [](QNetworkReply::NetworkError error) { qDebug() << "Network Error Code:" << error; });
 }
 
 // Waits for the reply in a nested event loop that holds back user input only: other replies,
@@ -81,8 +82,9 @@ bool Controller::addFormFile(QHttpMultiPart* form, const QString& name, const QS
     return false;
   }
   QHttpPart part;
-  part.setRawHeader("Content-Disposition",
-                    QStringLiteral("form-data; name=\"%1\";filename=\"%2\"").arg(name, path).toUtf8());
+  part.setRawHeader(
+      "Content-Disposition",
+      QStringLiteral("form-data; name=\"%1\";filename=\"%2\"").arg(name, path).toUtf8());
   part.setBodyDevice(file);
   form->append(part);
   form->setObjectName(form->objectName() + name + QLatin1Char('=') + path + QLatin1Char('|'));
@@ -189,8 +191,8 @@ void Controller::syncHttpPost(const QString& url, QHttpMultiPart* form, const QS
     return;
   }
   addFormData(form, QStringLiteral("lang"), identity.lang.toUtf8());
-  QNetworkReply* reply = postForm(requests.syncNetworkManager, url, form, tag, "syncHttpPost req:",
-                                  "syncHttpPost");
+  QNetworkReply* reply =
+      postForm(requests.syncNetworkManager, url, form, tag, "syncHttpPost req:", "syncHttpPost");
   if (reply != nullptr) finishBlockingRequest(reply, requests.syncPostTimeoutMs, true);
 }
 
@@ -214,14 +216,15 @@ void Controller::finishBlockingRequest(QNetworkReply* reply, int limitMs, bool l
     qDebug().noquote() << "resp:" << name << "code:" << httpStatus(reply)
                        << "bytes=" << reply->bytesAvailable();
   if (!finished) {
-    qDebug().noquote() << reply->url().toString() << ":" << "timeout :" << limitMs / 1000
-                       << "seconds";
+    qDebug().noquote() << reply->url().toString() << ":"
+                       << "timeout :" << limitMs / 1000 << "seconds";
     dealReplyTimeOut(name);
     dropReply(reply, this);
     return;
   }
   if (reply->error() != QNetworkReply::NoError) {
-    qDebug().noquote() << reply->url().toString() << ":" << "<reply error:" << reply->error();
+    qDebug().noquote() << reply->url().toString() << ":"
+                       << "<reply error:" << reply->error();
     dealReplyTimeOut(name);
     dropReply(reply, this);
     return;
@@ -241,10 +244,11 @@ QString Controller::getPublicIPv4By3RdApi(const QString& url) {
   logNetworkErrors(reply, this);
   QString result;
   if (!waitForReply(reply, requests.publicIpTimeoutMs))
-    qDebug().noquote() << url << reply->url().toString() << ":" << "timeout :"
-                       << requests.publicIpTimeoutMs / 1000 << "seconds";
+    qDebug().noquote() << url << reply->url().toString() << ":"
+                       << "timeout :" << requests.publicIpTimeoutMs / 1000 << "seconds";
   else if (reply->error() != QNetworkReply::NoError)
-    qDebug().noquote() << url << ":" << "<reply error:" << reply->error();
+    qDebug().noquote() << url << ":"
+                       << "<reply error:" << reply->error();
   else
     result = QString::fromUtf8(reply->readAll());
   dropReply(reply, this);
@@ -264,8 +268,9 @@ void Controller::replyReadyRead() {
     const QByteArray body = reply->readAll();
     dealJsonData(reply, body);
   } else {
-    qDebug().nospace().noquote() << reply->url().toString() << ":" << "<reply error:"
-                                 << reply->error() << "><code:" << httpStatus(reply) << ">";
+    qDebug().nospace().noquote() << reply->url().toString() << ":"
+                                 << "<reply error:" << reply->error()
+                                 << "><code:" << httpStatus(reply) << ">";
     dealReplyTimeOut(name);
   }
   reply->close();
