@@ -106,9 +106,6 @@ void Controller::dealProxyServerInfo(QJsonObject& a, const QString& tag) {
 void Controller::dealProxyServerUnlimitInfo(QJsonObject& a) {
   reportAnswer("dealProxyServerUnlimitInfo", a, 0, &Controller::getUnlimitLineListStatus);
 }
-void Controller::dealAreaList(QJsonObject& a) {
-  reportAnswer("dealAreaList", a, 0, &Controller::getAreaListStatus);
-}
 void Controller::dealCheckIp(QJsonObject& a) {
   const int code = codeOf(a);
   if (code == 0)
@@ -304,80 +301,12 @@ void Controller::dealAllAndTodayProxyList(const QString& ip, int port, bool isNe
   qDebug() << "dealAllAndTodayProxyList" << ip << port << isNeedCharge << returnCode;
   if (returnCode == 1) return;
   // A failed bind leaves the IP's line unbound; the port table is not changed.
-  for (QList<QObject*>* list : {&lists.proxyServerInfoList, &lists.proxyTodayServerInfoList,
-                                &lists.proxyFavouriteInfoList}) {
-    for (QObject* object : *list) {
-      auto* line = qobject_cast<ProxyServerInfo*>(object);
-      if (line == nullptr || line->getIp() != ip) continue;
+  for (const LineList* list : {&lists.proxyServerInfoList, &lists.proxyTodayServerInfoList,
+                               &lists.proxyFavouriteInfoList}) {
+    if (const LinePtr line = list->firstWithIp(ip)) {
       line->setBindPort(0);
       line->setBindTime(0);
       return;
     }
   }
-}
-
-bool Controller::saveJsonFile(const QList<QObject*>& list, const QString& fileName, bool, bool) {
-  QJsonArray lines;
-  for (QObject* object : list) {
-    QJsonObject entry;
-    const QMetaObject* meta = object->metaObject();
-    for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
-      entry.insert(QString::fromLatin1(meta->property(i).name()),
-                   QJsonValue::fromVariant(meta->property(i).read(object)));
-    lines.append(entry);
-  }
-  const QByteArray json = QJsonDocument(lines).toJson(QJsonDocument::Compact);
-  if (!ensureDirExists(files.cacheFilePath)) return false;
-  QFile::setPermissions(files.cacheFilePath,
-                        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-  QSaveFile file(files.cacheFilePath + QLatin1Char('/') + fileName);
-  if (!file.open(QIODevice::WriteOnly)) {
-    qDebug() << "saveJsonFile cannot open" << fileName;
-    return false;
-  }
-  file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-  file.write(files.encryptListFiles ? files.payloadCipher.encrypt(json) : json);
-  return file.commit();
-}
-
-namespace {
-
-// The user name as part of a file name, or empty when it could leave the folder.
-QString fileSafeName(const QString& name) {
-  if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-      name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-      name.contains(QChar(0)))
-    return QString();
-  return name;
-}
-
-}  // namespace
-
-bool Controller::saveUserList(const QList<QObject*>& list, const QString& suffix) {
-  const QString user = fileSafeName(UserInfo::getInstance()->userName);
-  if (user.isEmpty()) {
-    qDebug() << "no user name fit for a file name; the list is not saved";
-    return false;
-  }
-  return saveJsonFile(list, user + suffix, false, false);
-}
-
-bool Controller::saveTodayList() {
-  return saveUserList(lists.proxyTodayServerInfoList, QStringLiteral("_todayList.json"));
-}
-bool Controller::saveFavouriteList() {
-  return saveUserList(lists.proxyFavouriteInfoList, QStringLiteral("_favouriteList.json"));
-}
-bool Controller::saveTodayUnlimitList() {
-  return saveUserList(lists.proxyTodayUnlimtSerList, QStringLiteral("_todayUnlimitList.json"));
-}
-bool Controller::saveFavouriteUnlimitList() {
-  return saveUserList(lists.proxyFavouriteUnlimitInfoList,
-                      QStringLiteral("_favouriteUnlimitList.json"));
-}
-bool Controller::saveTodayISPList() {
-  return saveUserList(staticIps.proxyTodayISPList, QStringLiteral("_todayISPList.json"));
-}
-bool Controller::saveTodayDCList() {
-  return saveUserList(staticIps.proxyTodayDCList, QStringLiteral("_todayDCList.json"));
 }

@@ -87,7 +87,7 @@ const std::vector<Route>& Controller::routeTable() {
        answerAndTag<&Controller::dealCheckPortSession>,
        [](Controller& c, const QString&) {
          if (!c.lists.proxyCheckIpInfoList.isEmpty())
-           qobject_cast<ProxyServerInfo*>(c.lists.proxyCheckIpInfoList.first())->setProxyStatus(-1);
+           c.lists.proxyCheckIpInfoList.first()->setProxyStatus(-1);
          emit c.checkPortSessionTimeout();
        }},
       {&A::setPortIspRoute, counted(Payload::data, 0, tag, true),
@@ -114,7 +114,8 @@ const std::vector<Route>& Controller::routeTable() {
       {&A::unlimitListRoute, facts(Payload::data, 0),
        answerOnly<&Controller::dealProxyServerUnlimitInfo>,
        emitTimeout<&Controller::getUnlimitLineListTimeout>},
-      {&A::areaListRoute, facts(Payload::data, 0), answerOnly<&Controller::dealAreaList>,
+      {&A::areaListRoute, facts(Payload::data, 0),
+       [](Controller& c, QJsonObject& answer, const QString&) { c.dealAreaList(answer, false); },
        emitTimeout<&Controller::getAreaListTimeout>},
       {&A::checkIpRoute, facts(Payload::retData, 0), answerOnly<&Controller::dealCheckIp>,
        emitTimeout<&Controller::checkIpStatusTimeout>},

@@ -21,14 +21,8 @@ void Controller::uploadClientLog(const QString& level, const QString& desc) {
 }
 
 void Controller::uploadTarnwickException(const QString& ip) {
-  QString sessionId;
-  for (QObject* object : lists.proxyTodayServerInfoList) {
-    const auto* line = qobject_cast<const ProxyServerInfo*>(object);
-    if (line != nullptr && line->getIp() == ip) {
-      sessionId = line->getSessionId();
-      break;
-    }
-  }
+  const LinePtr line = lists.proxyTodayServerInfoList.firstWithIp(ip);
+  const QString sessionId = line ? line->getSessionId() : QString();
   QHttpMultiPart* form = userNameForm(true);
   addFormData(form, QStringLiteral("ip"), ip.toUtf8());
   addFormData(form, QStringLiteral("session_id"), sessionId.toUtf8());

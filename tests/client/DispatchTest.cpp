@@ -147,8 +147,9 @@ void DispatchTest::rowsReachTheirHandlers_data() {
       {"getChangeIpStatus(true, m)"});
   row("unlimited list", "res:/unlimit/get_unlimit_list|", R"({"code":0,"msg":"m"})",
       {"getUnlimitLineListStatus(true, m)"});
+  // A refused area list says nothing of the service's message.
   row("area list", "res:/api/get_area_list|", R"({"code":3,"msg":"m"})",
-      {"getAreaListStatus(false, m)"});
+      {"getAreaListStatus(false, )"});
   row("check ip", "api:/api/check/ip/test|", R"({"code":0,"msg":"m","ret_data":{"ip":"1.2.3.4"}})",
       {"checkIpStatus(true, 1.2.3.4, m, 0)"});
   row("proxy check", "engine:/api/checkProxy|1.2.3.4^", R"({"code":-2,"msg":"m"})", {},
@@ -372,13 +373,13 @@ void DispatchTest::bindTimeOutReportsTheLine() {
   c->addresses.webDomain = service.base();
   service.answer("/api/errorupload", R"({"code":0})");
   c->identity.localOutIp = QStringLiteral("198.51.100.9");
-  auto* listed = new ProxyServerInfo();
+  const LinePtr listed = makeLine();
   listed->setIp(QStringLiteral("203.0.113.5"));
   listed->setBindPort(50000);
-  c->lists.proxyServerInfoList << listed;
-  auto* checked = new ProxyServerInfo();
+  c->lists.proxyServerInfoList.append(listed);
+  const LinePtr checked = makeLine();
   checked->setIp(QStringLiteral("203.0.113.5"));
-  c->lists.proxyCheckIpInfoList << checked;
+  c->lists.proxyCheckIpInfoList.append(checked);
   c->requests.waitSetPortChan = 1;
   SignalLog log(c);
 
@@ -426,8 +427,6 @@ void DispatchTest::bindTimeOutReportsTheLine() {
 
   c->lists.proxyServerInfoList.clear();
   c->lists.proxyCheckIpInfoList.clear();
-  delete listed;
-  delete checked;
   c->addresses.webDomain = webDomain;
 }
 

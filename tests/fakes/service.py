@@ -119,6 +119,31 @@ ENGINE_ROUTES = [
     ("api", "POST", engine_web.TODAY_COUNT),
 ]
 
+# The area list's canned answer: a few countries with states and cities, then plain numbered
+# ones, 120 in all, so that a client takes it (it refuses fewer than 100 countries).
+AREA_SAMPLES = [
+    ("US", "United States", [("CA", "California", [("LA", "Los Angeles"), ("SJ", "San Jose")]),
+                             ("TX", "Texas", [("AUS", "Austin")])]),
+    ("DE", "Germany", [("BY", "Bayern", [("MUC", "München")]), ("BE", "Berlin", [])]),
+    ("JP", "Japan", [("13", "Tokyo", [("SHJ", "Shinjuku")])]),
+    ("BR", "Brazil", [("SP", "São Paulo", [("SAO", "São Paulo")])]),
+]
+
+
+def area_list(count: int = 120) -> list:
+    """The data of an area-list answer with count countries."""
+    countries = [{"code": code, "name": name,
+                  "state_list": [{"code": s_code, "name": s_name,
+                                  "city_list": [{"code": c_code, "name": c_name} for c_code, c_name in cities]}
+                                 for s_code, s_name, cities in states]}
+                 for code, name, states in AREA_SAMPLES]
+    for i in range(len(countries), count):
+        countries.append({"code": f"Z{i:03d}", "name": f"Country {i:03d}",
+                          "state_list": [{"code": "S1", "name": "State One",
+                                          "city_list": [{"code": "C1", "name": "City One"}]}]})
+    return countries[:count]
+
+
 DEFAULT_ACCOUNT = {
     "username": "demo", "password": "demo-pass", "uid": 1001, "email": "demo@orvanet.invalid",
     "session_id": "fake-session-id", "token": "fake-token", "server": "", "expire_time": 0,
@@ -332,6 +357,8 @@ class FakeService:
             return {"code": 0, "msg": "success", "ret_data": {"ip": self.public_ip}}
         if path == "/ClientSource/img.json":
             return {"AD": [], "PIC": []}
+        if path == "/api/get_area_list":
+            return {"code": 0, "msg": "success", "data": area_list()}
         answer = {"code": 0 if code is None else code, "msg": "success"}
         if key:
             answer[key] = copy.deepcopy(payload)
