@@ -135,15 +135,18 @@ int main(int argc, char* argv[]) {
   QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei")));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/small.ico")));
 
-  QmlLanguage qmlLanguage;
   registerQmlTypes();
   qDebug() << "qmlRegisterType finish";
 
   int exitCode = 0;
   {
+    // Made after the engine, which it retranslates, but destroyed after it: the pages' bindings
+    // read it until the engine is gone.
+    std::unique_ptr<QmlLanguage> qmlLanguage;
     QQmlApplicationEngine engine;
+    qmlLanguage = std::make_unique<QmlLanguage>(&app, &engine);
     QuickTool quickTool;
-    setContextObjects(engine.rootContext(), &qmlLanguage, &quickTool);
+    setContextObjects(engine.rootContext(), qmlLanguage.get(), &quickTool);
     qDebug() << "engine.rootContext() finish";
 
     QWindow* mainWindow = nullptr;
