@@ -434,6 +434,7 @@ Window {
 
     ToastByWinRT {
         id: toastByWinRTId
+        objectName: "toastByWinRT"
     }
 
     // ---- the window ----
@@ -1106,6 +1107,7 @@ Window {
 
     SystemTrayIcon {
         id: systemTray
+        objectName: "systemTray"
         visible: true
         icon: "qrc:/image/small.ico"
         toolTip: qsTr("Orvanet Proxy") + qmlLanguage.emptyString
