@@ -18,7 +18,7 @@ void Controller::getUserTokenSync() {
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   addFormData(form, QStringLiteral("userinfo"), user->userName.toUtf8());
   addFormData(form, QStringLiteral("password"), user->password.toUtf8());
-  syncHttpPost(setTokenUrl, form, QString());
+  syncHttpPost(addresses.setTokenUrl, form, QString());
 }
 
 void Controller::dealUserToken(QJsonObject& answer) {
@@ -33,27 +33,27 @@ void Controller::dealUserToken(QJsonObject& answer) {
   user->tokenUTC = uint(stamp > 0 ? stamp : QDateTime::currentSecsSinceEpoch());
 }
 
-void Controller::getWebClientSourceImg() { syncHttpGet(clientSourceImgUrl, QUrlQuery()); }
+void Controller::getWebClientSourceImg() { syncHttpGet(addresses.clientSourceImgUrl, QUrlQuery()); }
 
 void Controller::dealGetClientSourceImg(QJsonObject& answer) {
-  clientSourceImgList.clear();
+  pictures.clientSourceImgList.clear();
   for (const QString& kind : {QStringLiteral("AD"), QStringLiteral("PIC")}) {
     for (const QJsonValue& value : answer.value(kind).toArray()) {
       const QJsonObject picture = value.toObject();
-      clientSourceImgList.append(QVariantMap{
-          {QStringLiteral("type"), kind},
-          {QStringLiteral("name"), picture.value(QStringLiteral("name")).toString()},
-          {QStringLiteral("url"), picture.value(QStringLiteral("url")).toString()}});
+      pictures.clientSourceImgList.append(
+          QVariantMap{{QStringLiteral("type"), kind},
+                      {QStringLiteral("name"), picture.value(QStringLiteral("name")).toString()},
+                      {QStringLiteral("url"), picture.value(QStringLiteral("url")).toString()}});
     }
   }
-  qDebug() << "client source pictures:" << clientSourceImgList.size();
+  qDebug() << "client source pictures:" << pictures.clientSourceImgList.size();
 }
 
 bool Controller::readASNInfo() {
-  QFile file(programDir() + QLatin1Char('/') + asnFileName);
+  QFile file(programDir() + QLatin1Char('/') + lists.asnFileName);
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
   for (const QString& line : lines)
-    if (line.split(QLatin1Char(',')).size() == 2) asnList.append(line);
+    if (line.split(QLatin1Char(',')).size() == 2) lists.asnList.append(line);
   return true;
 }

@@ -70,7 +70,7 @@ ProxyServerInfo* Controller::fileBoundLine(QList<QObject*>& today,
     SetSameIPDiffPort(line, QStringLiteral("bound again on another port"));
   line->setBindPort(port);
   line->setBindTime(int(QDateTime::currentSecsSinceEpoch()));
-  if (PortInfo* entry = portEntry(portInfoList, port)) {
+  if (PortInfo* entry = portEntry(ports.portInfoList, port)) {
     entry->setUsed(true);
     entry->setLineInfo(line);
     entry->setOperateTime(uint(line->getBindTime()));
@@ -94,10 +94,11 @@ struct Controller::BindRequest {
 void Controller::bindLine(BindVariant variant, BindRequest bind) {
   const bool planKeyed = variant == BindVariant::resid || variant == BindVariant::unlimited;
   if (bind.port == 0) {
-    bind.port = firstBindablePort(portInfoList, programPort);
+    bind.port = firstBindablePort(ports.portInfoList, engine.programPort);
     if (bind.port == 0) {
       qDebug() << "port is full";
-      emit setPortSessionStatus(false, QStringLiteral("No more port to bind,Please reset port range."));
+      emit setPortSessionStatus(false,
+                                QStringLiteral("No more port to bind,Please reset port range."));
       return;
     }
     if (!planKeyed) bind.openPort = bind.isNeedCharge ? 0 : bind.port;
@@ -105,23 +106,25 @@ void Controller::bindLine(BindVariant variant, BindRequest bind) {
   if (planKeyed) bind.openPort = bind.port;
   QString planKey;
   if (planKeyed) {
-    planKey = variant == BindVariant::resid
-                  ? planKeyOf(bind.ip, {&proxyResidServerInfoList, &proxyTodayResidSerList,
-                                        &proxyFavouriteResidInfoList})
-                  : planKeyOf(bind.ip, {&proxyServerUnlimitInfoList, &proxyTodayUnlimtSerList,
-                                        &proxyFavouriteUnlimitInfoList});
+    planKey =
+        variant == BindVariant::resid
+            ? planKeyOf(bind.ip, {&lists.proxyResidServerInfoList, &lists.proxyTodayResidSerList,
+                                  &lists.proxyFavouriteResidInfoList})
+            : planKeyOf(bind.ip, {&lists.proxyServerUnlimitInfoList, &lists.proxyTodayUnlimtSerList,
+                                  &lists.proxyFavouriteUnlimitInfoList});
     if (planKey.isEmpty()) {
       qDebug() << "No planType with ip=" << bind.ip;
       emit setPortSessionStatus(false, QStringLiteral("No planType with ip=") + bind.ip);
       return;
     }
   }
-  if (PortInfo* entry = portEntry(portInfoList, bind.port))
+  if (PortInfo* entry = portEntry(ports.portInfoList, bind.port))
     entry->setOperateTime(uint(QDateTime::currentSecsSinceEpoch()));
-  ++waitSetPortChan;
+  ++requests.waitSetPortChan;
 
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  addFormData(form, QStringLiteral("user_session"), payloadCipher.encrypt(UserInfo::getInstance()->userName).toUtf8());
+  addFormData(form, QStringLiteral("user_session"),
+              files.payloadCipher.encrypt(UserInfo::getInstance()->userName).toUtf8());
   addFormData(form, QStringLiteral("area"), bind.area.toUtf8());
   addFormData(form, QStringLiteral("session_id"), bind.sessionId.toUtf8());
   addFormData(form, QStringLiteral("region"), bind.region.toUtf8());
@@ -129,7 +132,7 @@ void Controller::bindLine(BindVariant variant, BindRequest bind) {
   // Only a re-bind within the paid period names its earlier port; the engine files it at once.
   if (bind.openPort != 0 && !bind.isNeedCharge)
     addFormData(form, QStringLiteral("open_port"),
-                payloadCipher.encrypt(QString::number(bind.openPort)).toUtf8());
+                files.payloadCipher.encrypt(QString::number(bind.openPort)).toUtf8());
   addFormData(form, QStringLiteral("sn"), bind.sn.toUtf8());
   addFormData(form, QStringLiteral("server"), bind.server.toUtf8());
   addFormData(form, QStringLiteral("client_ip"), bind.ip.toUtf8());
@@ -139,11 +142,12 @@ void Controller::bindLine(BindVariant variant, BindRequest bind) {
     addFormData(form, QStringLiteral("plan_type_key"), planKey.toUtf8());
     addFormData(form, QStringLiteral("unlimit_server"), UserInfo::getInstance()->server.toUtf8());
   }
-  QStringList tag{QString::number(bind.port), bind.isNeedCharge ? QStringLiteral("1") : QStringLiteral("0"),
-                  bind.ip};
+  QStringList tag{QString::number(bind.port),
+                  bind.isNeedCharge ? QStringLiteral("1") : QStringLiteral("0"), bind.ip};
   if (variant == BindVariant::socks5Checked) tag << bind.module;
   if (planKeyed) tag << QStringLiteral("isUnlimit");
-  syncHttpPost(localApiBase + setPortSessionRoute, form, tag.join(QLatin1Char(':')));
+  syncHttpPost(addresses.localApiBase + addresses.setPortSessionRoute, form,
+               tag.join(QLatin1Char(':')));
 }
 
 void Controller::setPortSession(const QString& sessionId, const QString& ip, int port,
@@ -164,8 +168,8 @@ void Controller::setPortSessionExt(const QString& sessionId, const QString& ip, 
 
 void Controller::setPortSessionResid(const QString& sessionId, const QString& ip, int port,
                                      const QString& server, const QString& sn, int openPort,
-                                     const QString& area, const QString& region,
-                                     bool isNeedCharge, bool) {
+                                     const QString& area, const QString& region, bool isNeedCharge,
+                                     bool) {
   bindLine(BindVariant::resid,
            {sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, {}});
 }
@@ -181,29 +185,33 @@ void Controller::setPortSessionS5U(const QString& sessionId, const QString& ip, 
 void Controller::setPortISP(const QString& sessionId, const QString& ip, int port, uint duration,
                             uint expireTime, bool, const QString& region, const QString& type) {
   Q_UNUSED(sessionId)
-  if (port == 0) port = firstBindablePort(portInfoList, programPort);
+  if (port == 0) port = firstBindablePort(ports.portInfoList, engine.programPort);
   if (port == 0) {
     qDebug() << "port is full";
-    emit setPortSessionStatus(false, QStringLiteral("No more port to bind,Please reset port range."));
+    emit setPortSessionStatus(false,
+                              QStringLiteral("No more port to bind,Please reset port range."));
     return;
   }
-  if (PortInfo* entry = portEntry(portInfoList, port))
+  if (PortInfo* entry = portEntry(ports.portInfoList, port))
     entry->setOperateTime(uint(QDateTime::currentSecsSinceEpoch()));
-  ++waitSetPortChan;
+  ++requests.waitSetPortChan;
   const UserInfo* user = UserInfo::getInstance();
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  addFormData(form, QStringLiteral("username"), payloadCipher.encrypt(user->userName).toUtf8());
-  addFormData(form, QStringLiteral("password"), payloadCipher.encrypt(user->password).toUtf8());
+  addFormData(form, QStringLiteral("username"),
+              files.payloadCipher.encrypt(user->userName).toUtf8());
+  addFormData(form, QStringLiteral("password"),
+              files.payloadCipher.encrypt(user->password).toUtf8());
   addFormData(form, QStringLiteral("ip"), ip.toUtf8());
   addFormData(form, QStringLiteral("port"), QByteArray::number(port));
   addFormData(form, QStringLiteral("ipTime"), QByteArray::number(duration));
   addFormData(form, QStringLiteral("expire_time"), QByteArray::number(expireTime));
   const QString tag = QStringList{QString::number(port), ip, region, type}.join(QLatin1Char(':'));
-  syncHttpPost(localApiBase + setPortIspRoute, form, tag);
+  syncHttpPost(addresses.localApiBase + addresses.setPortIspRoute, form, tag);
 }
 
 void Controller::setPortDC(const QString& sessionId, const QString& ip, int port, uint duration,
-                           uint expireTime, bool usable, const QString& region, const QString& type) {
+                           uint expireTime, bool usable, const QString& region,
+                           const QString& type) {
   setPortISP(sessionId, ip, port, duration, expireTime, usable, region, type);
 }
 
@@ -222,7 +230,8 @@ void Controller::dealSetPortSession(QJsonObject& answer, const QString& tag) {
     UserInfo::getInstance()->ipNums = data.value(QStringLiteral("user_rem_ip_num")).toInt();
   const int returnCode = data.value(QStringLiteral("return_code")).toInt();
   if (returnCode != 1) {
-    qDebug() << "bind fail" << "bind_message=" << data.value(QStringLiteral("bind_message")).toString()
+    qDebug() << "bind fail"
+             << "bind_message=" << data.value(QStringLiteral("bind_message")).toString()
              << "return_code=" << returnCode;
     emit setPortSessionStatus(false, QStringLiteral("Binding ") + ip + QLatin1Char(':') +
                                          QString::number(port) +
@@ -232,11 +241,13 @@ void Controller::dealSetPortSession(QJsonObject& answer, const QString& tag) {
   // The bound line goes into its plan's today list and the port table refers to it.
   const bool unlimited = fields.value(3) == QLatin1String("isUnlimit");
   if (unlimited)
-    fileBoundLine(proxyTodayUnlimtSerList, {&proxyServerUnlimitInfoList, &proxyFavouriteUnlimitInfoList},
-                  ip, port);
+    fileBoundLine(lists.proxyTodayUnlimtSerList,
+                  {&lists.proxyServerUnlimitInfoList, &lists.proxyFavouriteUnlimitInfoList}, ip,
+                  port);
   else
-    fileBoundLine(proxyTodayServerInfoList, {&proxyServerInfoList, &proxyFavouriteInfoList}, ip, port);
-  if (PortInfo* entry = portEntry(portInfoList, port))
+    fileBoundLine(lists.proxyTodayServerInfoList,
+                  {&lists.proxyServerInfoList, &lists.proxyFavouriteInfoList}, ip, port);
+  if (PortInfo* entry = portEntry(ports.portInfoList, port))
     entry->setPlanType(unlimited ? PlanKind::s5Unlimited : PlanKind::socks5);
   emit setPortSessionStatus(true, QStringLiteral("Bind Success!"));
 }
@@ -251,15 +262,31 @@ void Controller::dealSetPortISP(QJsonObject& answer, const QString& tag) {
   const int port = fields.value(0).toInt();
   const QString ip = fields.value(1);
   const bool dc = fields.value(3) == QLatin1String("1");
-  fileBoundLine(dc ? proxyTodayDCList : proxyTodayISPList, {&proxyISPServerInfoList}, ip, port);
-  if (PortInfo* entry = portEntry(portInfoList, port)) entry->setPlanType(dc ? PlanKind::dc : PlanKind::isp);
+  fileBoundLine(dc ? staticIps.proxyTodayDCList : staticIps.proxyTodayISPList,
+                {&staticIps.proxyISPServerInfoList}, ip, port);
+  if (PortInfo* entry = portEntry(ports.portInfoList, port))
+    entry->setPlanType(dc ? PlanKind::dc : PlanKind::isp);
   emit setPortSessionStatus(true, QStringLiteral("Bind Success!"));
 }
 
 void Controller::SetSameIPDiffPort(ProxyServerInfo* line, const QString& text) {
-  PortInfo* entry = portEntry(portInfoList, line->getBindPort());
+  PortInfo* entry = portEntry(ports.portInfoList, line->getBindPort());
   if (entry == nullptr) return;
   qDebug() << entry->getPort() << text << "set free";
   entry->setUsed(false);
   entry->setLineInfo(nullptr);
+}
+
+void Controller::dealBindTimeOut(const QString& tag, bool staticIp) {
+  // Single-bind tags are port:charge:ip[:variant], static-IP tags port:ip:region:type.
+  const QStringList fields = tag.split(QLatin1Char(':'));
+  const QString port = QString::number(fields.value(0).toInt());
+  const QString ip = fields.value(staticIp ? 1 : 2);
+  const QString planWord = staticIp ? QStringLiteral("ISP")
+                           : fields.value(3) == QLatin1String("isUnlimit")
+                               ? QStringLiteral("S5Unlimit")
+                               : QStringLiteral("S5");
+  qDebug() << "bind time out with planType:" + planWord << ip << port;
+  emit setPortSessionStatus(false, QStringLiteral("Binding ") + ip + QLatin1Char(':') + port +
+                                       QStringLiteral(" timeout, please try again."));
 }

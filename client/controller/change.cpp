@@ -9,7 +9,7 @@ void Controller::setChangeIpInfo(const QString& sessionId, const QString& ip, in
                                  const QString& state, const QString& city, const QString& region) {
   qDebug() << "setChangeIpInfo begin,port=" << port;
   if (port == 0) {
-    for (QObject* entry : qAsConst(proxyTodayServerInfoList)) {
+    for (QObject* entry : qAsConst(lists.proxyTodayServerInfoList)) {
       auto* line = qobject_cast<ProxyServerInfo*>(entry);
       if (line != nullptr && line->getIp() == ip) {
         port = line->getBindPort();
@@ -17,13 +17,13 @@ void Controller::setChangeIpInfo(const QString& sessionId, const QString& ip, in
       }
     }
   }
-  changeIpLine->setSessionId(sessionId);
-  changeIpLine->setIp(ip);
-  changeIpLine->setBindPort(port);
-  changeIpLine->setProxyIp(server);
-  changeIpLine->setSn(sn);
-  changeIpLine->setProxyServerRegion(region);
-  changeIpLine->setCountry(country);
-  changeIpLine->setState(state);
-  changeIpLine->setCity(city);
+  lists.changeIpLine->setSessionId(sessionId);
+  lists.changeIpLine->setIp(ip);
+  lists.changeIpLine->setBindPort(port);
+  lists.changeIpLine->setProxyIp(server);
+  lists.changeIpLine->setSn(sn);
+  lists.changeIpLine->setProxyServerRegion(region);
+  lists.changeIpLine->setCountry(country);
+  lists.changeIpLine->setState(state);
+  lists.changeIpLine->setCity(city);
 }

@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QHostAddress>
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QSettings>
 #include <QStandardPaths>
 #include <QSysInfo>
@@ -41,103 +42,108 @@ Controller* Controller::getInstance() {
   return s_instance;
 }
 
-Controller::Controller(QObject* parent)
-    : QObject(parent),
-      settings(loadServiceSettings(QCoreApplication::applicationDirPath())),
-      webSite(settings.webSite),
-      webDomain(settings.webDomain),
-      webDomain4Line(settings.webDomain4Line),
-      shopDomain(settings.shopDomain),
-      proxyServerAddress(settings.gatewayHost),
-      ipsPackageUrl(webDomain + QStringLiteral("/api/get_ips_package")),
-      unlimitPackageUrl(webDomain + QStringLiteral("/api/get_unlimit_package")),
-      staticHouseCountryUrl(webDomain + QStringLiteral("/api/get_static_house_country")),
-      numPriceByCountryUrl(shopDomain + QStringLiteral("/static_house/get_num_price_by_country")),
-      ucloudCountryUrl(webDomain + QStringLiteral("/api/get_ucloud_country")),
-      ispCountryUrl(webDomain + QStringLiteral("/api/get_isp_country")),
-      addOrderUrl(shopDomain + QStringLiteral("/user/add_order")),
-      paypalPayUrl(shopDomain + QStringLiteral("/pay/paypal_pay")),
-      orderPayStatusUrl(shopDomain + QStringLiteral("/get_order_pay_status")),
-      couponCodeInfoUrl(shopDomain + QStringLiteral("/getCouponCodeInfo")),
-      whiteListUrl(shopDomain + QStringLiteral("/user/get_white_list")),
-      delWhiteIpUrl(shopDomain + QStringLiteral("/user/del_white_ip")),
-      saveWhiteIpUrl(shopDomain + QStringLiteral("/user/save_white_ip")),
-      updateWhiteMarkUrl(shopDomain + QStringLiteral("/user/update_white_mark")),
-      juheMsgUrl(webDomain + QStringLiteral("/api/JuheMsg")),
-      userCenterUrl(webSite + QStringLiteral("login")),
-      helpUrl(webSite + QStringLiteral("help/user_guide")),
-      rechargeS5Url(webSite + QStringLiteral("ips/")),
-      rechargeUnlimitUrl(webSite + QStringLiteral("unlimited/")),
-      rechargeISPUrl(webSite + QStringLiteral("isp/")),
-      rechargeDCUrl(webSite + QStringLiteral("datacenter/")),
-      paymentUrl(webSite + QStringLiteral("payment")),
-      countryCodeUrl(webSite + QStringLiteral("area")),
-      referralUrl(webSite + QStringLiteral("referralprogram")),
-      telegramUrl(settings.telegramUrl),
-      clientSourceUrl(webDomain + QStringLiteral("/ClientSource")),
-      clientSourceImgUrl(webDomain + QStringLiteral("/ClientSource/img.json")),
-      setTokenUrl(webDomain + QStringLiteral("/api/SetToken")),
-      driverKey(settings.driverKey),
-      driverWebHost(settings.driverWebHost),
-      payloadKey(settings.mainKey),
-      changeIpLine(new ProxyServerInfo(nullptr)),
-      checkPortLine(new ProxyServerInfo(nullptr)) {
-  cpuArch = architectureText();
+Controller::Controller(QObject* parent) : QObject(parent) {
+  addresses.settings = loadServiceSettings(QCoreApplication::applicationDirPath());
+  addresses.webSite = addresses.settings.webSite;
+  addresses.webDomain = addresses.settings.webDomain;
+  addresses.webDomain4Line = addresses.settings.webDomain4Line;
+  addresses.shopDomain = addresses.settings.shopDomain;
+  addresses.proxyServerAddress = addresses.settings.gatewayHost;
+  addresses.ipsPackageUrl = addresses.webDomain + QStringLiteral("/api/get_ips_package");
+  addresses.unlimitPackageUrl = addresses.webDomain + QStringLiteral("/api/get_unlimit_package");
+  addresses.staticHouseCountryUrl =
+      addresses.webDomain + QStringLiteral("/api/get_static_house_country");
+  addresses.numPriceByCountryUrl =
+      addresses.shopDomain + QStringLiteral("/static_house/get_num_price_by_country");
+  addresses.ucloudCountryUrl = addresses.webDomain + QStringLiteral("/api/get_ucloud_country");
+  addresses.ispCountryUrl = addresses.webDomain + QStringLiteral("/api/get_isp_country");
+  addresses.addOrderUrl = addresses.shopDomain + QStringLiteral("/user/add_order");
+  addresses.paypalPayUrl = addresses.shopDomain + QStringLiteral("/pay/paypal_pay");
+  addresses.orderPayStatusUrl = addresses.shopDomain + QStringLiteral("/get_order_pay_status");
+  addresses.couponCodeInfoUrl = addresses.shopDomain + QStringLiteral("/getCouponCodeInfo");
+  addresses.whiteListUrl = addresses.shopDomain + QStringLiteral("/user/get_white_list");
+  addresses.delWhiteIpUrl = addresses.shopDomain + QStringLiteral("/user/del_white_ip");
+  addresses.saveWhiteIpUrl = addresses.shopDomain + QStringLiteral("/user/save_white_ip");
+  addresses.updateWhiteMarkUrl = addresses.shopDomain + QStringLiteral("/user/update_white_mark");
+  addresses.juheMsgUrl = addresses.webDomain + QStringLiteral("/api/JuheMsg");
+  addresses.userCenterUrl = addresses.webSite + QStringLiteral("login");
+  addresses.helpUrl = addresses.webSite + QStringLiteral("help/user_guide");
+  addresses.rechargeS5Url = addresses.webSite + QStringLiteral("ips/");
+  addresses.rechargeUnlimitUrl = addresses.webSite + QStringLiteral("unlimited/");
+  addresses.rechargeISPUrl = addresses.webSite + QStringLiteral("isp/");
+  addresses.rechargeDCUrl = addresses.webSite + QStringLiteral("datacenter/");
+  addresses.paymentUrl = addresses.webSite + QStringLiteral("payment");
+  addresses.countryCodeUrl = addresses.webSite + QStringLiteral("area");
+  addresses.referralUrl = addresses.webSite + QStringLiteral("referralprogram");
+  addresses.telegramUrl = addresses.settings.telegramUrl;
+  addresses.clientSourceUrl = addresses.webDomain + QStringLiteral("/ClientSource");
+  addresses.clientSourceImgUrl = addresses.webDomain + QStringLiteral("/ClientSource/img.json");
+  addresses.setTokenUrl = addresses.webDomain + QStringLiteral("/api/SetToken");
+  programProxy.driverKey = addresses.settings.driverKey;
+  programProxy.driverWebHost = addresses.settings.driverWebHost;
+  files.payloadKey = addresses.settings.mainKey;
+  lists.changeIpLine = new ProxyServerInfo(nullptr);
+  lists.checkPortLine = new ProxyServerInfo(nullptr);
+  identity.cpuArch = architectureText();
 
   const QString configFolder = appConfigFolder();
   qDebug() << "app config folder:" << configFolder;
-  isFirstRun = !QSettings(configFolder + QStringLiteral("/settings.ini"), QSettings::IniFormat)
-                    .contains(QStringLiteral("FirstRun"));
-  qDebug() << "cpu:" << cpuArch << "version:" << version << "showversion:" << showVersion
-           << "isFirstRun" << isFirstRun;
+  identity.isFirstRun =
+      !QSettings(configFolder + QStringLiteral("/settings.ini"), QSettings::IniFormat)
+           .contains(QStringLiteral("FirstRun"));
+  qDebug() << "cpu:" << identity.cpuArch << "version:" << identity.version
+           << "showversion:" << identity.showVersion << "isFirstRun" << identity.isFirstRun;
 
-  localApiBase = QStringLiteral("http://127.0.0.1:12369");
-  payloadCipher.setKey(payloadKey);
-  qDebug() << "webDomain = " << webDomain;
-  qDebug() << "webDomain4Line = " << webDomain4Line;
+  addresses.localApiBase = QStringLiteral("http://127.0.0.1:12369");
+  files.payloadCipher.setKey(files.payloadKey);
+  qDebug() << "webDomain = " << addresses.webDomain;
+  qDebug() << "webDomain4Line = " << addresses.webDomain4Line;
 
-  m_process = new QProcess(this);
-  asyncNetworkManager = new QNetworkAccessManager(this);
-  syncNetworkManager = new QNetworkAccessManager(this);
+  engine.m_process = new QProcess(this);
+  requests.asyncNetworkManager = new QNetworkAccessManager(this);
+  requests.syncNetworkManager = new QNetworkAccessManager(this);
   initTimer();
 
-  localIp = getHostLocalIpAddress();
+  identity.localIp = getHostLocalIpAddress();
   const QString mac = getHostMacAddress();
   qDebug() << "macAddress:" << mac;
-  uuid = QString::fromLatin1(
+  identity.uuid = QString::fromLatin1(
       QCryptographicHash::hash((getCpuid() + mac).toUtf8(), QCryptographicHash::Md5).toHex());
-  qDebug() << "uuid:" << uuid;
+  qDebug() << "uuid:" << identity.uuid;
 
-  cacheFilePath = documentsFolder() + QStringLiteral("/ORV_Config");
-  dirverPath = documentsFolder() + QStringLiteral("/ZUB_Config/ZUBDriver");
-  qDebug() << "cacheFilePath:" << cacheFilePath;
-  qDebug() << "dirverPath:" << dirverPath;
-  if (!QDir(cacheFilePath).exists()) {
-    ensureDirExists(cacheFilePath);
-    copyDir(programDir() + QStringLiteral("/config/"), cacheFilePath + QStringLiteral("/"));
+  files.cacheFilePath = documentsFolder() + QStringLiteral("/ORV_Config");
+  programProxy.dirverPath = documentsFolder() + QStringLiteral("/ZUB_Config/ZUBDriver");
+  qDebug() << "cacheFilePath:" << files.cacheFilePath;
+  qDebug() << "dirverPath:" << programProxy.dirverPath;
+  if (!QDir(files.cacheFilePath).exists()) {
+    ensureDirExists(files.cacheFilePath);
+    copyDir(programDir() + QStringLiteral("/config/"), files.cacheFilePath + QStringLiteral("/"));
   }
-  ensureDirExists(cacheFilePath + QStringLiteral("/program_image"));
-  ensureDirExists(dirverPath);
-  copyDir(programDir() + QStringLiteral("/ORVDriver/"), dirverPath + QStringLiteral("/"));
+  ensureDirExists(files.cacheFilePath + QStringLiteral("/program_image"));
+  ensureDirExists(programProxy.dirverPath);
+  copyDir(programDir() + QStringLiteral("/ORVDriver/"),
+          programProxy.dirverPath + QStringLiteral("/"));
 
-  engineUdpSocket = new QUdpSocket(this);
-  udpReportPort = firstFreeUdpPort(100, 1000);
-  engineUdpSocket->bind(QHostAddress::LocalHost, quint16(udpReportPort), QUdpSocket::ShareAddress);
-  connect(engineUdpSocket, &QUdpSocket::readyRead, this, &Controller::recvUdpSocketFromLocalProxy);
+  engine.engineUdpSocket = new QUdpSocket(this);
+  engine.udpReportPort = firstFreeUdpPort(100, 1000);
+  engine.engineUdpSocket->bind(QHostAddress::LocalHost, quint16(engine.udpReportPort),
+                               QUdpSocket::ShareAddress);
+  connect(engine.engineUdpSocket, &QUdpSocket::readyRead, this,
+          &Controller::recvUdpSocketFromLocalProxy);
 }
 
 QString Controller::programDir() const { return QCoreApplication::applicationDirPath(); }
 
 void Controller::initTimer() {
-  timer4LocalEvent = new QTimer(this);
-  timer4AreaList = new QTimer(this);
-  timer4ServicStatue = new QTimer(this);
-  timer4TodayList = new QTimer(this);
-  connect(timer4LocalEvent, &QTimer::timeout, this, [this] {
+  timers.timer4LocalEvent = new QTimer(this);
+  timers.timer4AreaList = new QTimer(this);
+  timers.timer4ServicStatue = new QTimer(this);
+  timers.timer4TodayList = new QTimer(this);
+  connect(timers.timer4LocalEvent, &QTimer::timeout, this, [this] {
     qDebug() << "timer4LocalEvent";
     doLocalEvent();
   });
-  connect(timer4ServicStatue, &QTimer::timeout, this, [this] {
+  connect(timers.timer4ServicStatue, &QTimer::timeout, this, [this] {
     qDebug() << "timer4ServicStatue";
     getServerStatus();
   });

@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -18,9 +19,9 @@
 #include "platform/Processes.h"
 
 void Controller::init() {
-  apiPort = firstFreeTcpPort(200, 1000);
-  programPort = firstFreeTcpPort(300, 1000);
-  qDebug() << "apiPort:" << apiPort << "programPort:" << programPort;
+  engine.apiPort = firstFreeTcpPort(200, 1000);
+  engine.programPort = firstFreeTcpPort(300, 1000);
+  qDebug() << "apiPort:" << engine.apiPort << "programPort:" << engine.programPort;
   readConfigFromFile();
   getWebClientSourceImg();
   createPortInfoList();
@@ -28,70 +29,73 @@ void Controller::init() {
 }
 
 bool Controller::startProxy() {
-  const QString program = platform::siblingProgramPath(programDir(), engineExeName);
+  const QString program = platform::siblingProgramPath(programDir(), engine.engineExeName);
   const UserInfo* user = UserInfo::getInstance();
   const auto option = [](const char* name, const QString& value) {
     return QLatin1Char('-') + QLatin1String(name) + QLatin1Char('=') + value;
   };
   const QStringList arguments{
-      option("api_port", QString::number(apiPort)),
+      option("api_port", QString::number(engine.apiPort)),
       option("user", user->userName),
-      option("proxy_port_start", QString::number(startPort)),
-      option("proxy_port_num", QString::number(portNum)),
-      option("program_port", QString::number(programPort)),
-      option("uuid", uuid),
-      option("inner_ip", localIp),
-      option("udp_port", QString::number(udpReportPort)),
+      option("proxy_port_start", QString::number(ports.startPort)),
+      option("proxy_port_num", QString::number(ports.portNum)),
+      option("program_port", QString::number(engine.programPort)),
+      option("uuid", identity.uuid),
+      option("inner_ip", identity.localIp),
+      option("udp_port", QString::number(engine.udpReportPort)),
       option("sessionid", user->sessionId),
   };
-  connect(m_process, &QProcess::started, this, &Controller::onProcessStart, Qt::UniqueConnection);
-  connect(m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+  connect(engine.m_process, &QProcess::started, this, &Controller::onProcessStart,
+          Qt::UniqueConnection);
+  connect(engine.m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
           &Controller::onProcessFinished, Qt::UniqueConnection);
-  connect(m_process, &QProcess::readyReadStandardOutput, this, &Controller::readExeStandardOutPut,
-          Qt::UniqueConnection);
-  connect(m_process, &QProcess::readyReadStandardError, this, &Controller::readExeErrorOutPut,
-          Qt::UniqueConnection);
-  m_process->start(program, arguments);
+  connect(engine.m_process, &QProcess::readyReadStandardOutput, this,
+          &Controller::readExeStandardOutPut, Qt::UniqueConnection);
+  connect(engine.m_process, &QProcess::readyReadStandardError, this,
+          &Controller::readExeErrorOutPut, Qt::UniqueConnection);
+  engine.m_process->start(program, arguments);
   // The password goes to the engine's standard input, never onto its command line.
-  m_process->write(user->password.toUtf8() + '\n');
-  if (!m_process->waitForStarted(10000)) {
-    qDebug() << "proxy start fail:" << m_process->errorString();
+  engine.m_process->write(user->password.toUtf8() + '\n');
+  if (!engine.m_process->waitForStarted(10000)) {
+    qDebug() << "proxy start fail:" << engine.m_process->errorString();
     return false;
   }
-  platform::writePidFile(engineExeName, m_process->processId());
-  localApiBase = QStringLiteral("http://127.0.0.1:") + QString::number(apiPort);
-  timer4LocalEvent->start(60000);
-  timer4AreaList->start(300000);
-  timer4ServicStatue->start(3000);
-  timer4TodayList->start(60000);
-  isStart = true;
+  platform::writePidFile(engine.engineExeName, engine.m_process->processId());
+  addresses.localApiBase = QStringLiteral("http://127.0.0.1:") + QString::number(engine.apiPort);
+  timers.timer4LocalEvent->start(60000);
+  timers.timer4AreaList->start(300000);
+  timers.timer4ServicStatue->start(3000);
+  timers.timer4TodayList->start(60000);
+  engine.isStart = true;
   return true;
 }
 
 void Controller::stopProxy() {
   clearProxyState();
-  if (m_process->state() != QProcess::NotRunning) {
-    m_process->kill();
-    m_process->waitForFinished(3000);
-    platform::removePidFile(engineExeName);
+  if (engine.m_process->state() != QProcess::NotRunning) {
+    engine.m_process->kill();
+    engine.m_process->waitForFinished(3000);
+    platform::removePidFile(engine.engineExeName);
   }
-  qDebug() << "m_process->state():" << m_process->state();
+  qDebug() << "m_process->state():" << engine.m_process->state();
 }
 
 int Controller::killProcess(const QString& exeName) {
   const int code = platform::killLeftover(exeName, programPathOf(exeName));
-  qDebug() << "cmd:" << "kill leftover" << exeName;
+  qDebug() << "cmd:"
+           << "kill leftover" << exeName;
   if (code != 0) qDebug() << "kill proc fail";
   return code;
 }
 
 QString Controller::programPathOf(const QString& exeName) const {
-  const QString folder = exeName == driverExeName ? dirverPath : programDir();
+  const QString folder =
+      exeName == programProxy.driverExeName ? programProxy.dirverPath : programDir();
   return platform::siblingProgramPath(folder, exeName);
 }
 
 void Controller::getServerStatus() {
-  httpRequestFormdate(localApiBase + serverStatusRoute,
+  httpRequestFormdate(addresses.localApiBase + addresses.serverStatusRoute,
                       new QHttpMultiPart(QHttpMultiPart::FormDataType), QString(), true);
 }
 
@@ -105,21 +109,22 @@ void Controller::onProcessStart() {
 
 void Controller::onProcessFinished(int exitCode) {
   qDebug() << "process exit code:" << exitCode;
-  disconnect(m_process, nullptr, this, nullptr);
-  platform::removePidFile(engineExeName);
+  disconnect(engine.m_process, nullptr, this, nullptr);
+  platform::removePidFile(engine.engineExeName);
 }
 
 void Controller::readExeStandardOutPut() {
-  qDebug().noquote() << QString::fromLocal8Bit(m_process->readAllStandardOutput());
+  qDebug().noquote() << QString::fromLocal8Bit(engine.m_process->readAllStandardOutput());
 }
 
 void Controller::readExeErrorOutPut() {
-  qDebug().noquote() << QString::fromLocal8Bit(m_process->readAllStandardError());
+  qDebug().noquote() << QString::fromLocal8Bit(engine.m_process->readAllStandardError());
 }
 
 void Controller::recvUdpSocketFromLocalProxy() {
-  while (engineUdpSocket->hasPendingDatagrams()) {
-    const QJsonDocument report = QJsonDocument::fromJson(engineUdpSocket->receiveDatagram().data());
+  while (engine.engineUdpSocket->hasPendingDatagrams()) {
+    const QJsonDocument report =
+        QJsonDocument::fromJson(engine.engineUdpSocket->receiveDatagram().data());
     if (report.isObject() && report.object().value(QStringLiteral("code")).toInt(-1) == 0)
       dealLocalBindPort(report.object());
   }
@@ -136,7 +141,7 @@ void Controller::dealLocalBindPort(const QJsonObject& report) {
   notice->setTitle(title);
   notice->setContent(message);
   notice->setCreateTime(now);
-  systemNotifyList.prepend(notice);
+  messages.systemNotifyList.prepend(notice);
   for (const QJsonValue& value : lines) {
     const QJsonObject info = value.toObject();
     auto* line = new ProxyServerInfo();
@@ -152,7 +157,24 @@ void Controller::dealLocalBindPort(const QJsonObject& report) {
     line->setBindPort(info.value(QStringLiteral("port")).toInt());
     line->setBindTime(now);
     line->setOnLine(true);
-    proxyTodayServerInfoList.append(line);
+    lists.proxyTodayServerInfoList.append(line);
   }
   emit s5ApiBindMsgStatus(title, message);
+}
+
+void Controller::dealGetServerStatus(QJsonObject& answer) {
+  qDebug() << "dealGetServerStatus:" << answer;
+  if (answer.value(QStringLiteral("code")).toInt() != 0) {
+    qDebug() << "proxy local start fail!";
+    timers.timer4ServicStatue->stop();
+    emit sendServerStatus(false, QString());
+    return;
+  }
+  timers.timer4ServicStatue->stop();
+  engine.isStart = true;
+  doLocalEvent();
+  const QString gateway = answer.value(QStringLiteral("data")).toString();
+  addresses.proxyServerAddress = gateway;
+  qDebug() << "proxy local start succ, proxyServerAddress=" << gateway;
+  emit sendServerStatus(true, gateway);
 }

@@ -23,7 +23,7 @@ bool Controller::readAreaList() {
 }
 
 QStringList Controller::searchAsn(const QString& text) const {
-  return text.isEmpty() ? asnList : asnList.filter(text);
+  return text.isEmpty() ? lists.asnList : lists.asnList.filter(text);
 }
 
 QString Controller::searchClientSourceImgUrl(int, int) const { return {}; }
@@ -37,7 +37,7 @@ void Controller::getUnlimitLineList(int) { notSent("getUnlimitLineList"); }
 
 QList<QObject*> Controller::searchTodayList(const QString&, const QString&, const QString&,
                                             const QString&, const QString&, const QString&) const {
-  return proxyTodayServerInfoList;
+  return lists.proxyTodayServerInfoList;
 }
 
 void Controller::getISPUserInfo(const QString&) { notSent("getISPUserInfo"); }
@@ -49,11 +49,11 @@ void Controller::getISPProxyList(const QString&, const QString&) { notSent("getI
 void Controller::getWhiteListReq() { notSent("getWhiteListReq"); }
 
 QList<QObject*> Controller::getTodayISPProxyServerInfo(const QString&, const QString&) const {
-  return proxyTodayISPList;
+  return staticIps.proxyTodayISPList;
 }
 
 QList<QObject*> Controller::getDCTodayProxyList(const QString&, const QString&) const {
-  return proxyTodayDCList;
+  return staticIps.proxyTodayDCList;
 }
 
 int Controller::getDCTodayProxyListNum(const QString& region, const QString& duration) const {
@@ -64,13 +64,13 @@ int Controller::getISPBalance(const QString&, const QString&, const QString&) co
 
 void Controller::stopProxyV2() {
   clearProxyState();
-  killProcess(engineExeName);
+  killProcess(engine.engineExeName);
 }
 
-bool Controller::checkDriverStatus() const { return driverPid != 0 && platform::processAlive(driverPid); }
+bool Controller::checkDriverStatus() const { return programProxy.driverPid != 0 && platform::processAlive(programProxy.driverPid); }
 
 void Controller::endDriver() {
-  if (platform::killLeftover(driverExeName, programPathOf(driverExeName)) == 2)
+  if (platform::killLeftover(programProxy.driverExeName, programPathOf(programProxy.driverExeName)) == 2)
     qDebug() << "the driver program could not be ended";
-  driverRunning = false;
+  programProxy.driverRunning = false;
 }

@@ -1,8 +1,8 @@
 // The pages' small operations: language, addresses, waits, current page and port range.
 #include <QCoreApplication>
-#include <QDebug>
 #include <QDateTime>
 #include <QDeadlineTimer>
+#include <QDebug>
 #include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
@@ -16,20 +16,21 @@ QStringList Controller::getLangList() const {
 }
 
 void Controller::setSelectLang(const QString& entry) {
-  QString chosen = lang;
+  QString chosen = identity.lang;
   if (entry == QLatin1String("English"))
     chosen = QStringLiteral("en");
   else if (entry == QStringLiteral("繁體中文"))
     chosen = QStringLiteral("traditional");
-  if (chosen == lang) return;
-  qDebug() << "lang change" << lang << chosen;
-  lang = chosen;
+  if (chosen == identity.lang) return;
+  qDebug() << "lang change" << identity.lang << chosen;
+  identity.lang = chosen;
   emit langChanged();
 }
 
 QString Controller::getHelpUrl(const QString& planType) const {
-  if (planType == QLatin1String("unlimit")) return webSite + QStringLiteral("help/user_guide/#S5Unlimited");
-  return helpUrl;
+  if (planType == QLatin1String("unlimit"))
+    return addresses.webSite + QStringLiteral("help/user_guide/#S5Unlimited");
+  return addresses.helpUrl;
 }
 
 void Controller::qmlSleep(int seconds) {
@@ -40,29 +41,29 @@ void Controller::qmlSleep(int seconds) {
 }
 
 QString Controller::getPortRange() {
-  if (startPort >= minPort && startPort + portNum - 1 <= maxPort)
-    portRangeText = QString::number(startPort) + QLatin1Char('-') +
-                    QString::number(startPort + portNum - 1);
-  return portRangeText;
+  if (ports.startPort >= ports.minPort && ports.startPort + ports.portNum - 1 <= ports.maxPort)
+    ports.portRangeText = QString::number(ports.startPort) + QLatin1Char('-') +
+                          QString::number(ports.startPort + ports.portNum - 1);
+  return ports.portRangeText;
 }
 
-void Controller::startTimer() { timer4LocalEvent->start(60000); }
+void Controller::startTimer() { timers.timer4LocalEvent->start(60000); }
 
-void Controller::stopTimer() { timer4LocalEvent->stop(); }
+void Controller::stopTimer() { timers.timer4LocalEvent->stop(); }
 
 void Controller::jumpUrl(const QString& url, bool withLogin) {
   if (url.isEmpty()) return;
   QString address = url;
   UserInfo* user = UserInfo::getInstance();
-  if (withLogin && isLogin) {
+  if (withLogin && account.isLogin) {
     // A refresh already running further up this call chain (a nested event loop) is not
     // waited for: the page opens with the token as it stands.
-    if (tokenMutex.tryLock()) {
+    if (requests.tokenMutex.tryLock()) {
       const qint64 age = QDateTime::currentSecsSinceEpoch() - qint64(user->tokenUTC);
       if (user->token.isEmpty() || age > user->tokenLifetime) getUserTokenSync();
-      tokenMutex.unlock();
+      requests.tokenMutex.unlock();
     }
-    address = withAutoLogin(address, autoLoginKey, user->token);
+    address = withAutoLogin(address, addresses.autoLoginKey, user->token);
   }
   QDesktopServices::openUrl(QUrl(address));
 }

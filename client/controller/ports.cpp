@@ -1,5 +1,7 @@
 // The local port table, the port range, freeing ports in the engine and the one-minute
 // housekeeping that keeps the table in step with the lines and with other programs.
+#include "platform/Ports.h"
+
 #include <QCoreApplication>
 #include <QDateTime>
 #include <QDebug>
@@ -12,7 +14,6 @@
 #include "ProxyServerInfo.h"
 #include "controller/Controller.h"
 #include "controller/portlogic.h"
-#include "platform/Ports.h"
 #include "platform/Processes.h"
 
 namespace {
@@ -38,13 +39,14 @@ void resetLine(ProxyServerInfo* line) {
 }  // namespace
 
 void Controller::createPortInfoList() {
-  for (QObject* port : qAsConst(portInfoList)) port->deleteLater();
-  portInfoList.clear();
-  for (int port = startPort; port < startPort + portNum && port <= maxPort; ++port) {
+  for (QObject* port : qAsConst(ports.portInfoList)) port->deleteLater();
+  ports.portInfoList.clear();
+  for (int port = ports.startPort; port < ports.startPort + ports.portNum && port <= ports.maxPort;
+       ++port) {
     auto* entry = new PortInfo();
     entry->setPort(port);
-    entry->setUsable(port != apiPort && port != programPort);
-    portInfoList.append(entry);
+    entry->setUsable(port != engine.apiPort && port != engine.programPort);
+    ports.portInfoList.append(entry);
   }
 }
 
@@ -55,28 +57,29 @@ void Controller::freeOneProxyPort(int port) {
   }
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   addFormData(form, QStringLiteral("port"), QByteArray::number(port));
-  httpRequestFormdate(localApiBase + delPortSessionRoute, form, QString::number(port), false);
+  httpRequestFormdate(addresses.localApiBase + addresses.delPortSessionRoute, form,
+                      QString::number(port), false);
 }
 
 void Controller::freeProxyPort() {
-  httpRequestFormdate(localApiBase + freedProxyPortRoute,
+  httpRequestFormdate(addresses.localApiBase + addresses.freedProxyPortRoute,
                       new QHttpMultiPart(QHttpMultiPart::FormDataType), QString(), false);
 }
 
 void Controller::resetPort() {
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  addFormData(form, QStringLiteral("start_port"), QByteArray::number(startPort));
-  addFormData(form, QStringLiteral("port_num"), QByteArray::number(portNum));
-  httpRequestFormdate(localApiBase + resetPortRoute, form, QString(), false);
+  addFormData(form, QStringLiteral("start_port"), QByteArray::number(ports.startPort));
+  addFormData(form, QStringLiteral("port_num"), QByteArray::number(ports.portNum));
+  httpRequestFormdate(addresses.localApiBase + addresses.resetPortRoute, form, QString(), false);
 }
 
 QString Controller::setPortNumStr(const QString& start, const QString& count) {
   const int first = start.toInt();
   const int number = count.toInt();
-  const QString refusal = portRangeRefusal(start, first, number, minPort, maxPort);
+  const QString refusal = portRangeRefusal(start, first, number, ports.minPort, ports.maxPort);
   if (!refusal.isEmpty()) return refusal;
-  startPort = first;
-  portNum = number;
+  ports.startPort = first;
+  ports.portNum = number;
   const QString report =
       checkAvailableTcpPort(quint16(first), quint16((first + number) % 65536)).join(QString());
   resetPort();
@@ -86,8 +89,8 @@ QString Controller::setPortNumStr(const QString& start, const QString& count) {
 }
 
 QStringList Controller::checkAvailableTcpPort(quint16 start, quint16 end) {
-  const qint64 enginePid = processIdByName(engineExeName);
-  qDebug() << "PID local proxy:" << enginePid << "exeName=" << engineExeName;
+  const qint64 enginePid = processIdByName(engine.engineExeName);
+  qDebug() << "PID local proxy:" << enginePid << "exeName=" << engine.engineExeName;
   return portAvailabilityReport(start, end, platform::usedTcpPorts(enginePid));
 }
 
@@ -96,18 +99,18 @@ qint64 Controller::processIdByName(const QString& exeName) const {
 }
 
 void Controller::makePortForwordList() {
-  for (QObject* entry : qAsConst(portInfoList2)) entry->deleteLater();
-  portInfoList2.clear();
+  for (QObject* entry : qAsConst(ports.portInfoList2)) entry->deleteLater();
+  ports.portInfoList2.clear();
   struct Source {
     const QList<QObject*>* lines;
     QString planType;
     bool skipExpired;
   };
-  for (const Source& source : {Source{&proxyTodayServerInfoList, PlanKind::socks5, true},
-                               Source{&proxyTodayUnlimtSerList, PlanKind::s5Unlimited, true},
-                               Source{&proxyTodayResidSerList, PlanKind::s5Resid, true},
-                               Source{&proxyTodayISPList, PlanKind::isp, false},
-                               Source{&proxyTodayDCList, PlanKind::dc, false}}) {
+  for (const Source& source : {Source{&lists.proxyTodayServerInfoList, PlanKind::socks5, true},
+                               Source{&lists.proxyTodayUnlimtSerList, PlanKind::s5Unlimited, true},
+                               Source{&lists.proxyTodayResidSerList, PlanKind::s5Resid, true},
+                               Source{&staticIps.proxyTodayISPList, PlanKind::isp, false},
+                               Source{&staticIps.proxyTodayDCList, PlanKind::dc, false}}) {
     for (QObject* object : *source.lines) {
       ProxyServerInfo* line = lineOf(object);
       if (line == nullptr || line->getBindPort() == 0 || line->getBindTime() == 0) continue;
@@ -121,7 +124,7 @@ void Controller::makePortForwordList() {
                                                              : QStringLiteral("manual"));
       entry->setPlanType(source.planType);
       entry->setOperateTime(uint(line->getBindTime()));
-      portInfoList2.append(entry);
+      ports.portInfoList2.append(entry);
     }
   }
 }
@@ -148,7 +151,7 @@ void Controller::doPortStatus(QList<QObject*>& lines, const QJsonObject& status,
     }
   }
   PortInfo* entry = nullptr;
-  for (QObject* object : qAsConst(portInfoList))
+  for (QObject* object : qAsConst(ports.portInfoList))
     if (entryOf(object)->getPort() == port) entry = entryOf(object);
   if (line != nullptr) {
     line->setBindPort(port);
@@ -169,38 +172,42 @@ void Controller::doPortStatus(QList<QObject*>& lines, const QJsonObject& status,
 }
 
 void Controller::doLocalEvent() {
-  for (QObject* object : qAsConst(portInfoList)) {
+  for (QObject* object : qAsConst(ports.portInfoList)) {
     PortInfo* entry = entryOf(object);
     if (entry->getUsed() && entry->getLineInfo() == nullptr) freeOneProxyPort(entry->getPort());
   }
   const qint64 now = QDateTime::currentSecsSinceEpoch();
-  for (QObject* object : qAsConst(proxyTodayServerInfoList)) {
+  for (QObject* object : qAsConst(lists.proxyTodayServerInfoList)) {
     const ProxyServerInfo* line = lineOf(object);
     const int port = line->getBindPort();
-    if (port != 0 && (port < startPort || port >= startPort + portNum)) freeOneProxyPort(port);
+    if (port != 0 && (port < ports.startPort || port >= ports.startPort + ports.portNum))
+      freeOneProxyPort(port);
   }
-  for (QObject* object : qAsConst(proxyFavouriteInfoList)) {
+  for (QObject* object : qAsConst(lists.proxyFavouriteInfoList)) {
     const ProxyServerInfo* line = lineOf(object);
-    if (line->getBindPort() != 0 && now - line->getBindTime() > oneDaySecs)
+    if (line->getBindPort() != 0 && now - line->getBindTime() > lists.oneDaySecs)
       freeOneProxyPort(line->getBindPort());
   }
   detectOtherProcPort();
 }
 
 void Controller::detectOtherProcPort() {
-  const qint64 enginePid = processIdByName(engineExeName);
-  qDebug() << "localOutIp:" << localOutIp;
-  qDebug() << "PID local proxy:" << enginePid << "exeName=" << engineExeName;
-  qDebug() << "PID local exe:" << QCoreApplication::applicationPid() << "exeName=" << clientExeName;
+  const qint64 enginePid = processIdByName(engine.engineExeName);
+  qDebug() << "localOutIp:" << identity.localOutIp;
+  qDebug() << "PID local proxy:" << enginePid << "exeName=" << engine.engineExeName;
+  qDebug() << "PID local exe:" << QCoreApplication::applicationPid()
+           << "exeName=" << engine.clientExeName;
   const QList<quint16> held = platform::usedTcpPorts(enginePid);
   QSet<int> inRange;
   for (quint16 port : held)
-    if (port >= startPort && port < startPort + portNum) inRange.insert(port);
-  qDebug() << "OtherProcPort num=" << inRange.size() << "range:" << startPort << portNum;
-  for (QObject* object : qAsConst(portInfoList)) {
+    if (port >= ports.startPort && port < ports.startPort + ports.portNum) inRange.insert(port);
+  qDebug() << "OtherProcPort num=" << inRange.size() << "range:" << ports.startPort
+           << ports.portNum;
+  for (QObject* object : qAsConst(ports.portInfoList)) {
     PortInfo* entry = entryOf(object);
     const int port = entry->getPort();
-    entry->setUsable(!inRange.contains(port) && port != apiPort && port != programPort);
+    entry->setUsable(!inRange.contains(port) && port != engine.apiPort &&
+                     port != engine.programPort);
   }
 }
 
@@ -212,9 +219,10 @@ void Controller::dealFreeOneProxyPort(QJsonObject& answer, const QString& tag) {
     return;
   }
   qDebug() << "dealFreeOneProxyPort:" << answer;
-  for (const QList<QObject*>* list : {&proxyTodayServerInfoList, &proxyFavouriteInfoList,
-                                      &proxyTodayUnlimtSerList, &proxyFavouriteUnlimitInfoList,
-                                      &proxyTodayISPList}) {
+  for (const QList<QObject*>* list :
+       {&lists.proxyTodayServerInfoList, &lists.proxyFavouriteInfoList,
+        &lists.proxyTodayUnlimtSerList, &lists.proxyFavouriteUnlimitInfoList,
+        &staticIps.proxyTodayISPList}) {
     for (QObject* object : *list) {
       if (lineOf(object)->getBindPort() == port) {
         resetLine(lineOf(object));
@@ -222,16 +230,16 @@ void Controller::dealFreeOneProxyPort(QJsonObject& answer, const QString& tag) {
       }
     }
   }
-  for (QObject* object : qAsConst(portInfoList)) {
+  for (QObject* object : qAsConst(ports.portInfoList)) {
     if (entryOf(object)->getPort() == port) {
       releaseEntry(entryOf(object));
       break;
     }
   }
-  for (int i = 0; i < portInfoList2.size(); ++i) {
-    if (entryOf(portInfoList2.at(i))->getPort() != port) continue;
-    releaseEntry(entryOf(portInfoList2.at(i)));
-    portInfoList2.takeAt(i)->deleteLater();
+  for (int i = 0; i < ports.portInfoList2.size(); ++i) {
+    if (entryOf(ports.portInfoList2.at(i))->getPort() != port) continue;
+    releaseEntry(entryOf(ports.portInfoList2.at(i)));
+    ports.portInfoList2.takeAt(i)->deleteLater();
     break;
   }
   emit freeOnePortStatus(true, QString(), port);
@@ -245,12 +253,13 @@ void Controller::dealFreeProxyPort(QJsonObject& answer) {
   }
   qDebug() << "dealFreeProxyPort:" << answer;
   for (const QList<QObject*>* list :
-       {&proxyTodayServerInfoList, &proxyTodayUnlimtSerList, &proxyTodayResidSerList,
-        &proxyFavouriteInfoList, &proxyFavouriteUnlimitInfoList, &proxyFavouriteResidInfoList,
-        &proxyTodayISPList}) {
+       {&lists.proxyTodayServerInfoList, &lists.proxyTodayUnlimtSerList,
+        &lists.proxyTodayResidSerList, &lists.proxyFavouriteInfoList,
+        &lists.proxyFavouriteUnlimitInfoList, &lists.proxyFavouriteResidInfoList,
+        &staticIps.proxyTodayISPList}) {
     for (QObject* object : *list) resetLine(lineOf(object));
   }
-  for (QObject* object : qAsConst(portInfoList)) releaseEntry(entryOf(object));
-  for (QObject* object : qAsConst(portInfoList2)) releaseEntry(entryOf(object));
+  for (QObject* object : qAsConst(ports.portInfoList)) releaseEntry(entryOf(object));
+  for (QObject* object : qAsConst(ports.portInfoList2)) releaseEntry(entryOf(object));
   emit freePortStatus(true, QString());
 }

@@ -34,17 +34,17 @@ const int kCommandTimeoutMs = 10000;
 }  // namespace
 
 void Controller::startProgramProxyThread() {
-  if (driverRunning) {
+  if (programProxy.driverRunning) {
     qDebug() << "进程已经在运行--->";
     return;
   }
   // The pool thread works on a copy taken here, never on the GUI thread's objects.
   QStringList names;
-  for (QObject* object : qAsConst(processInfoList))
+  for (QObject* object : qAsConst(programProxy.processInfoList))
     names << qobject_cast<ProcessInfo*>(object)->getName();
-  driverProgramNames = names;
-  driverProgramPort = programPort;
-  driverLoopStop = false;
+  programProxy.driverProgramNames = names;
+  programProxy.driverProgramPort = engine.programPort;
+  programProxy.driverLoopStop = false;
   QThreadPool::globalInstance()->start([this] { startProgramProxy(); });
 }
 
@@ -54,83 +54,103 @@ void Controller::startProgramProxy() {
     qDebug() << "Driver server socket binding failed:" << socket.errorString();
     return;
   }
-  uiUdpPort = socket.localPort();
-  qDebug() << "uiUdpPort = " << uiUdpPort.load();
+  programProxy.uiUdpPort = socket.localPort();
+  qDebug() << "uiUdpPort = " << programProxy.uiUdpPort.load();
   if (!runProgramProxy()) return;
-  while (!driverLoopStop) {
+  while (!programProxy.driverLoopStop) {
     if (!socket.waitForReadyRead(200)) {
       // A driver that ended without its "exitOK" ends the loop as well.
-      if (!platform::processAlive(driverPid)) break;
+      if (!platform::processAlive(programProxy.driverPid)) break;
       continue;
     }
     QByteArray datagram(int(qMin<qint64>(socket.pendingDatagramSize(), 512)), '\0');
     socket.readDatagram(datagram.data(), datagram.size());
-    const QByteArray text = datagram.left(datagram.indexOf('\0') < 0 ? datagram.size() : datagram.indexOf('\0'));
+    const QByteArray text =
+        datagram.left(datagram.indexOf('\0') < 0 ? datagram.size() : datagram.indexOf('\0'));
     qDebug() << text;
     const QJsonObject reply = QJsonDocument::fromJson(text).object();
     const QString state = reply.value(QStringLiteral("state")).toString();
     if (state == QLatin1String("runOK")) {
-      driverRunning = true;
-      qDebug() << "runOK" << "Start program success!";
+      programProxy.driverRunning = true;
+      qDebug() << "runOK"
+               << "Start program success!";
     } else if (state == QLatin1String("listenPort")) {
-      sendUdpPort = reply.value(QStringLiteral("Port")).toString().toInt();
-      qDebug() << "sendUdpPort=" << sendUdpPort.load();
+      programProxy.sendUdpPort = reply.value(QStringLiteral("Port")).toString().toInt();
+      qDebug() << "sendUdpPort=" << programProxy.sendUdpPort.load();
     } else if (state == QLatin1String("addProcessOK")) {
-      qDebug() << "addProcessOK" << "Add program success!";
+      qDebug() << "addProcessOK"
+               << "Add program success!";
     } else if (state == QLatin1String("delProcess")) {
-      qDebug() << "delProcessOK" << "Delete program success!";
+      qDebug() << "delProcessOK"
+               << "Delete program success!";
     } else if (state == QLatin1String("exitOK")) {
-      qDebug() << "exitOK" << "Strop program success!";
+      qDebug() << "exitOK"
+               << "Strop program success!";
       break;
     }
   }
-  driverRunning = false;
+  programProxy.driverRunning = false;
 }
 
 bool Controller::runProgramProxy() {
   qDebug() << "runProgramProxy-->";
   PayloadCipher cipher;
-  cipher.setKey(driverKey);
+  cipher.setKey(programProxy.driverKey);
   const auto e = [&cipher](const QString& plain) { return cipher.encrypt(plain); };
   QString names;
-  for (const QString& name : qAsConst(driverProgramNames)) names += name + QLatin1Char(',');
+  for (const QString& name : qAsConst(programProxy.driverProgramNames))
+    names += name + QLatin1Char(',');
   // One argument per value: the program is started without a shell, so nothing is quoted.
   const QStringList arguments{
-      QStringLiteral("SOCK5"), QString(), QString(),
-      e(QStringLiteral("127.0.0.1:") + QString::number(driverProgramPort)), QString(), e(names),
-      e(QString::number(uiUdpPort)), QStringLiteral("10086"), QStringLiteral("0"), e(QString()),
-      QStringLiteral("true"), e(QString::fromLatin1(kChatPrograms)), QStringLiteral("true"),
-      QStringLiteral("true"), e(driverWebHost), QStringLiteral("false"), QStringLiteral("false")};
-  const QString program = platform::siblingProgramPath(dirverPath, driverExeName);
+      QStringLiteral("SOCK5"),
+      QString(),
+      QString(),
+      e(QStringLiteral("127.0.0.1:") + QString::number(programProxy.driverProgramPort)),
+      QString(),
+      e(names),
+      e(QString::number(programProxy.uiUdpPort)),
+      QStringLiteral("10086"),
+      QStringLiteral("0"),
+      e(QString()),
+      QStringLiteral("true"),
+      e(QString::fromLatin1(kChatPrograms)),
+      QStringLiteral("true"),
+      QStringLiteral("true"),
+      e(programProxy.driverWebHost),
+      QStringLiteral("false"),
+      QStringLiteral("false")};
+  const QString program =
+      platform::siblingProgramPath(programProxy.dirverPath, programProxy.driverExeName);
   qint64 pid = 0;
   const bool started = platform::startDetachedProgram(program, arguments, &pid);
   if (started) {
-    driverPid = pid;
-    platform::writePidFile(driverExeName, pid);
+    programProxy.driverPid = pid;
+    platform::writePidFile(programProxy.driverExeName, pid);
     qDebug() << "执行成功-:" << pid;
   } else {
     qDebug() << "执行失败-:" << (QFile::exists(program) ? "cannot start" : "driver program missing")
              << program;
   }
-  driverRunning = started;
+  programProxy.driverRunning = started;
   return started;
 }
 
 void Controller::stopProgramProxy() {
   sendDriverCommand(QStringLiteral("Exit"));
-  if (isStart) freeOneProxyPort(programPort);
+  if (engine.isStart) freeOneProxyPort(engine.programPort);
 }
 
 bool Controller::sendDriverCommand(const QString& command) {
-  if (!driverRunning) return false;
+  if (!programProxy.driverRunning) return false;
   QUdpSocket socket;
-  socket.writeDatagram(command.toUtf8(), QHostAddress::LocalHost, quint16(sendUdpPort.load()));
+  socket.writeDatagram(command.toUtf8(), QHostAddress::LocalHost,
+                       quint16(programProxy.sendUdpPort.load()));
   return true;
 }
 
 bool Controller::saveProgramList(const QString& fileName) {
   QJsonArray programs;
-  for (QObject* object : qAsConst(processInfoList)) {
+  for (QObject* object : qAsConst(programProxy.processInfoList)) {
     const auto* program = qobject_cast<ProcessInfo*>(object);
     programs.append(QJsonObject{{QStringLiteral("id"), program->getId()},
                                 {QStringLiteral("image"), program->getImage().toString()},
@@ -138,23 +158,23 @@ bool Controller::saveProgramList(const QString& fileName) {
                                 {QStringLiteral("parm"), program->getParm()},
                                 {QStringLiteral("path"), program->getPath()}});
   }
-  ensureDirExists(cacheFilePath);
-  QFile file(cacheFilePath + QLatin1Char('/') + fileName);
+  ensureDirExists(files.cacheFilePath);
+  QFile file(files.cacheFilePath + QLatin1Char('/') + fileName);
   if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
     qDebug() << "文件保存失败";
     return false;
   }
-  file.write(payloadCipher.encrypt(QJsonDocument(programs).toJson(QJsonDocument::Compact)));
+  file.write(files.payloadCipher.encrypt(QJsonDocument(programs).toJson(QJsonDocument::Compact)));
   qDebug() << "文件保存成功";
   return true;
 }
 
 void Controller::delPrograme(const QString& name) {
   qDebug() << "1 delPrograme " << name;
-  for (int i = 0; i < processInfoList.size(); ++i) {
-    if (qobject_cast<ProcessInfo*>(processInfoList.at(i))->getName() != name) continue;
-    processInfoList.takeAt(i)->deleteLater();
-    processNameList.removeAll(name);
+  for (int i = 0; i < programProxy.processInfoList.size(); ++i) {
+    if (qobject_cast<ProcessInfo*>(programProxy.processInfoList.at(i))->getName() != name) continue;
+    programProxy.processInfoList.takeAt(i)->deleteLater();
+    programProxy.processNameList.removeAll(name);
     saveProgramList(UserInfo::getInstance()->userName + QStringLiteral("_progameList.json"));
     qDebug() << "2 delPrograme " << name;
     sendDriverCommand(QStringLiteral("DELETE ") + name);

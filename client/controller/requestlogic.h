@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
+#include <limits>
 
 // Fields whose values never reach the log: the account password ("password", "pwd") and the
 // session ids that let a line be used.
@@ -68,4 +69,32 @@ inline QJsonObject redactedForLog(QJsonObject answer) {
 // A service page's address that signs the user in: "?" or "&", the sign-in key and the token.
 inline QString withAutoLogin(const QString& url, const QString& key, const QString& token) {
   return url + (url.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) + key + token;
+}
+
+// Where the payload of a route's answer sits in the envelope: nowhere (only `code` and `msg`),
+// under "data", under "ret_data", or the answer is an object of its own form.
+enum class Payload { none, data, retData, own };
+
+// A success code of a route, or one of two rules that are not one value.
+inline constexpr int codeNotTested = std::numeric_limits<int>::min();
+inline constexpr int codeNotPositive = std::numeric_limits<int>::min() + 1;
+
+// What the client knows of a route beside its handlers, as plain data.
+struct RouteFacts {
+  Payload payload = Payload::none;
+  int successCode = codeNotTested;
+  // The handler also receives the request's tag.
+  bool takesTag = false;
+  // A request raises Controller's pending count; its answer or its failure lowers it once.
+  bool counted = false;
+  // The engine enciphers the success answers of the route and sends its failures plain.
+  bool enciphered = false;
+};
+
+// Whether the answer's `code` is the route's success; a missing or non-numeric code reads as 0.
+inline bool isSuccess(const RouteFacts& facts, const QJsonObject& answer) {
+  const int code = answer.value(QStringLiteral("code")).toInt();
+  if (facts.successCode == codeNotTested) return true;
+  if (facts.successCode == codeNotPositive) return code <= 0;
+  return code == facts.successCode;
 }

@@ -17,6 +17,7 @@
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/requestlogic.h"
+#include "controller/routes.h"
 
 namespace {
 
@@ -55,19 +56,19 @@ void Controller::setRequestHeaders(QNetworkRequest& request) const {
   request.setRawHeader("platform", "pc");
   request.setRawHeader("oem", "orvanat");
   request.setRawHeader("language", "en");
-  request.setRawHeader("cpu-arch", cpuArch.toUtf8());
+  request.setRawHeader("cpu-arch", identity.cpuArch.toUtf8());
   request.setRawHeader("channel", "normal");
-  request.setRawHeader("union-id", uuid.toUtf8());
-  request.setRawHeader("version", version.toUtf8());
+  request.setRawHeader("union-id", identity.uuid.toUtf8());
+  request.setRawHeader("version", identity.version.toUtf8());
   request.setRawHeader("timestamp", QByteArray::number(QDateTime::currentSecsSinceEpoch()));
   request.setRawHeader("username", user->userName.toLocal8Bit());
   request.setRawHeader("Authorization", "Bearer " + user->token.toLocal8Bit());
 }
 
 QNetworkReply* Controller::postForm(QNetworkAccessManager* manager, const QString& url,
-                                   QHttpMultiPart* form, const QString& tag, const char* tracePrefix,
-                                   const char* sender) {
-  addFormData(form, QStringLiteral("lang"), lang.toUtf8());
+                                    QHttpMultiPart* form, const QString& tag,
+                                    const char* tracePrefix, const char* sender) {
+  addFormData(form, QStringLiteral("lang"), identity.lang.toUtf8());
   qDebug().noquote() << tracePrefix << url << ", post_data:" << form->objectName();
   QNetworkRequest request{QUrl(url)};
   setRequestHeaders(request);
@@ -84,18 +85,19 @@ QNetworkReply* Controller::postForm(QNetworkAccessManager* manager, const QStrin
 
 void Controller::httpRequestFormdate(const QString& url, QHttpMultiPart* form, const QString& tag,
                                      bool guard) {
-  httpRequestFormdateWithTimeout(url, form, tag, guard, formTimeoutMs / 1000);
+  httpRequestFormdateWithTimeout(url, form, tag, guard, requests.formTimeoutMs / 1000);
 }
 
 void Controller::httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPart* form,
                                                 const QString& tag, bool guard, int seconds) {
-  if (guard && !admitSend(lastSendTimes, sendGuardKey(url, tag),
+  if (guard && !admitSend(requests.lastSendTimes, sendGuardKey(url, tag),
                           QDateTime::currentSecsSinceEpoch())) {
     qDebug() << "send too fast, not send" << url << tag;
     delete form;
     return;
   }
-  QNetworkReply* reply = postForm(asyncNetworkManager, url, form, tag, "req:", "httpRequestFormdate");
+  QNetworkReply* reply =
+      postForm(requests.asyncNetworkManager, url, form, tag, "req:", "httpRequestFormdate");
   if (reply == nullptr) return;
   const QString name = reply->objectName();
   connect(reply, &QNetworkReply::errorOccurred, this,
@@ -109,10 +111,10 @@ void Controller::httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPa
 }
 
 void Controller::httpRequestByGet(const QString& url, const QUrlQuery& query) {
-  QNetworkReply* reply = syncNetworkManager->get(QNetworkRequest(withQuery(url, query)));
+  QNetworkReply* reply = requests.syncNetworkManager->get(QNetworkRequest(withQuery(url, query)));
   reply->setObjectName(url);
   connect(reply, &QNetworkReply::finished, this, &Controller::replyReadyRead);
-  auto* watchdog = new QReplyTimeout(reply, getTimeoutMs);
+  auto* watchdog = new QReplyTimeout(reply, requests.getTimeoutMs);
   connect(watchdog, &QReplyTimeout::timeout, this, [this, reply, url] {
     qDebug() << url << "httpRequestByGet network err:" << reply->errorString();
     dropReply(reply, this);
@@ -142,29 +144,32 @@ void Controller::syncHttpPost(const QString& url, QHttpMultiPart* form, const QS
     return;
   }
   QNetworkReply* reply =
-      postForm(syncNetworkManager, url, form, tag, "syncHttpPost req:", "syncHttpPost");
-  if (reply != nullptr) finishBlockingRequest(reply, url, syncPostTimeoutMs);
+      postForm(requests.syncNetworkManager, url, form, tag, "syncHttpPost req:", "syncHttpPost");
+  if (reply != nullptr) finishBlockingRequest(reply, url, requests.syncPostTimeoutMs);
 }
 
 void Controller::syncHttpGet(const QString& url, const QUrlQuery& query) {
-  QNetworkReply* reply = syncNetworkManager->get(QNetworkRequest(withQuery(url, query)));
+  QNetworkReply* reply = requests.syncNetworkManager->get(QNetworkRequest(withQuery(url, query)));
   if (reply == nullptr) {
     qDebug() << "syncHttpGet reply is null";
     return;
   }
   reply->setObjectName(url);
-  finishBlockingRequest(reply, url, syncGetTimeoutMs);
+  finishBlockingRequest(reply, url, requests.syncGetTimeoutMs);
 }
 
 void Controller::finishBlockingRequest(QNetworkReply* reply, const QString& url, int limitMs) {
   const bool finished = waitForReply(reply, limitMs);
   const QString name = reply->objectName();
-  qDebug() << "resp:" << name << "code:" << httpStatus(reply) << "bytes=" << reply->bytesAvailable();
+  qDebug() << "resp:" << name << "code:" << httpStatus(reply)
+           << "bytes=" << reply->bytesAvailable();
   if (!finished) {
-    qDebug() << url << ":" << "timeout :" << limitMs / 1000 << "seconds";
+    qDebug() << url << ":"
+             << "timeout :" << limitMs / 1000 << "seconds";
     dealReplyTimeOut(name);
   } else if (reply->error() != QNetworkReply::NoError) {
-    qDebug() << url << ":" << "<reply error:" << reply->errorString();
+    qDebug() << url << ":"
+             << "<reply error:" << reply->errorString();
     dealReplyTimeOut(name);
   } else {
     dealJsonData(reply, reply->readAll());
@@ -180,12 +185,14 @@ void Controller::replyReadyRead() {
     return;
   }
   const QString name = reply->objectName();
-  qDebug() << "resp:" << name << "code:" << httpStatus(reply) << "bytes=" << reply->bytesAvailable();
+  qDebug() << "resp:" << name << "code:" << httpStatus(reply)
+           << "bytes=" << reply->bytesAvailable();
   if (reply->error() == QNetworkReply::NoError) {
     dealJsonData(reply, reply->readAll());
   } else {
-    qDebug().nospace() << reply->url().toString() << ":" << "<reply error:" << reply->errorString()
-                       << "><code:" << httpStatus(reply) << ">";
+    qDebug().nospace() << reply->url().toString() << ":"
+                       << "<reply error:" << reply->errorString() << "><code:" << httpStatus(reply)
+                       << ">";
     dealReplyTimeOut(name);
   }
   reply->close();
@@ -197,42 +204,9 @@ void Controller::replyReadyReadV2() { qDebug() << "replyReadyReadV2"; }
 void Controller::readPendingDatagrams() { qDebug() << "readPendingDatagrams"; }
 
 void Controller::dealReplyTimeOut(const QString& name) {
-  qDebug() << "req:" << name << "timeout or resp err!";
-  const QString url = urlPartOf(name);
-  const QString tag = tagPartOf(name);
-  const bool counted = isCountedRoute(url);
-  if (url.contains(setPortSessionRoute) || url.contains(setPortIspRoute)) {
-    // Single-bind tags are port:charge:ip[:variant], static-IP tags port:ip:region:type.
-    const QStringList fields = tag.split(QLatin1Char(':'));
-    const bool staticIp = url.contains(setPortIspRoute);
-    const QString port = QString::number(fields.value(0).toInt());
-    const QString ip = fields.value(staticIp ? 1 : 2);
-    const QString planWord = staticIp ? QStringLiteral("ISP")
-                             : fields.value(3) == QLatin1String("isUnlimit") ? QStringLiteral("S5Unlimit")
-                                                                             : QStringLiteral("S5");
-    qDebug() << "bind time out with planType:" + planWord << ip << port;
-    emit setPortSessionStatus(false, QStringLiteral("Binding ") + ip + QLatin1Char(':') + port +
-                                         QStringLiteral(" timeout, please try again."));
-  } else if (url.contains(changePortSessionRoute)) {
-    emit changePortSessionTimeout();
-  } else if (url.contains(checkPortSessionRoute)) {
-    if (!proxyCheckIpInfoList.isEmpty())
-      qobject_cast<ProxyServerInfo*>(proxyCheckIpInfoList.first())->setProxyStatus(-1);
-    emit checkPortSessionTimeout();
-  } else if (url.contains(delPortSessionRoute)) {
-    emit freeOnePortTimeout();
-  } else if (url.contains(freedProxyPortRoute)) {
-    emit freePortTimeout();
-  } else if (url.contains(serverStatusRoute)) {
-    timer4ServicStatue->stop();
-  } else if (url.contains(whiteListUrl)) {
-    emit getWhiteIPListStatus(false, QStringLiteral("get WhiteIPList timeout,Please try again."));
-  } else if (url.contains(delWhiteIpUrl)) {
-    emit delWhiteIPListStatus(false, QStringLiteral("del WhiteIPList timeout,Please try again."));
-  } else if (url.contains(saveWhiteIpUrl)) {
-    emit saveWhiteIPListStatus(false, QStringLiteral("save WhiteIPList timeout,Please try again."));
-  } else if (url.contains(updateWhiteMarkUrl)) {
-    emit remarkWhiteIPListStatus(false, QStringLiteral("remark WhiteIPList timeout,Please try again."));
-  }
-  if (counted) --waitSetPortChan;
+  qDebug().noquote() << "req:" << name << "timeout or resp err!";
+  const Route* route = routeFor(urlPartOf(name), true);
+  if (route == nullptr) return;
+  if (route->failure != nullptr) route->failure(*this, tagPartOf(name));
+  if (route->facts.counted) --requests.waitSetPortChan;
 }

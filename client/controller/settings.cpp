@@ -20,7 +20,7 @@ QSettings firstRunSettings() {
 }  // namespace
 
 bool Controller::readConfigFromFile() {
-  QFile file(cacheFilePath + QStringLiteral("/proxy.json"));
+  QFile file(files.cacheFilePath + QStringLiteral("/proxy.json"));
   if (!file.open(QIODevice::ReadOnly)) return false;
   const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
   UserInfo* user = UserInfo::getInstance();
@@ -28,14 +28,15 @@ bool Controller::readConfigFromFile() {
   user->password = platform::unprotectForUser(json.value(QStringLiteral("password")).toString());
   user->email = json.value(QStringLiteral("email")).toString();
   user->uid = json.value(QStringLiteral("uid")).toInt();
-  const int start = json.value(QStringLiteral("startPort")).toInt(startPort);
-  const int count = json.value(QStringLiteral("portNum")).toInt(portNum);
-  if (start >= minPort && count > 0 && start + count - 1 <= maxPort) {
-    startPort = start;
-    portNum = count;
+  const int start = json.value(QStringLiteral("startPort")).toInt(ports.startPort);
+  const int count = json.value(QStringLiteral("portNum")).toInt(ports.portNum);
+  if (start >= ports.minPort && count > 0 && start + count - 1 <= ports.maxPort) {
+    ports.startPort = start;
+    ports.portNum = count;
   }
-  checkSwitch = json.value(QStringLiteral("checkSwitch")).toInt(checkSwitch);
-  defaultCheckUrl = json.value(QStringLiteral("defaultCheckUrl")).toString(defaultCheckUrl);
+  account.checkSwitch = json.value(QStringLiteral("checkSwitch")).toInt(account.checkSwitch);
+  account.defaultCheckUrl =
+      json.value(QStringLiteral("defaultCheckUrl")).toString(account.defaultCheckUrl);
   return true;
 }
 
@@ -47,13 +48,13 @@ void Controller::saveConfigToFile() {
       {QStringLiteral("password"), platform::protectForUser(user->password)},
       {QStringLiteral("email"), user->email},
       {QStringLiteral("uid"), user->uid},
-      {QStringLiteral("portNum"), portNum},
-      {QStringLiteral("startPort"), startPort},
-      {QStringLiteral("checkSwitch"), checkSwitch},
-      {QStringLiteral("defaultCheckUrl"), defaultCheckUrl},
+      {QStringLiteral("portNum"), ports.portNum},
+      {QStringLiteral("startPort"), ports.startPort},
+      {QStringLiteral("checkSwitch"), account.checkSwitch},
+      {QStringLiteral("defaultCheckUrl"), account.defaultCheckUrl},
   };
-  ensureDirExists(cacheFilePath);
-  QSaveFile file(cacheFilePath + QStringLiteral("/proxy.json"));
+  ensureDirExists(files.cacheFilePath);
+  QSaveFile file(files.cacheFilePath + QStringLiteral("/proxy.json"));
   if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(json).toJson()) >= 0 &&
       file.commit())
     qDebug() << "save config succ";

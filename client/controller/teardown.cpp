@@ -1,5 +1,6 @@
 // Undoing what belongs to a running engine, and the controller's end.
 #include <QNetworkAccessManager>
+#include <QProcess>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUdpSocket>
@@ -18,60 +19,85 @@ void releaseAll(QList<QObject*>& list) {
 }  // namespace
 
 void Controller::clearProxyState() {
-  timer4LocalEvent->stop();
-  timer4AreaList->stop();
-  timer4ServicStatue->stop();
-  timer4TodayList->stop();
-  isStart = false;
-  for (QList<QObject*>* list :
-       {&proxyServerInfoList, &proxyServerUnlimitInfoList, &proxyResidServerInfoList,
-        &proxyTodayServerInfoList, &proxyTodayUnlimtSerList, &proxyTodayResidSerList,
-        &proxyTodayISPList, &proxyTodayDCList, &proxyFavouriteInfoList,
-        &proxyFavouriteUnlimitInfoList, &proxyFavouriteResidInfoList, &publishMsgList})
+  timers.timer4LocalEvent->stop();
+  timers.timer4AreaList->stop();
+  timers.timer4ServicStatue->stop();
+  timers.timer4TodayList->stop();
+  engine.isStart = false;
+  for (QList<QObject*>* list : {&lists.proxyServerInfoList, &lists.proxyServerUnlimitInfoList,
+                                &lists.proxyResidServerInfoList, &lists.proxyTodayServerInfoList,
+                                &lists.proxyTodayUnlimtSerList, &lists.proxyTodayResidSerList,
+                                &staticIps.proxyTodayISPList, &staticIps.proxyTodayDCList,
+                                &lists.proxyFavouriteInfoList, &lists.proxyFavouriteUnlimitInfoList,
+                                &lists.proxyFavouriteResidInfoList, &messages.publishMsgList})
     releaseAll(*list);
   // The released lines are deleted only when control returns to the event loop, so no port
   // refers to a destroyed line in between.
-  for (QObject* object : qAsConst(portInfoList)) {
+  for (QObject* object : qAsConst(ports.portInfoList)) {
     auto* entry = qobject_cast<PortInfo*>(object);
     entry->setUsed(false);
     entry->setLineInfo(nullptr);
     entry->setOperateTime(0);
   }
-  for (QObject* object : qAsConst(portInfoList2))
+  for (QObject* object : qAsConst(ports.portInfoList2))
     qobject_cast<PortInfo*>(object)->setLineInfo(nullptr);
 }
 
 Controller::~Controller() {
   if (s_instance == this) s_instance = nullptr;
   // The driver's reply loop works on this object; it ends within one receive wait.
-  driverLoopStop = true;
+  programProxy.driverLoopStop = true;
   QThreadPool::globalInstance()->waitForDone(1000);
   // The engine process first (deleting it ends an engine still running), then the network
   // managers with their unfinished replies, forms and watchdogs, before anything those refer to.
-  delete m_process;
-  m_process = nullptr;
-  delete asyncNetworkManager;
-  asyncNetworkManager = nullptr;
-  delete syncNetworkManager;
-  syncNetworkManager = nullptr;
-  delete engineUdpSocket;
-  engineUdpSocket = nullptr;
-  for (QTimer** timer : {&timer4LocalEvent, &timer4AreaList, &timer4ServicStatue, &timer4TodayList}) {
+  delete engine.m_process;
+  engine.m_process = nullptr;
+  delete requests.asyncNetworkManager;
+  requests.asyncNetworkManager = nullptr;
+  delete requests.syncNetworkManager;
+  requests.syncNetworkManager = nullptr;
+  delete engine.engineUdpSocket;
+  engine.engineUdpSocket = nullptr;
+  for (QTimer** timer : {&timers.timer4LocalEvent, &timers.timer4AreaList,
+                         &timers.timer4ServicStatue, &timers.timer4TodayList}) {
     delete *timer;
     *timer = nullptr;
   }
-  for (QList<QObject*>* list :
-       {&portInfoList, &portInfoList2, &processInfoList, &proxyServerInfoList, &changeIpInfoList,
-        &proxyCheckIpInfoList, &proxyServerUnlimitInfoList, &proxyResidServerInfoList,
-        &proxyISPServerInfoList, &proxyTodayServerInfoList, &proxyTodayUnlimtSerList,
-        &proxyTodayResidSerList, &proxyTodayISPList, &proxyTodayDCList, &proxyFavouriteInfoList,
-        &proxyFavouriteUnlimitInfoList, &proxyFavouriteResidInfoList, &whiteIpList,
-        &publishMsgList, &systemNotifyList, &suggestionTypeList, &s5PriceList, &unlimitPriceList,
-        &ispPlanCountryList, &ispCountryPriceList, &ispRegionList, &ispDurationList,
-        &ispUserInfoList, &ispRenewChooseList, &oneIspRenewList, &dcPayList, &ispPayList}) {
+  for (QList<QObject*>* list : {&ports.portInfoList,
+                                &ports.portInfoList2,
+                                &programProxy.processInfoList,
+                                &lists.proxyServerInfoList,
+                                &lists.changeIpInfoList,
+                                &lists.proxyCheckIpInfoList,
+                                &lists.proxyServerUnlimitInfoList,
+                                &lists.proxyResidServerInfoList,
+                                &staticIps.proxyISPServerInfoList,
+                                &lists.proxyTodayServerInfoList,
+                                &lists.proxyTodayUnlimtSerList,
+                                &lists.proxyTodayResidSerList,
+                                &staticIps.proxyTodayISPList,
+                                &staticIps.proxyTodayDCList,
+                                &lists.proxyFavouriteInfoList,
+                                &lists.proxyFavouriteUnlimitInfoList,
+                                &lists.proxyFavouriteResidInfoList,
+                                &allowList.whiteIpList,
+                                &messages.publishMsgList,
+                                &messages.systemNotifyList,
+                                &feedback.suggestionTypeList,
+                                &pricing.s5PriceList,
+                                &pricing.unlimitPriceList,
+                                &pricing.ispPlanCountryList,
+                                &pricing.ispCountryPriceList,
+                                &staticIps.ispRegionList,
+                                &pricing.ispDurationList,
+                                &staticIps.ispUserInfoList,
+                                &staticIps.ispRenewChooseList,
+                                &staticIps.oneIspRenewList,
+                                &pricing.dcPayList,
+                                &pricing.ispPayList}) {
     qDeleteAll(*list);
     list->clear();
   }
-  delete changeIpLine;
-  delete checkPortLine;
+  delete lists.changeIpLine;
+  delete lists.checkPortLine;
 }

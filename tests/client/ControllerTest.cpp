@@ -55,43 +55,48 @@ class ControllerTest : public QObject {
 void ControllerTest::startValues() {
   Controller* c = Controller::getInstance();
   QCOMPARE(Controller::getInstance(), c);
-  QCOMPARE(c->apiPort, 12369);
-  QVERIFY(c->localApiBase.endsWith(QLatin1String(":12369")));
-  QCOMPARE(c->localApiBase, QStringLiteral("http://127.0.0.1:12369"));
-  QCOMPARE(c->programPort, 0);
-  QCOMPARE(c->currentPage, QStringLiteral("socks5"));
-  QVERIFY(!c->isStart && !c->isLogin && !c->publishShowTips && !c->getIsDriverRun());
-  QVERIFY(c->encryptListFiles);
-  QCOMPARE(c->startPort, 50000);
-  QCOMPARE(c->portNum, 100);
-  QCOMPARE(c->version, QStringLiteral("217"));
+  QCOMPARE(c->engine.apiPort, 12369);
+  QVERIFY(c->addresses.localApiBase.endsWith(QLatin1String(":12369")));
+  QCOMPARE(c->addresses.localApiBase, QStringLiteral("http://127.0.0.1:12369"));
+  QCOMPARE(c->engine.programPort, 0);
+  QCOMPARE(c->identity.currentPage, QStringLiteral("socks5"));
+  QVERIFY(!c->engine.isStart && !c->account.isLogin && !c->messages.publishShowTips &&
+          !c->getIsDriverRun());
+  QVERIFY(c->files.encryptListFiles);
+  QCOMPARE(c->ports.startPort, 50000);
+  QCOMPARE(c->ports.portNum, 100);
+  QCOMPARE(c->identity.version, QStringLiteral("217"));
   QCOMPARE(c->getShowVersion(), QStringLiteral("2.1.7"));
-  QCOMPARE(c->engineExeName, QStringLiteral("Orvanet_S5_Proxy_CP.exe"));
-  QCOMPARE(c->updateFileName, QStringLiteral("ORV_S5_Proxy_temp.exe"));
-  QVERIFY(c->portInfoList.isEmpty() && c->proxyTodayServerInfoList.isEmpty() &&
-          c->processInfoList.isEmpty() && c->whiteIpList.isEmpty());
-  QVERIFY(c->changeIpLine != nullptr && c->checkPortLine != nullptr);
-  QVERIFY(c->changeIpLine->parent() == nullptr);
-  for (QTimer* timer : {c->timer4LocalEvent, c->timer4AreaList, c->timer4ServicStatue, c->timer4TodayList}) {
+  QCOMPARE(c->engine.engineExeName, QStringLiteral("Orvanet_S5_Proxy_CP.exe"));
+  QCOMPARE(c->update.updateFileName, QStringLiteral("ORV_S5_Proxy_temp.exe"));
+  QVERIFY(c->ports.portInfoList.isEmpty() && c->lists.proxyTodayServerInfoList.isEmpty() &&
+          c->programProxy.processInfoList.isEmpty() && c->allowList.whiteIpList.isEmpty());
+  QVERIFY(c->lists.changeIpLine != nullptr && c->lists.checkPortLine != nullptr);
+  QVERIFY(c->lists.changeIpLine->parent() == nullptr);
+  for (QTimer* timer : {c->timers.timer4LocalEvent, c->timers.timer4AreaList,
+                        c->timers.timer4ServicStatue, c->timers.timer4TodayList}) {
     QVERIFY(timer != nullptr);
     QCOMPARE(timer->parent(), c);
     QVERIFY(!timer->isActive());
   }
-  QCOMPARE(c->s5KeepBindSecs, 43200);
-  QCOMPARE(c->unlimitKeepBindSecs, 86400);
+  QCOMPARE(c->lists.s5KeepBindSecs, 43200);
+  QCOMPARE(c->lists.unlimitKeepBindSecs, 86400);
 
   // Addresses: settings plus fixed paths; the plan kinds are not the page names.
-  QCOMPARE(c->webDomain, QStringLiteral("https://api.orvanet.invalid"));
-  QCOMPARE(c->rechargeDCUrl, QStringLiteral("https://www.orvanet.invalid/datacenter/"));
-  QCOMPARE(c->userCenterUrl, QStringLiteral("https://www.orvanet.invalid/login"));
-  QCOMPARE(c->whiteListUrl, QStringLiteral("https://shop.orvanet.invalid/user/get_white_list"));
-  QCOMPARE(c->clientSourceImgUrl, QStringLiteral("https://api.orvanet.invalid/ClientSource/img.json"));
-  QCOMPARE((QStringList{PlanKind::socks5, PlanKind::s5Unlimited, PlanKind::s5Resid, PlanKind::isp, PlanKind::dc}),
+  QCOMPARE(c->addresses.webDomain, QStringLiteral("https://api.orvanet.invalid"));
+  QCOMPARE(c->addresses.rechargeDCUrl, QStringLiteral("https://www.orvanet.invalid/datacenter/"));
+  QCOMPARE(c->addresses.userCenterUrl, QStringLiteral("https://www.orvanet.invalid/login"));
+  QCOMPARE(c->addresses.whiteListUrl,
+           QStringLiteral("https://shop.orvanet.invalid/user/get_white_list"));
+  QCOMPARE(c->addresses.clientSourceImgUrl,
+           QStringLiteral("https://api.orvanet.invalid/ClientSource/img.json"));
+  QCOMPARE((QStringList{PlanKind::socks5, PlanKind::s5Unlimited, PlanKind::s5Resid, PlanKind::isp,
+                        PlanKind::dc}),
            (QStringList{"SOCKS5", "S5Unlimited", "S5Resid", "ISP", "DC"}));
-  QVERIFY(c->currentPage != PlanKind::socks5);
+  QVERIFY(c->identity.currentPage != PlanKind::socks5);
 
   // The unlimited plan's guide stays fixed when the general help page is replaced.
-  c->helpUrl = QStringLiteral("https://help.invalid/");
+  c->addresses.helpUrl = QStringLiteral("https://help.invalid/");
   QCOMPARE(c->getHelpUrl(), QStringLiteral("https://help.invalid/"));
   QCOMPARE(c->getHelpUrl(QStringLiteral("unlimit")),
            QStringLiteral("https://www.orvanet.invalid/help/user_guide/#S5Unlimited"));
@@ -99,22 +104,24 @@ void ControllerTest::startValues() {
 
 void ControllerTest::identityAndFolders() {
   Controller* c = Controller::getInstance();
-  QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(c->uuid).hasMatch());
+  QVERIFY(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(c->identity.uuid).hasMatch());
   const QByteArray identity = (platform::hardwareUuid() + platform::macAddress()).toUtf8();
-  QCOMPARE(c->uuid, QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Md5).toHex()));
-  QVERIFY(!c->cpuArch.isEmpty());
+  QCOMPARE(
+      c->identity.uuid,
+      QString::fromLatin1(QCryptographicHash::hash(identity, QCryptographicHash::Md5).toHex()));
+  QVERIFY(!c->identity.cpuArch.isEmpty());
 
   const QString documents = QDir::homePath() + QStringLiteral("/Documents");
-  QCOMPARE(c->cacheFilePath, documents + QStringLiteral("/ORV_Config"));
-  QCOMPARE(c->dirverPath, documents + QStringLiteral("/ZUB_Config/ZUBDriver"));
-  QVERIFY(QDir(c->cacheFilePath + QStringLiteral("/program_image")).exists());
-  QVERIFY(QDir(c->dirverPath).exists());
+  QCOMPARE(c->files.cacheFilePath, documents + QStringLiteral("/ORV_Config"));
+  QCOMPARE(c->programProxy.dirverPath, documents + QStringLiteral("/ZUB_Config/ZUBDriver"));
+  QVERIFY(QDir(c->files.cacheFilePath + QStringLiteral("/program_image")).exists());
+  QVERIFY(QDir(c->programProxy.dirverPath).exists());
 
   // The report socket listens on the loopback address at a port above the privileged range.
-  QVERIFY(c->udpReportPort >= 10100 && c->udpReportPort < 11000);
-  QCOMPARE(c->engineUdpSocket->state(), QAbstractSocket::BoundState);
-  QCOMPARE(c->engineUdpSocket->localAddress(), QHostAddress(QHostAddress::LocalHost));
-  QCOMPARE(int(c->engineUdpSocket->localPort()), c->udpReportPort);
+  QVERIFY(c->engine.udpReportPort >= 10100 && c->engine.udpReportPort < 11000);
+  QCOMPARE(c->engine.engineUdpSocket->state(), QAbstractSocket::BoundState);
+  QCOMPARE(c->engine.engineUdpSocket->localAddress(), QHostAddress(QHostAddress::LocalHost));
+  QCOMPARE(int(c->engine.engineUdpSocket->localPort()), c->engine.udpReportPort);
 }
 
 void ControllerTest::firstRunProbeNeedsTheExactKey() {
@@ -168,7 +175,8 @@ void ControllerTest::folderAndDigestHelpers() {
   writeFile(root + "/a/b/c/file.txt", "abc");
   writeFile(root + "/a/.hidden", "h");
   writeFile(root + "/empty", "");
-  QCOMPARE(fileMd5Hex(root + "/a/b/c/file.txt"), QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
+  QCOMPARE(fileMd5Hex(root + "/a/b/c/file.txt"),
+           QStringLiteral("900150983cd24fb0d6963f7d28e17f72"));
   QVERIFY(fileMd5Hex(root + "/empty").isEmpty());
   QVERIFY(fileMd5Hex(root + "/missing").isEmpty());
 
@@ -188,32 +196,34 @@ void ControllerTest::settingsRoundTripProtectsThePassword() {
   user->password = QStringLiteral("s3cret-pass");
   user->email = QStringLiteral("a@example.invalid");
   user->uid = 42;
-  c->startPort = 40000;
-  c->portNum = 25;
-  c->checkSwitch = 1;
-  c->defaultCheckUrl = QStringLiteral("https://check.invalid/");
+  c->ports.startPort = 40000;
+  c->ports.portNum = 25;
+  c->account.checkSwitch = 1;
+  c->account.defaultCheckUrl = QStringLiteral("https://check.invalid/");
   c->saveConfigToFile();
 
-  const QByteArray stored = readFile(c->cacheFilePath + QStringLiteral("/proxy.json"));
+  const QByteArray stored = readFile(c->files.cacheFilePath + QStringLiteral("/proxy.json"));
   QVERIFY(!stored.contains("s3cret-pass"));
-  QVERIFY(QJsonDocument::fromJson(stored).object().value("password").toString().startsWith("orv1:"));
-  const QString keyFile =
-      QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + "/Orvanet/secret.key";
-  QCOMPARE(QFile::permissions(keyFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions());
+  QVERIFY(
+      QJsonDocument::fromJson(stored).object().value("password").toString().startsWith("orv1:"));
+  const QString keyFile = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) +
+                          "/Orvanet/secret.key";
+  QCOMPARE(QFile::permissions(keyFile) & (QFileDevice::ReadGroup | QFileDevice::ReadOther),
+           QFileDevice::Permissions());
 
   user->userName.clear();
   user->password.clear();
   user->uid = 0;
-  c->startPort = 50000;
-  c->portNum = 100;
+  c->ports.startPort = 50000;
+  c->ports.portNum = 100;
   QVERIFY(c->readConfigFromFile());
   QCOMPARE(user->userName, QStringLiteral("alice"));
   QCOMPARE(user->password, QStringLiteral("s3cret-pass"));
   QCOMPARE(user->email, QStringLiteral("a@example.invalid"));
   QCOMPARE(user->uid, 42);
-  QCOMPARE(c->startPort, 40000);
-  QCOMPARE(c->portNum, 25);
-  QCOMPARE(c->checkSwitch, 1);
+  QCOMPARE(c->ports.startPort, 40000);
+  QCOMPARE(c->ports.portNum, 25);
+  QCOMPARE(c->account.checkSwitch, 1);
   QCOMPARE(c->getDefaultCheckUrl(), QStringLiteral("https://check.invalid/"));
 
   // A range outside 1000..65535 in the file is not taken over; an altered password reads empty.
@@ -223,10 +233,10 @@ void ControllerTest::settingsRoundTripProtectsThePassword() {
   json[QStringLiteral("password")] = sealed;
   json[QStringLiteral("startPort")] = 65500;
   json[QStringLiteral("portNum")] = 100;
-  writeFile(c->cacheFilePath + QStringLiteral("/proxy.json"), QJsonDocument(json).toJson());
+  writeFile(c->files.cacheFilePath + QStringLiteral("/proxy.json"), QJsonDocument(json).toJson());
   QVERIFY(c->readConfigFromFile());
-  QCOMPARE(c->startPort, 40000);
-  QCOMPARE(c->portNum, 25);
+  QCOMPARE(c->ports.startPort, 40000);
+  QCOMPARE(c->ports.portNum, 25);
   QVERIFY(user->password.isEmpty());
 }
 
@@ -243,33 +253,36 @@ void ControllerTest::languageChangesOnlyOnANewValue() {
   QCOMPARE(c->getLangList(), (QStringList{"English", "繁體中文"}));
   QSignalSpy spy(c, &Controller::langChanged);
   c->setSelectLang(QStringLiteral("繁體中文"));
-  QCOMPARE(c->lang, QStringLiteral("traditional"));
+  QCOMPARE(c->identity.lang, QStringLiteral("traditional"));
   c->setSelectLang(QStringLiteral("繁體中文"));
   c->setSelectLang(QStringLiteral("Deutsch"));
-  QCOMPARE(c->lang, QStringLiteral("traditional"));
+  QCOMPARE(c->identity.lang, QStringLiteral("traditional"));
   c->setSelectLang(QStringLiteral("English"));
-  QCOMPARE(c->lang, QStringLiteral("en"));
+  QCOMPARE(c->identity.lang, QStringLiteral("en"));
   QCOMPARE(spy.count(), 2);
 }
 
 void ControllerTest::portRangeAndTable() {
   Controller* c = Controller::getInstance();
-  c->startPort = 65530;
-  c->portNum = 6;
+  c->ports.startPort = 65530;
+  c->ports.portNum = 6;
   QCOMPARE(c->getPortRange(), QStringLiteral("65530-65535"));
-  c->portNum = 7;  // would end past 65535: the last good text stays
+  c->ports.portNum = 7;  // would end past 65535: the last good text stays
   QCOMPARE(c->getPortRange(), QStringLiteral("65530-65535"));
 
-  c->startPort = 30000;
-  c->portNum = 5;
-  c->apiPort = 30001;
-  c->programPort = 30003;
+  c->ports.startPort = 30000;
+  c->ports.portNum = 5;
+  c->engine.apiPort = 30001;
+  c->engine.programPort = 30003;
   c->createPortInfoList();
   QCOMPARE(c->getPortInfoList().size(), 5);
   QStringList table;
   for (QObject* entry : c->getPortInfoList()) {
     auto* port = qobject_cast<PortInfo*>(entry);
-    table << QStringLiteral("%1:%2%3").arg(port->getPort()).arg(port->getUsed()).arg(port->getUsable());
+    table << QStringLiteral("%1:%2%3")
+                 .arg(port->getPort())
+                 .arg(port->getUsed())
+                 .arg(port->getUsable());
   }
   QCOMPARE(table, (QStringList{"30000:01", "30001:00", "30002:01", "30003:00", "30004:01"}));
 }
@@ -282,13 +295,14 @@ void ControllerTest::changeIpLineTakesTheTodayPortForPortZero() {
   auto* today = new ProxyServerInfo();
   today->setIp(QStringLiteral("203.0.113.7"));
   today->setBindPort(50007);
-  c->proxyTodayServerInfoList << other << today;
+  c->lists.proxyTodayServerInfoList << other << today;
 
   c->setChangeIpInfo("sid", "203.0.113.7", 0, "srv", "sn", "US", "CA", "LA", "us-west");
-  ProxyServerInfo* line = c->changeIpLine;
+  ProxyServerInfo* line = c->lists.changeIpLine;
   QCOMPARE(line->getBindPort(), 50007);
   QCOMPARE((QStringList{line->getSessionId(), line->getIp(), line->getProxyIp(), line->getSn(),
-                        line->getCountry(), line->getState(), line->getCity(), line->getProxyServerRegion()}),
+                        line->getCountry(), line->getState(), line->getCity(),
+                        line->getProxyServerRegion()}),
            (QStringList{"sid", "203.0.113.7", "srv", "sn", "US", "CA", "LA", "us-west"}));
 
   c->setChangeIpInfo("sid", "203.0.113.7", 50100, "srv", "sn", "US", "CA", "LA", "us-west");

@@ -79,9 +79,10 @@ void PortsTest::rangeCheck() {
 void PortsTest::availabilityReport() {
   QCOMPARE(portAvailabilityReport(50000, 50000, {}),
            (QStringList{"\n", "0 port can be used \n", "0 port occupied"}));
-  QCOMPARE(portAvailabilityReport(50000, 50003, {49999, 50001, 60000}),
-           (QStringList{"Port 50000 can be used \n", "Port 50001 can not be used \n",
-                        "Port 50002 can be used \n", "\n", "2 port can be used \n", "1 port occupied"}));
+  QCOMPARE(
+      portAvailabilityReport(50000, 50003, {49999, 50001, 60000}),
+      (QStringList{"Port 50000 can be used \n", "Port 50001 can not be used \n",
+                   "Port 50002 can be used \n", "\n", "2 port can be used \n", "1 port occupied"}));
   // An end of 0 runs through 65535 and stops there.
   const QStringList top = portAvailabilityReport(65534, 0, {65535});
   QCOMPARE(top, (QStringList{"Port 65534 can be used \n", "Port 65535 can not be used \n", "\n",
@@ -90,12 +91,14 @@ void PortsTest::availabilityReport() {
 
 void PortsTest::rangeChangeOnTheController() {
   Controller* c = Controller::getInstance();
-  c->localApiBase = QStringLiteral("http://127.0.9.1:9");  // nothing listens: the reset fails quietly
-  c->startPort = 50000;
-  c->portNum = 100;
-  QCOMPARE(c->setPortNumStr("999", "10"), QStringLiteral("port begin:999 too small,please input >1000\n"));
-  QCOMPARE(c->startPort, 50000);
-  QCOMPARE(c->portNum, 100);
+  c->addresses.localApiBase =
+      QStringLiteral("http://127.0.9.1:9");  // nothing listens: the reset fails quietly
+  c->ports.startPort = 50000;
+  c->ports.portNum = 100;
+  QCOMPARE(c->setPortNumStr("999", "10"),
+           QStringLiteral("port begin:999 too small,please input >1000\n"));
+  QCOMPARE(c->ports.startPort, 50000);
+  QCOMPARE(c->ports.portNum, 100);
 
   // A port another program listens on is reported as held.
   QTcpServer other;
@@ -103,15 +106,16 @@ void PortsTest::rangeChangeOnTheController() {
   const int held = other.serverPort();
   const int start = held > 65533 ? held - 2 : held - 1;
   const QString report = c->setPortNumStr(QString::number(start), "3");
-  QCOMPARE(c->startPort, start);
-  QCOMPARE(c->portNum, 3);
-  QVERIFY2(report.contains(QStringLiteral("Port %1 can not be used \n").arg(held)), qPrintable(report));
+  QCOMPARE(c->ports.startPort, start);
+  QCOMPARE(c->ports.portNum, 3);
+  QVERIFY2(report.contains(QStringLiteral("Port %1 can not be used \n").arg(held)),
+           qPrintable(report));
   QVERIFY(report.endsWith(QLatin1String(" port occupied")));
   QCOMPARE(c->getPortInfoList().size(), 3);
 
   // The housekeeping marks it unusable.
-  c->apiPort = 1;
-  c->programPort = 2;
+  c->engine.apiPort = 1;
+  c->engine.programPort = 2;
   c->detectOtherProcPort();
   for (QObject* object : c->getPortInfoList()) {
     auto* entry = qobject_cast<PortInfo*>(object);
@@ -123,12 +127,18 @@ void PortsTest::heldPortsFromTheTcpTable() {
   // Rows: owned by pid 700; by the excluded pid 900; TIME_WAIT (inode 0); another user's
   // socket (no readable owner); a second row on 700's port; a short line.
   const QByteArray table =
-      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout inode\n"
-      "   0: 0100007F:C350 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 111 1 0\n"
-      "   1: 0100007F:C351 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 222 1 0\n"
-      "   2: 0100007F:C352 0100007F:1F90 06 00000000:00000000 03:00001770 00000000     0        0 0 3 0\n"
-      "   3: 00000000:0050 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 333 1 0\n"
-      "   4: 0100007F:C350 0100007F:D431 01 00000000:00000000 00:00000000 00000000  1000        0 444 1 0\n"
+      "  sl  local_address rem_address   st tx_queue rx_queue tr tm->when retrnsmt   uid  timeout "
+      "inode\n"
+      "   0: 0100007F:C350 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 "
+      "111 1 0\n"
+      "   1: 0100007F:C351 00000000:0000 0A 00000000:00000000 00:00000000 00000000  1000        0 "
+      "222 1 0\n"
+      "   2: 0100007F:C352 0100007F:1F90 06 00000000:00000000 03:00001770 00000000     0        0 "
+      "0 3 0\n"
+      "   3: 00000000:0050 00000000:0000 0A 00000000:00000000 00:00000000 00000000     0        0 "
+      "333 1 0\n"
+      "   4: 0100007F:C350 0100007F:D431 01 00000000:00000000 00:00000000 00000000  1000        0 "
+      "444 1 0\n"
       "   5: garbage\n";
   const QList<platform::TcpRow> rows = platform::tcpRowsInProcNetTable(table);
   QCOMPARE(rows.size(), 5);
@@ -149,8 +159,8 @@ void PortsTest::heldPortsOfThisProcess() {
 
 void PortsTest::resetLeavesPortsFreeAndNoticesKept() {
   Controller* c = Controller::getInstance();
-  c->startPort = 50000;
-  c->portNum = 2;
+  c->ports.startPort = 50000;
+  c->ports.portNum = 2;
   c->createPortInfoList();
   QCoreApplication::processEvents();
   auto* line = new ProxyServerInfo();
@@ -158,31 +168,32 @@ void PortsTest::resetLeavesPortsFreeAndNoticesKept() {
   line->setBindTime(1000);
   auto* unbound = new ProxyServerInfo();
   unbound->setBindPort(50001);  // never bound: no bind time
-  c->proxyTodayServerInfoList << line << unbound;
-  auto* entry = qobject_cast<PortInfo*>(c->portInfoList.first());
+  c->lists.proxyTodayServerInfoList << line << unbound;
+  auto* entry = qobject_cast<PortInfo*>(c->ports.portInfoList.first());
   entry->setUsed(true);
   entry->setPlanType(PlanKind::socks5);
   entry->setBindType(QStringLiteral("1"));
   entry->setLineInfo(line);
   entry->setOperateTime(123);
   c->makePortForwordList();
-  QCOMPARE(c->portInfoList2.size(), 1);
-  QCOMPARE(qobject_cast<PortInfo*>(c->portInfoList2.first())->getPlanType(), PlanKind::socks5);
-  c->publishMsgList << new PublishMsgInfo();
-  c->systemNotifyList << new PublishMsgInfo();
-  c->timer4ServicStatue->start(3000);
-  c->isStart = true;
+  QCOMPARE(c->ports.portInfoList2.size(), 1);
+  QCOMPARE(qobject_cast<PortInfo*>(c->ports.portInfoList2.first())->getPlanType(),
+           PlanKind::socks5);
+  c->messages.publishMsgList << new PublishMsgInfo();
+  c->messages.systemNotifyList << new PublishMsgInfo();
+  c->timers.timer4ServicStatue->start(3000);
+  c->engine.isStart = true;
   QPointer<QObject> released(line);
 
   c->clearProxyState();
-  QVERIFY(!c->timer4ServicStatue->isActive() && !c->timer4LocalEvent->isActive());
+  QVERIFY(!c->timers.timer4ServicStatue->isActive() && !c->timers.timer4LocalEvent->isActive());
   QVERIFY(!c->getIsStart());
-  QVERIFY(c->proxyTodayServerInfoList.isEmpty() && c->publishMsgList.isEmpty());
-  QCOMPARE(c->systemNotifyList.size(), 1);
+  QVERIFY(c->lists.proxyTodayServerInfoList.isEmpty() && c->messages.publishMsgList.isEmpty());
+  QCOMPARE(c->messages.systemNotifyList.size(), 1);
   QVERIFY(!entry->getUsed() && entry->getPlanType().isEmpty() && entry->getLineInfo() == nullptr);
   QCOMPARE(entry->getOperateTime(), 0u);
   QCOMPARE(entry->getBindType(), QStringLiteral("1"));
-  QVERIFY(qobject_cast<PortInfo*>(c->portInfoList2.first())->getLineInfo() == nullptr);
+  QVERIFY(qobject_cast<PortInfo*>(c->ports.portInfoList2.first())->getLineInfo() == nullptr);
   QVERIFY(released);  // deleted only once the event loop runs
   QTRY_VERIFY(!released);
 }
@@ -190,24 +201,25 @@ void PortsTest::resetLeavesPortsFreeAndNoticesKept() {
 void PortsTest::batchBindReportBecomesANotice() {
   Controller* c = Controller::getInstance();
   UserInfo::getInstance()->ipNums = 10;
-  const int before = c->proxyTodayServerInfoList.size();
+  const int before = c->lists.proxyTodayServerInfoList.size();
   QSignalSpy toast(c, &Controller::s5ApiBindMsgStatus);
   QUdpSocket sender;
   const QByteArray report =
       R"({"code":0,"msg":"The API extracted 2 IPs, 2 IPs successfully, and 0 IPs failed.","data":[)"
       R"({"ip":"203.0.113.1","country":"US","city":"LA","isp":"x","sn":"s1","server":"v1","postal":"","continent":"","state":"CA","server_region":"us","port":50010},)"
       R"({"ip":"203.0.113.2","country":"US","city":"NY","isp":"y","sn":"s2","server":"v2","postal":"","continent":"","state":"NY","server_region":"us","port":50011}]})";
-  sender.writeDatagram(R"({"code":1,"msg":"ignored"})", QHostAddress::LocalHost, quint16(c->udpReportPort));
-  sender.writeDatagram(report, QHostAddress::LocalHost, quint16(c->udpReportPort));
+  sender.writeDatagram(R"({"code":1,"msg":"ignored"})", QHostAddress::LocalHost,
+                       quint16(c->engine.udpReportPort));
+  sender.writeDatagram(report, QHostAddress::LocalHost, quint16(c->engine.udpReportPort));
   QVERIFY(toast.wait(5000));
   QCOMPARE(toast.count(), 1);
   QCOMPARE(toast.at(0).at(0).toString(), QStringLiteral("S5-API Extraction Notification"));
   QCOMPARE(UserInfo::getInstance()->ipNums, 8);
-  QCOMPARE(c->proxyTodayServerInfoList.size(), before + 2);
-  auto* second = qobject_cast<ProxyServerInfo*>(c->proxyTodayServerInfoList.last());
+  QCOMPARE(c->lists.proxyTodayServerInfoList.size(), before + 2);
+  auto* second = qobject_cast<ProxyServerInfo*>(c->lists.proxyTodayServerInfoList.last());
   QCOMPARE(second->getBindPort(), 50011);
   QCOMPARE(second->getProxyIp(), QStringLiteral("v2"));
-  QCOMPARE(qobject_cast<PublishMsgInfo*>(c->systemNotifyList.first())->getTitle(),
+  QCOMPARE(qobject_cast<PublishMsgInfo*>(c->messages.systemNotifyList.first())->getTitle(),
            QStringLiteral("S5-API Extraction Notification"));
 }
 

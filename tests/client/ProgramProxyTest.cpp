@@ -29,23 +29,25 @@ void ProgramProxyTest::programListRoundTripsThroughTheCipher() {
     program->setName(names.at(i));
     program->setPath(QStringLiteral("C:/Tools/") + names.at(i));
     program->setImage(QUrl(QStringLiteral("file:///cache/program_image/app.png")));
-    c->processInfoList << program;
-    c->processNameList << names.at(i);
+    c->programProxy.processInfoList << program;
+    c->programProxy.processNameList << names.at(i);
   }
-  const QString file = c->cacheFilePath + QStringLiteral("/alice_progameList.json");
+  const QString file = c->files.cacheFilePath + QStringLiteral("/alice_progameList.json");
   QVERIFY(c->saveProgramList(QStringLiteral("alice_progameList.json")));
   const auto readBack = [&] {
     QFile stored(file);
     if (!stored.open(QIODevice::ReadOnly)) return QJsonArray();
     const QByteArray content = stored.readAll();
     if (content.startsWith('[')) return QJsonArray();  // must not be stored in the clear
-    return QJsonDocument::fromJson(c->payloadCipher.decrypt(content)).array();
+    return QJsonDocument::fromJson(c->files.payloadCipher.decrypt(content)).array();
   };
   QJsonArray programs = readBack();
   QCOMPARE(programs.size(), 3);
-  QCOMPARE(programs.at(1).toObject(),
-           (QJsonObject{{"id", 1}, {"image", "file:///cache/program_image/app.png"}, {"name", "二.exe"},
-                        {"parm", ""}, {"path", "C:/Tools/二.exe"}}));
+  QCOMPARE(programs.at(1).toObject(), (QJsonObject{{"id", 1},
+                                                   {"image", "file:///cache/program_image/app.png"},
+                                                   {"name", "二.exe"},
+                                                   {"parm", ""},
+                                                   {"path", "C:/Tools/二.exe"}}));
 
   // Removal takes the first entry of the name and rewrites the file.
   c->delPrograme(QStringLiteral("app.exe"));
@@ -65,7 +67,7 @@ void ProgramProxyTest::driverCallsWithoutTheDriver() {
   QVERIFY(!c->getIsDriverRun());
   // The reply loop ends at once when the driver cannot start.
   c->startProgramProxy();
-  QVERIFY(c->uiUdpPort > 0);
+  QVERIFY(c->programProxy.uiUdpPort > 0);
   QVERIFY(!c->getIsDriverRun());
 }
 

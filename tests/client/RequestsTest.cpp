@@ -16,7 +16,7 @@
 namespace {
 
 PortInfo* entryFor(Controller* c, int port) {
-  for (QObject* object : c->portInfoList)
+  for (QObject* object : c->ports.portInfoList)
     if (qobject_cast<PortInfo*>(object)->getPort() == port) return qobject_cast<PortInfo*>(object);
   return nullptr;
 }
@@ -42,11 +42,11 @@ class RequestsTest : public QObject {
 
 void RequestsTest::init() {
   Controller* c = Controller::getInstance();
-  c->startPort = 50000;
-  c->portNum = 3;
-  c->apiPort = 1;
-  c->programPort = 50002;
-  c->lang = QStringLiteral("traditional");
+  c->ports.startPort = 50000;
+  c->ports.portNum = 3;
+  c->engine.apiPort = 1;
+  c->engine.programPort = 50002;
+  c->identity.lang = QStringLiteral("traditional");
   c->createPortInfoList();
   UserInfo::getInstance()->userName = QStringLiteral("alice");
   UserInfo::getInstance()->ipNums = 5;
@@ -60,7 +60,8 @@ void RequestsTest::formTraceMasksThePassword_data() {
   QTest::newRow("password") << "password" << QByteArray("s3cret") << "password=******|";
   QTest::newRow("pwd") << "pwd" << QByteArray("s3cret") << "pwd=******|";
   QTest::newRow("empty") << "type" << QByteArray() << "type=|";
-  QTest::newRow("utf-8") << "remark" << QStringLiteral("家用").toUtf8() << QStringLiteral("remark=家用|");
+  QTest::newRow("utf-8") << "remark" << QStringLiteral("家用").toUtf8()
+                         << QStringLiteral("remark=家用|");
   QTest::newRow("session id") << "session_id" << QByteArray("abc") << "session_id=******|";
   QTest::newRow("near name") << "passwords" << QByteArray("x") << "passwords=x|";
 }
@@ -79,38 +80,47 @@ void RequestsTest::formTraceMasksThePassword() {
 }
 
 void RequestsTest::answersAreLoggedWithoutSessionIds() {
-  const QJsonObject answer = QJsonDocument::fromJson(
-      R"({"code":0,"msg":"","data":{"sessionid":"s","authsession":"a","return_code":1}})").object();
+  const QJsonObject answer =
+      QJsonDocument::fromJson(
+          R"({"code":0,"msg":"","data":{"sessionid":"s","authsession":"a","return_code":1}})")
+          .object();
   const QJsonObject shown = redactedForLog(answer);
   QCOMPARE(shown.value("data").toObject().value("sessionid").toString(), QStringLiteral("******"));
-  QCOMPARE(shown.value("data").toObject().value("authsession").toString(), QStringLiteral("******"));
+  QCOMPARE(shown.value("data").toObject().value("authsession").toString(),
+           QStringLiteral("******"));
   QCOMPARE(shown.value("data").toObject().value("return_code").toInt(), 1);
 }
 
 void RequestsTest::duplicateGuardRefusesTheSameSecond() {
   QMap<QString, qint64> last;
-  const QString key = sendGuardKey(QStringLiteral("http://127.0.0.1:1/api/get_server_status"), QString());
+  const QString key =
+      sendGuardKey(QStringLiteral("http://127.0.0.1:1/api/get_server_status"), QString());
   QVERIFY(admitSend(last, key, 100));
   QVERIFY(!admitSend(last, key, 100));
-  QVERIFY(admitSend(last, sendGuardKey(QStringLiteral("http://127.0.0.1:1/api/get_server_status"), "t"), 100));
+  QVERIFY(admitSend(
+      last, sendGuardKey(QStringLiteral("http://127.0.0.1:1/api/get_server_status"), "t"), 100));
   QVERIFY(admitSend(last, key, 101));
   QVERIFY(!admitSend(last, key, 101));
   QCOMPARE(last.value(key), 101);
 }
 
 void RequestsTest::replyNamesSplitIntoRouteAndTag() {
-  const QString name = routeAndTag(QStringLiteral("http://h/api/set_port_session"), QStringLiteral("50000:1:1.2.3.4"));
+  const QString name = routeAndTag(QStringLiteral("http://h/api/set_port_session"),
+                                   QStringLiteral("50000:1:1.2.3.4"));
   QCOMPARE(name, QStringLiteral("http://h/api/set_port_session|50000:1:1.2.3.4"));
   QCOMPARE(urlPartOf(name), QStringLiteral("http://h/api/set_port_session"));
   QCOMPARE(tagPartOf(name), QStringLiteral("50000:1:1.2.3.4"));
   QCOMPARE(tagPartOf(QStringLiteral("http://h/x")), QString());
   QCOMPARE(urlPartOf(QStringLiteral("http://h/x")), QStringLiteral("http://h/x"));
   // A tag holding a route does not reach the URL part.
-  QCOMPARE(urlPartOf(QStringLiteral("http://h/a|/api/set_port_ISP|x")), QStringLiteral("http://h/a"));
-  QCOMPARE(tagPartOf(QStringLiteral("http://h/a|/api/set_port_ISP|x")), QStringLiteral("/api/set_port_ISP"));
+  QCOMPARE(urlPartOf(QStringLiteral("http://h/a|/api/set_port_ISP|x")),
+           QStringLiteral("http://h/a"));
+  QCOMPARE(tagPartOf(QStringLiteral("http://h/a|/api/set_port_ISP|x")),
+           QStringLiteral("/api/set_port_ISP"));
 
   // Service pages opened signed in.
-  QCOMPARE(withAutoLogin("https://w/login", "autologin=", "t0"), QStringLiteral("https://w/login?autologin=t0"));
+  QCOMPARE(withAutoLogin("https://w/login", "autologin=", "t0"),
+           QStringLiteral("https://w/login?autologin=t0"));
   QCOMPARE(withAutoLogin("https://w/pay?plan=1", "autologin=", "t0"),
            QStringLiteral("https://w/pay?plan=1&autologin=t0"));
 }
@@ -119,28 +129,29 @@ void RequestsTest::bindThroughTheEngine() {
   Controller* c = Controller::getInstance();
   FakeEngine engine(QHostAddress(QStringLiteral("127.0.8.1")));
   QVERIFY(engine.listening());
-  c->localApiBase = engine.base();
+  c->addresses.localApiBase = engine.base();
   QSignalSpy status(c, &Controller::setPortSessionStatus);
 
   // The engine enciphers a successful answer.
   const QByteArray success =
       R"({"code":0,"msg":"","data":{"user_rem_ip_num":4,"return_code":1,"bind_port":50000}})";
-  engine.answer("/api/set_port_session", c->payloadCipher.encrypt(success));
+  engine.answer("/api/set_port_session", c->files.payloadCipher.encrypt(success));
   auto* listed = new ProxyServerInfo();
   listed->setIp(QStringLiteral("203.0.113.7"));
   listed->setCountry(QStringLiteral("US"));
-  c->proxyServerInfoList << listed;
-  c->setPortSession("sid-1", "203.0.113.7", 0, "srv-enc", "sn-enc", 0, "US-LA-CA", "us", true, true);
+  c->lists.proxyServerInfoList << listed;
+  c->setPortSession("sid-1", "203.0.113.7", 0, "srv-enc", "sn-enc", 0, "US-LA-CA", "us", true,
+                    true);
   QCOMPARE(status.count(), 1);
   QCOMPARE(status.at(0), (QVariantList{true, QStringLiteral("Bind Success!")}));
-  QCOMPARE(c->waitSetPortChan, 0);
+  QCOMPARE(c->requests.waitSetPortChan, 0);
   QCOMPARE(UserInfo::getInstance()->ipNums, 4);
   QVERIFY(entryFor(c, 50000)->getUsed());
   QCOMPARE(entryFor(c, 50000)->getPlanType(), PlanKind::socks5);
   QVERIFY(entryFor(c, 50000)->getOperateTime() > 0);
   // The bound line is filed in the today list as a copy of the listed line.
-  QCOMPARE(c->proxyTodayServerInfoList.size(), 1);
-  auto* bound = qobject_cast<ProxyServerInfo*>(c->proxyTodayServerInfoList.first());
+  QCOMPARE(c->lists.proxyTodayServerInfoList.size(), 1);
+  auto* bound = qobject_cast<ProxyServerInfo*>(c->lists.proxyTodayServerInfoList.first());
   QVERIFY(bound != listed);
   QCOMPARE(bound->getCountry(), QStringLiteral("US"));
   QCOMPARE(bound->getBindPort(), 50000);
@@ -148,8 +159,9 @@ void RequestsTest::bindThroughTheEngine() {
 
   QCOMPARE(engine.requests.size(), 1);
   const FakeEngine::Request& sent = engine.requests.first();
-  QCOMPARE(c->payloadCipher.decrypt(QString::fromLatin1(FakeEngine::field(sent, "user_session"))),
-           QStringLiteral("alice"));
+  QCOMPARE(
+      c->files.payloadCipher.decrypt(QString::fromLatin1(FakeEngine::field(sent, "user_session"))),
+      QStringLiteral("alice"));
   QCOMPARE(FakeEngine::field(sent, "port"), QByteArray("50000"));
   QCOMPARE(FakeEngine::field(sent, "client_ip"), QByteArray("203.0.113.7"));
   QCOMPARE(FakeEngine::field(sent, "sn"), QByteArray("sn-enc"));
@@ -165,10 +177,12 @@ void RequestsTest::bindThroughTheEngine() {
   c->setPortSession("sid-2", "198.51.100.4", 0, "srv", "sn", 0, "US-NY-NY", "us", false, true);
   QCOMPARE(status.count(), 2);
   QCOMPARE(status.at(1),
-           (QVariantList{false, QStringLiteral("Binding 198.51.100.4:50001 failed, please try again.")}));
-  QCOMPARE(c->waitSetPortChan, 0);
+           (QVariantList{false,
+                         QStringLiteral("Binding 198.51.100.4:50001 failed, please try again.")}));
+  QCOMPARE(c->requests.waitSetPortChan, 0);
   QVERIFY(!entryFor(c, 50001)->getUsed());
-  QCOMPARE(c->payloadCipher.decrypt(QString::fromLatin1(FakeEngine::field(engine.requests.at(1), "open_port"))),
+  QCOMPARE(c->files.payloadCipher.decrypt(
+               QString::fromLatin1(FakeEngine::field(engine.requests.at(1), "open_port"))),
            QStringLiteral("50001"));
 
   // No free port left (50001 free, 50002 is the program port): mark 50001 used.
@@ -178,19 +192,23 @@ void RequestsTest::bindThroughTheEngine() {
            (QVariantList{false, QStringLiteral("No more port to bind,Please reset port range.")}));
   QCOMPARE(engine.requests.size(), 2);
 
-  // An answer that is neither JSON nor decipherable releases the count and reaches no handler.
+  // An answer that is neither JSON nor decipherable reaches no handler: it takes the bind's
+  // failure path, which tells the page and releases the count once.
   entryFor(c, 50001)->setUsed(false);
   engine.answer("/api/set_port_session", "not an answer");
   c->setPortSession("sid-4", "198.51.100.6", 0, "srv", "sn", 0, "US", "us", true, true);
-  QCOMPARE(status.count(), 3);
-  QCOMPARE(c->waitSetPortChan, 0);
+  QCOMPARE(status.count(), 4);
+  QCOMPARE(status.at(3),
+           (QVariantList{false,
+                         QStringLiteral("Binding 198.51.100.6:50001 timeout, please try again.")}));
+  QCOMPARE(c->requests.waitSetPortChan, 0);
 }
 
 void RequestsTest::freeAnswersThroughTheEngine() {
   Controller* c = Controller::getInstance();
   FakeEngine engine(QHostAddress(QStringLiteral("127.0.8.2")));
   QVERIFY(engine.listening());
-  c->localApiBase = engine.base();
+  c->addresses.localApiBase = engine.base();
   entryFor(c, 50001)->setUsed(true);
   entryFor(c, 50001)->setPlanType(PlanKind::socks5);
 
@@ -221,7 +239,7 @@ void RequestsTest::freeAnswersThroughTheEngine() {
   QVERIFY(all.wait(5000));
   QCOMPARE(all.at(0), (QVariantList{true, QString()}));
   QVERIFY(!entryFor(c, 50000)->getUsed());
-  QCOMPARE(c->waitSetPortChan, 0);
+  QCOMPARE(c->requests.waitSetPortChan, 0);
 }
 
 void RequestsTest::unansweredFreeTimesOut() {
@@ -233,7 +251,8 @@ void RequestsTest::unansweredFreeTimesOut() {
   QSignalSpy status(c, &Controller::freeOnePortStatus);
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   c->addFormData(form, QStringLiteral("port"), "50000");
-  c->httpRequestFormdateWithTimeout(engine.base() + c->delPortSessionRoute, form, "50000", false, 1);
+  c->httpRequestFormdateWithTimeout(engine.base() + c->addresses.delPortSessionRoute, form, "50000",
+                                    false, 1);
   QVERIFY(timeout.wait(5000));
   QTest::qWait(200);
   QCOMPARE(timeout.count(), 1);
@@ -248,7 +267,7 @@ void RequestsTest::guardedSendGoesOutOncePerSecond() {
   // Waits for the start of a second, so both sends fall into the same one.
   const qint64 now = QDateTime::currentMSecsSinceEpoch();
   QTest::qWait(int(1000 - now % 1000) + 20);
-  const QString url = engine.base() + c->resetPortRoute;
+  const QString url = engine.base() + c->addresses.resetPortRoute;
   c->httpRequestFormdate(url, new QHttpMultiPart(QHttpMultiPart::FormDataType), QString(), true);
   c->httpRequestFormdate(url, new QHttpMultiPart(QHttpMultiPart::FormDataType), QString(), true);
   QTRY_COMPARE_WITH_TIMEOUT(engine.requests.size(), 1, 5000);
@@ -263,14 +282,15 @@ void RequestsTest::controllerEndsWithARequestInFlight() {
   engine.silence("/api/del_port_session");
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   c->addFormData(form, QStringLiteral("port"), "50000");
-  c->httpRequestFormdateWithTimeout(engine.base() + c->delPortSessionRoute, form, "50000", false, 1);
+  c->httpRequestFormdateWithTimeout(engine.base() + c->addresses.delPortSessionRoute, form, "50000",
+                                    false, 1);
   QTRY_COMPARE_WITH_TIMEOUT(engine.requests.size(), 1, 5000);
   // The reply, its form and its watchdog go with the network manager, before anything they use.
   delete c;
   QTest::qWait(1500);
   Controller* next = Controller::getInstance();
-  QVERIFY(next->portInfoList.isEmpty());
-  QCOMPARE(next->waitSetPortChan, 0);
+  QVERIFY(next->ports.portInfoList.isEmpty());
+  QCOMPARE(next->requests.waitSetPortChan, 0);
   delete next;
 }
 

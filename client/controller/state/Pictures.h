@@ -1,0 +1,7 @@
+#pragma once
+// The advertisement pictures the service lists.
+#include <QVariantList>
+
+struct Pictures {
+  QVariantList clientSourceImgList;
+};
