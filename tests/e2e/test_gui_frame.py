@@ -1,0 +1,120 @@
+"""The real client's main window on a virtual desktop: its size at 100 % and 200 %, screenshots
+of every tab, the language list and a toast in both languages, the tray icon over D-Bus (toggle,
+menu order, "Exit"), and the window staying reachable where the desktop has no tray."""
+import time
+
+import dbus
+import pytest
+
+from gui import Desktop, have_tools, image_size, wait_until
+
+pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+
+# Page coordinates (window pixels at 100 %): the card sits 5 pixels inside the window.
+CARD = 5
+TABS = [("socks5", 108), ("isp", 85), ("dc", 134), ("pricing", 94), ("settings", 104)]
+LANGUAGE = (CARD + 1040 + 43, CARD + 33 + 8)
+REFRESH = (CARD + 20 + 242 + 787 + 56, CARD + 65 + 136 + 567 + 20 + 18)
+CLOSE = (CARD + 1335 + 12, CARD + 24 + 12)
+
+
+def tab_centre(index):
+    x = CARD + 257 + sum(width for _, width in TABS[:index]) + TABS[index][1] // 2
+    return x, CARD + 14 + 25
+
+
+def settle(seconds=0.6):
+    time.sleep(seconds)
+
+
+@pytest.mark.parametrize("scale", [1, 2])
+@pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
+def test_window_tabs_language_list_and_toast(tmp_path, scale, language):
+    tag = f"{language[:2]}-{scale * 100}"
+    with Desktop(tmp_path, scale=scale, language=language) as desktop:
+        client = desktop.start_client()
+        wid = desktop.main_window()
+        assert desktop.geometry(wid)[2:] == (1408 * scale, 870 * scale)
+        # The start-up sequence runs before the event loop; the window answers after it.
+        settle(4)
+        first = desktop.screenshot(wid, f"frame-{tag}-start")
+        assert image_size(first) == (1408 * scale, 870 * scale)
+        for index, (name, _) in enumerate(TABS):
+            desktop.click(wid, *tab_centre(index))
+            settle()
+            desktop.screenshot(wid, f"frame-{tag}-tab-{name}")
+        desktop.click(wid, *tab_centre(0))
+        settle()
+        desktop.click(wid, *LANGUAGE)
+        settle()
+        desktop.screenshot(wid, f"frame-{tag}-language-list")
+        desktop.click(wid, *LANGUAGE)
+        settle()
+        # Signed out, Refresh asks to sign in first: the toast shows for 2.5 s.
+        desktop.click(wid, *REFRESH)
+        settle(0.8)
+        desktop.screenshot(wid, f"frame-{tag}-toast")
+        assert client.poll() is None, desktop.client_log()
+        # No page warns; a dialog page that its feature has not brought yet is only missing.
+        warnings = [line for line in desktop.client_log().splitlines()
+                    if " warning qrc:" in line and "No such file or directory" not in line]
+        assert warnings == []
+
+
+def session_bus(desktop):
+    return dbus.bus.BusConnection(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
+
+
+def menu_labels(bus, item):
+    service, path = item["service"], item["path"]
+    menu_path = bus.get_object(service, path).Get("org.kde.StatusNotifierItem", "Menu",
+                                                  dbus_interface=dbus.PROPERTIES_IFACE)
+    menu = dbus.Interface(bus.get_object(service, menu_path), "com.canonical.dbusmenu")
+    _, layout = menu.GetLayout(0, -1, [])
+    entries = []
+    for child in layout[2]:
+        ident, properties = int(child[0]), child[1]
+        if properties.get("type") == "separator":
+            continue
+        entries.append((str(properties.get("label", "")).replace("_", ""), ident))
+    return menu, entries
+
+
+def test_tray_toggles_the_window_and_exit_ends_the_client(tmp_path):
+    with Desktop(tmp_path) as desktop:
+        client = desktop.start_client()
+        wid = desktop.main_window()
+        settle(4)
+        item = wait_until(lambda: next((e for e in desktop.read_events() if e["event"] == "item"), None),
+                          20, what="the tray item")
+        bus = session_bus(desktop)
+        activate = dbus.Interface(bus.get_object(item["service"], item["path"]), "org.kde.StatusNotifierItem")
+        # The close button hides the window into the tray; one activation brings it back.
+        desktop.click(wid, *CLOSE)
+        wait_until(lambda: not desktop.window_visible(wid), 10, what="the window hidden")
+        activate.Activate(0, 0)
+        wait_until(lambda: desktop.window_visible(wid), 10, what="the window shown again")
+        activate.Activate(0, 0)
+        wait_until(lambda: not desktop.window_visible(wid), 10, what="the window hidden by the tray")
+
+        menu, entries = menu_labels(bus, item)
+        assert [label for label, _ in entries] == ["Show", "Hide", "Exit"]
+        menu.Event(dict(entries)["Exit"], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
+        assert client.wait(30) == 0, desktop.client_log()
+        assert (desktop.home / "Documents" / "ORV_Config" / "proxy.json").exists()
+
+
+def test_without_a_tray_the_window_stays_reachable(tmp_path):
+    with Desktop(tmp_path, watcher=False) as desktop:
+        first = desktop.start_client("--debug")
+        wid = desktop.main_window()
+        settle(4)
+        # No tray to come back from: the close button must not unmap the window.
+        desktop.click(wid, *CLOSE)
+        settle(1)
+        assert desktop.window_visible(wid)
+        # A second start only raises the first window and leaves.
+        second = desktop.start_client()
+        assert second.wait(30) == 0
+        assert desktop.window_visible(wid)
+        assert first.poll() is None, desktop.client_log()
