@@ -27,6 +27,11 @@ def settle(seconds=0.6):
     time.sleep(seconds)
 
 
+def settle_at(scale):
+    """Long enough for a click to be handled and drawn: software GL draws 200 % slowly."""
+    settle(0.6 if scale == 1 else 2.5)
+
+
 @pytest.mark.parametrize("scale", [1, 2])
 @pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
 def test_window_tabs_language_list_and_toast(tmp_path, scale, language):
@@ -41,18 +46,18 @@ def test_window_tabs_language_list_and_toast(tmp_path, scale, language):
         assert image_size(first) == (1408 * scale, 870 * scale)
         for index, (name, _) in enumerate(TABS):
             desktop.click(wid, *tab_centre(index))
-            settle()
+            settle_at(scale)
             desktop.screenshot(wid, f"frame-{tag}-tab-{name}")
         desktop.click(wid, *tab_centre(0))
-        settle()
+        settle_at(scale)
         desktop.click(wid, *LANGUAGE)
-        settle()
+        settle_at(scale)
         desktop.screenshot(wid, f"frame-{tag}-language-list")
         desktop.click(wid, *LANGUAGE)
-        settle()
+        settle_at(scale)
         # Signed out, Refresh asks to sign in first: the toast shows for 2.5 s.
         desktop.click(wid, *REFRESH)
-        settle(0.8)
+        settle(0.8 if scale == 1 else 1.5)
         desktop.screenshot(wid, f"frame-{tag}-toast")
         assert client.poll() is None, desktop.client_log()
         # No page warns; a dialog page that its feature has not brought yet is only missing.
