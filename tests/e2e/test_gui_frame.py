@@ -1,11 +1,16 @@
 """The real client's main window on a virtual desktop: its size at 100 % and 200 %, screenshots
 of every tab, the language list and a toast in both languages, the tray icon over D-Bus (toggle,
 menu order, "Exit"), and the window staying reachable where the desktop has no tray."""
+import re
+import socket
+import subprocess
+import threading
 import time
 
 import dbus
 import pytest
 
+from conftest import BIN_DIR, SOURCE_DIR
 from gui import Desktop, have_tools, image_size, wait_until
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
@@ -123,3 +128,42 @@ def test_without_a_tray_the_window_stays_reachable(tmp_path):
         assert second.wait(30) == 0
         assert desktop.window_visible(wid)
         assert first.poll() is None, desktop.client_log()
+
+
+def listening(address):
+    host, _, port = address.rpartition(":")
+    try:
+        socket.create_connection((host, int(port)), timeout=1).close()
+        return True
+    except OSError:
+        return False
+
+
+def test_run_starts_the_stand_in_while_the_hosts_are_placeholders(tmp_path):
+    with Desktop(tmp_path) as desktop:
+        env = dict(desktop.env, ORV_RUN_BIN=str(BIN_DIR))
+        run = subprocess.Popen([str(SOURCE_DIR / "scripts" / "run")], env=env, cwd=desktop.work,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        lines = []
+        for line in run.stdout:
+            lines.append(line)
+            if "stand-in stops with it" in line:
+                break
+        # The client logs to the same pipe: keep it drained.
+        rest = []
+        threading.Thread(target=lambda: rest.extend(run.stdout), daemon=True).start()
+        banner = "".join(lines)
+        assert "LOCAL STAND-IN" in banner and 'Sign in as "demo"' in banner, banner
+        upstream = re.search(r"microsocks on (\S+)\)", banner).group(1)
+        assert listening(upstream)
+        desktop.main_window()
+        settle(4)
+        item = wait_until(lambda: next((e for e in desktop.read_events() if e["event"] == "item"), None),
+                          20, what="the tray item")
+        menu, entries = menu_labels(session_bus(desktop), item)
+        menu.Event(dict(entries)["Exit"], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
+        assert run.wait(60) == 0
+        # Nothing of the stand-in outlives the client.
+        assert not listening(upstream)
+        # The demo HOME, not the user's, holds the client's files.
+        assert (BIN_DIR.parent / "demo" / "home" / "Documents" / "ORV_Config" / "proxy.json").exists()
