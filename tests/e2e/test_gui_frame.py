@@ -58,12 +58,15 @@ def test_window_tabs_language_list_and_toast(tmp_path, scale, language):
         desktop.click(wid, *LANGUAGE)
         settle_at(scale)
         desktop.screenshot(wid, f"frame-{tag}-language-list")
-        desktop.click(wid, *LANGUAGE)
+        # Picking the entry shown already closes the list and changes nothing.
+        desktop.click(wid, LANGUAGE[0], LANGUAGE[1] + 8 + 5 + (16 if language.startswith("en") else 48))
         settle_at(scale)
         # Signed out, Refresh asks to sign in first: the toast shows for 2.5 s.
         desktop.click(wid, *REFRESH)
-        settle(0.8 if scale == 1 else 1.5)
-        desktop.screenshot(wid, f"frame-{tag}-toast")
+        # Drawing lags at 200 %: a few shots over the toast's 3 s, one of which shows it.
+        for shot in range(4):
+            settle(0.7)
+            desktop.screenshot(wid, f"frame-{tag}-toast-{shot}")
         assert client.poll() is None, desktop.client_log()
         # No page warns; a dialog page that its feature has not brought yet is only missing.
         warnings = [line for line in desktop.client_log().splitlines()
