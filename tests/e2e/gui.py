@@ -162,4 +162,4 @@ def image_size(path: Path):
 
 def have_tools():
     return all(shutil.which(tool) for tool in ("Xvfb", "xdotool", "xcompmgr", "import", "dbus-daemon",
-                                               "unshare", "xprop"))
+                                               "unshare", "xprop", "nsenter"))

@@ -117,6 +117,37 @@ def test_tray_toggles_the_window_and_exit_ends_the_client(tmp_path):
         assert (desktop.home / "Documents" / "ORV_Config" / "proxy.json").exists()
 
 
+SEND_REPORTS = """
+import json, socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+for message in sys.argv[1:]:
+    report = json.dumps({"code": 0, "msg": message, "data": []}).encode()
+    # The client's report port is the first free one of 100..999 raised by 10000; nothing else
+    # listens in its namespace.
+    for port in range(10100, 11000):
+        s.sendto(report, ("127.0.0.1", port))
+"""
+
+
+def test_engine_reports_become_escaped_notifications(tmp_path):
+    with Desktop(tmp_path) as desktop:
+        client = desktop.start_client()
+        desktop.main_window()
+        settle(4)
+        messages = ["<b>2</b> lines & more", "1 line"]
+        # The report comes from the engine on the client's own loopback, in its namespace.
+        subprocess.run(["nsenter", "-t", str(client.pid), "-n", "/usr/bin/python3", "-c", SEND_REPORTS,
+                        *messages], check=True, timeout=30)
+        notes = wait_until(lambda: [e for e in desktop.read_events() if e["event"] == "notify"][:2]
+                           if len([e for e in desktop.read_events() if e["event"] == "notify"]) >= 2 else None,
+                           20, what="two notifications")
+        assert [(n["app"], n["summary"], n["body"]) for n in notes] == [
+            ("orvanet", "S5-API Extraction Notification", "&lt;b&gt;2&lt;/b&gt; lines &amp; more"),
+            ("orvanet", "S5-API Extraction Notification", "1 line")]
+        assert all(n["image"] == [32, 32, 4] for n in notes)
+        assert client.poll() is None
+
+
 def test_without_a_tray_the_window_stays_reachable(tmp_path):
     with Desktop(tmp_path, watcher=False) as desktop:
         first = desktop.start_client("--debug")
