@@ -201,3 +201,28 @@ def test_run_starts_the_stand_in_while_the_hosts_are_placeholders(tmp_path):
         assert not listening(upstream)
         # The demo HOME, not the user's, holds the client's files.
         assert (BIN_DIR.parent / "demo" / "home" / "Documents" / "ORV_Config" / "proxy.json").exists()
+
+
+STEP = re.compile(r"^\[\d{8} (\d+):(\d\d):(\d\d\.\d{3}) .*\] (\w+) not sent")
+
+
+@pytest.mark.parametrize("first_run", [False, True])
+def test_start_up_asks_in_order_with_two_second_waits(tmp_path, first_run):
+    with Desktop(tmp_path) as desktop:
+        if not first_run:
+            ini = desktop.home / ".config" / "Orvanet" / "Orvanet_S5_Proxy" / "settings.ini"
+            ini.parent.mkdir(parents=True)
+            ini.write_text("[General]\nFirstRun_s5=false\n")
+        client = desktop.start_client()
+        desktop.main_window()
+        # The requests the start-up sequence makes before its features send them log that.
+        order = ["getConfig", "readAreaList"] if first_run else \
+            ["checkUpdate", "checkIp", "getS5PlanReq", "getConfig", "readAreaList"]
+        steps = wait_until(lambda: (lambda s: s if [n for n, _ in s] == order else None)(
+            [(m.group(4), int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3)))
+             for m in map(STEP.match, desktop.client_log().splitlines()) if m and m.group(4) in order]),
+            30, what="the start-up requests")
+        gaps = [round(b[1] - a[1], 1) for a, b in zip(steps, steps[1:])]
+        waits = [2.0, 2.0, 0.0, 2.0] if not first_run else [2.0]
+        assert all(abs(g - w) < 0.5 for g, w in zip(gaps, waits)), gaps
+        assert client.poll() is None
