@@ -92,6 +92,8 @@ class Controller : public QObject {
   Q_INVOKABLE QString getCurrentPage() const { return identity.currentPage; }
   // Opens the page in the default browser, signed in through the account token when asked.
   Q_INVOKABLE void jumpUrl(const QString& url, bool withLogin = true);
+  // The hosts of service.json on which the browser may open a plain-http page.
+  QStringList browserHttpHosts() const;
  signals:
   void langChanged();
 

@@ -13,6 +13,49 @@
     </message>
 </context>
 <context>
+    <name>Controller</name>
+    <message>
+        <source>success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>exist</source>
+        <translation>已存在</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>bind time out with planType:</source>
+        <translation>綁定逾時,方案類型:</translation>
+    </message>
+    <message>
+        <source>Binding </source>
+        <translation>綁定 </translation>
+    </message>
+    <message>
+        <source> timeout, please try again.</source>
+        <translation> 逾時,請重試。</translation>
+    </message>
+    <message>
+        <source>get WhiteIPList timeout,Please try again.</source>
+        <translation>取得 IP 白名單逾時,請重試。</translation>
+    </message>
+    <message>
+        <source>del WhiteIPList timeout,Please try again.</source>
+        <translation>刪除 IP 白名單逾時,請重試。</translation>
+    </message>
+    <message>
+        <source>save WhiteIPList timeout,Please try again.</source>
+        <translation>儲存 IP 白名單逾時,請重試。</translation>
+    </message>
+    <message>
+        <source>remark WhiteIPList timeout,Please try again.</source>
+        <translation>備註 IP 白名單逾時,請重試。</translation>
+    </message>
+</context>
+<context>
     <name>DTCombox3</name>
     <message>
         <source>Day</source>
