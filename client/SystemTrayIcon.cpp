@@ -1,5 +1,6 @@
 #include "SystemTrayIcon.h"
 
+#include <QCoreApplication>
 #include <QIcon>
 #include <QMenu>
 
@@ -27,6 +28,37 @@ MyMenu::MyMenu(QQuickItem* parent) : QQuickItem(parent), menu_(new QMenu()) {
 }
 
 MyMenu::~MyMenu() { delete menu_; }
+
+int MyMenu::menuWidth() const { return menu_->width(); }
+
+int MyMenu::menuHeight() const { return menu_->height(); }
+
+void MyMenu::setWidth(int width) {
+  if (menu_->width() == width) return;
+  menu_->setFixedWidth(width);
+  emit widthChanged();
+}
+
+void MyMenu::setHeight(int height) {
+  if (menu_->height() == height) return;
+  menu_->setFixedHeight(height);
+  emit heightChanged();
+}
+
+void MyMenu::componentComplete() {
+  QQuickItem::componentComplete();
+  for (QObject* child : children()) {
+    // By the names the constructors set; a renamed or foreign object is skipped.
+    const QString name = child->objectName();
+    if (name == QLatin1String("MyAction")) {
+      if (auto* action = qobject_cast<MyAction*>(child)) addAction(action);
+    } else if (name == QLatin1String("MySeparator")) {
+      addSeparator();
+    } else if (name == QLatin1String("MyMenu")) {
+      if (auto* submenu = qobject_cast<MyMenu*>(child)) addMenu(submenu);
+    }
+  }
+}
 
 void MyMenu::addSeparator() { menu_->addSeparator(); }
 
@@ -65,4 +97,9 @@ void SystemTrayIcon::onVisibleChanged() { trayIcon->setVisible(isVisible()); }
 
 void SystemTrayIcon::onActivated(QSystemTrayIcon::ActivationReason reason) {
   if (reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) emit triggered();
+}
+
+void SystemTrayIcon::onExit() {
+  trayIcon->hide();
+  QCoreApplication::exit(0);
 }

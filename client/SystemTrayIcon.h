@@ -38,16 +38,30 @@ class MySeparator : public QObject {
 
 class MyMenu : public QQuickItem {
   Q_OBJECT
+  Q_PROPERTY(int width READ menuWidth WRITE setWidth NOTIFY widthChanged)
+  Q_PROPERTY(int height READ menuHeight WRITE setHeight NOTIFY heightChanged)
 
  public:
   explicit MyMenu(QQuickItem* parent = nullptr);
   ~MyMenu() override;
   QMenu* platformMenu() const { return menu_; }
+  int menuWidth() const;
+  int menuHeight() const;
 
  public slots:
+  void setWidth(int width);
+  void setHeight(int height);
   void addSeparator();
   void addAction(MyAction* action);
   void addMenu(MyMenu* submenu);
+
+ signals:
+  void widthChanged();
+  void heightChanged();
+
+ protected:
+  // Takes the declared actions, separators and submenus in their order.
+  void componentComplete() override;
 
  private:
   QMenu* menu_;
@@ -64,6 +78,9 @@ class SystemTrayIcon : public QQuickItem {
   QUrl getIcon() const { return icon_; }
   QString getToolTip() const { return trayIcon->toolTip(); }
   MyMenu* getMenu() const { return menu_; }
+  // Whether the desktop shows tray icons at all (a StatusNotifierItem host or an XEmbed tray);
+  // without one the main window must stay reachable another way.
+  Q_INVOKABLE bool isAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
  public slots:
   void setIcon(const QUrl& icon);
@@ -71,6 +88,7 @@ class SystemTrayIcon : public QQuickItem {
   void setMenu(MyMenu* menu);
   void onVisibleChanged();
   void onActivated(QSystemTrayIcon::ActivationReason reason);
+  void onExit();
 
  signals:
   void triggered();

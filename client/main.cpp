@@ -135,15 +135,18 @@ int main(int argc, char* argv[]) {
   QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei")));
   QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/small.ico")));
 
-  QmlLanguage qmlLanguage;
   registerQmlTypes();
   qDebug() << "qmlRegisterType finish";
 
   int exitCode = 0;
   {
+    // Made after the engine, which it retranslates, but destroyed after it: the pages' bindings
+    // read it until the engine is gone.
+    std::unique_ptr<QmlLanguage> qmlLanguage;
     QQmlApplicationEngine engine;
+    qmlLanguage = std::make_unique<QmlLanguage>(&app, &engine);
     QuickTool quickTool;
-    setContextObjects(engine.rootContext(), &qmlLanguage, &quickTool);
+    setContextObjects(engine.rootContext(), qmlLanguage.get(), &quickTool);
     qDebug() << "engine.rootContext() finish";
 
     QWindow* mainWindow = nullptr;
@@ -156,6 +159,10 @@ int main(int argc, char* argv[]) {
         Qt::DirectConnection);
     qDebug() << "engine.connect() finish";
 
+    // The start-up sequence runs before the event loop, and a quit then finds no loop to end:
+    // "Exit" chosen during its waits must still end the client.
+    bool quitRequested = false;
+    QObject::connect(&engine, &QQmlEngine::quit, &app, [&quitRequested] { quitRequested = true; });
     engine.load(QUrl(QString::fromLatin1(kMainPage)));
     {
       // The splash closes against a container that is never shown, after at most a second.
@@ -172,7 +179,7 @@ int main(int argc, char* argv[]) {
     quickTool.setRootObjet(roots.isEmpty() ? nullptr : roots.first());
 
     controller->emitUiFinished();
-    if (!platform::terminationRequested()) exitCode = app.exec();
+    if (!platform::terminationRequested() && !quitRequested) exitCode = app.exec();
 
     qDebug() << "app.exec finish";
     controller->stopProxy();

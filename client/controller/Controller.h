@@ -93,6 +93,8 @@ class Controller : public QObject {
   Q_INVOKABLE QString getCurrentPage() const { return identity.currentPage; }
   // Opens the page in the default browser, signed in through the account token when asked.
   Q_INVOKABLE void jumpUrl(const QString& url, bool withLogin = true);
+  // The hosts of service.json on which the browser may open a plain-http page.
+  QStringList browserHttpHosts() const;
  signals:
   void langChanged();
 
@@ -509,6 +511,58 @@ class Controller : public QObject {
 
   // ---- list files and the text cipher ----
   FileStore files;
+
+  // ---- calls of the main window frame into features still to come (frame.cpp) ----
+  // The frame calls these from its start-up sequence, tabs, navigation and bottom bar. Until
+  // each feature brings its own, the requests only log and the readers give the lists as held.
+  Q_INVOKABLE void checkUpdate();
+  Q_INVOKABLE void checkIp();
+  Q_INVOKABLE void getS5PlanReq();
+  Q_INVOKABLE void getConfig();
+  Q_INVOKABLE bool readAreaList();
+  Q_INVOKABLE QStringList searchAsn(const QString& text) const;
+  Q_INVOKABLE QString searchClientSourceImgUrl(int pictureType, int index) const;
+  Q_INVOKABLE void getLineList(const QString& country, const QString& state, const QString& city,
+                               const QString& postal, const QString& isp, const QString& startIp,
+                               const QString& endIp, int count = 20,
+                               const QString& planType = QString());
+  Q_INVOKABLE void getUnlimitLineList(int count = 20);
+  Q_INVOKABLE QList<QObject*> getProxyServerInfo() const { return lists.proxyServerInfoList; }
+  Q_INVOKABLE QList<QObject*> getProxyServerUnlimitInfoList() const { return lists.proxyServerUnlimitInfoList; }
+  Q_INVOKABLE QList<QObject*> getTodayProxyServerInfo() const { return lists.proxyTodayServerInfoList; }
+  Q_INVOKABLE QList<QObject*> getTodayS5UnlimitProxyServerInfo() const { return lists.proxyTodayUnlimtSerList; }
+  Q_INVOKABLE QList<QObject*> getTodayS5ResidProxyServerInfo() const { return lists.proxyTodayResidSerList; }
+  Q_INVOKABLE QList<QObject*> getFavouriteInfo() const { return lists.proxyFavouriteInfoList; }
+  Q_INVOKABLE QList<QObject*> getFavouriteUnlimitInfo() const { return lists.proxyFavouriteUnlimitInfoList; }
+  Q_INVOKABLE QList<QObject*> getFavouriteResidInfo() const { return lists.proxyFavouriteResidInfoList; }
+  Q_INVOKABLE QList<QObject*> getProxyISPServerInfoList() const { return staticIps.proxyISPServerInfoList; }
+  Q_INVOKABLE QList<QObject*> getWhiteIpListInfo() const { return allowList.whiteIpList; }
+  Q_INVOKABLE QList<QObject*> searchTodayList(const QString& country, const QString& state,
+                                              const QString& city, const QString& bindType,
+                                              const QString& startIp, const QString& endIp) const;
+  Q_INVOKABLE void getISPUserInfo(const QString& tag = QString());
+  Q_INVOKABLE void getISPPlanCountryApiReqV2(const QString& ispType = QString());
+  Q_INVOKABLE void getDCPlanCountryApiReq();
+  Q_INVOKABLE void getISPOrderList(const QString& type = QString());
+  Q_INVOKABLE void getDCTodayList(const QString& type = QString());
+  Q_INVOKABLE void getISPProxyList(const QString& region = QString(), const QString& ispType = QString());
+  Q_INVOKABLE void getWhiteListReq();
+  Q_INVOKABLE QList<QObject*> getTodayISPProxyServerInfo(const QString& region, const QString& ispType) const;
+  Q_INVOKABLE QList<QObject*> getDCTodayProxyList(const QString& region = QString(),
+                                                  const QString& duration = QString()) const;
+  Q_INVOKABLE int getDCTodayProxyListNum(const QString& region = QString(),
+                                         const QString& duration = QString()) const;
+  Q_INVOKABLE int getISPBalance(const QString& region, const QString& duration, const QString& ispType) const;
+  Q_INVOKABLE QStringList getISPRegionList() const { return {}; }
+  Q_INVOKABLE QStringList getISPDurationList() const { return {}; }
+  Q_INVOKABLE QStringList getISPTypeList() const { return {}; }
+  Q_INVOKABLE QStringList getDCRegionList() const { return {}; }
+  Q_INVOKABLE QStringList getDCDurationList() const { return {}; }
+  Q_INVOKABLE void stopProxyV2();
+  // Whether the driver program still runs; the exit timer polls it.
+  Q_INVOKABLE bool checkDriverStatus() const;
+  // Ends the driver program this client started, by its process id.
+  Q_INVOKABLE void endDriver();
 
  private:
   static Controller* s_instance;

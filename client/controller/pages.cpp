@@ -3,11 +3,11 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDebug>
-#include <QDesktopServices>
 #include <QTimer>
 #include <QUrl>
 
 #include "UserInfo.h"
+#include "platform/Browser.h"
 #include "controller/Controller.h"
 #include "controller/requestlogic.h"
 
@@ -53,11 +53,23 @@ void Controller::startTimer() { timers.timer4LocalEvent->start(60000); }
 
 void Controller::stopTimer() { timers.timer4LocalEvent->stop(); }
 
+QStringList Controller::browserHttpHosts() const {
+  QStringList hosts;
+  for (const QString& base : {addresses.webSite, addresses.webDomain, addresses.webDomain4Line,
+                              addresses.shopDomain}) {
+    const QString host = QUrl(base).host().toLower();
+    if (!host.isEmpty() && !hosts.contains(host)) hosts << host;
+  }
+  return hosts;
+}
+
 void Controller::jumpUrl(const QString& url, bool withLogin) {
   if (url.isEmpty()) return;
   QString address = url;
   UserInfo* user = UserInfo::getInstance();
-  if (withLogin && account.isLogin) {
+  // The token is for the website alone: never for an advertiser's link or a page elsewhere.
+  if (withLogin && account.isLogin &&
+      platform::mayCarryToken(QUrl(url), QUrl(addresses.webSite).host())) {
     // A refresh already running further up this call chain (a nested event loop) is not
     // waited for: the page opens with the token as it stands.
     if (requests.tokenMutex.tryLock()) {
@@ -67,5 +79,5 @@ void Controller::jumpUrl(const QString& url, bool withLogin) {
     }
     address = withAutoLogin(address, addresses.autoLoginKey, user->token);
   }
-  QDesktopServices::openUrl(QUrl(address));
+  platform::openInBrowser(QUrl(address), browserHttpHosts());
 }

@@ -5,8 +5,9 @@
 
 namespace platform {
 
-// The preferred mode of the first connected display under /sys/class/drm; an invalid size when
-// there is none (a headless machine).
+// The X server's primary monitor (RandR): its mode's size. Without a primary output, the first
+// output that shows a picture; without RandR, the screen's size. An invalid size when there is
+// no X display at all.
 QSize primaryMonitorSize();
 
 }  // namespace platform

@@ -1,13 +1,1156 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
+import QtGraphicalEffects 1.15
 import Qt.Controller 1.0
+import Qt.UserInfo 1.0
+import Qt.UpdateInfo 1.0
+import Qt.ToastByWinRT 1.0
+import QM.utility 1.0
+import "controls"
 
-// The main window. The frame with its plan tabs, tray and dialogs comes in on top of this.
+// The main window: the frame every feature page runs in. The feature pages reach it through the
+// ids and shared properties below; the lists, bars and dialogs themselves belong to the features.
 Window {
     id: mainWindow
     objectName: "mainWindow"
-    width: 1200
-    height: 760
     visible: true
-    title: "Orvanet S5 Proxy " + Controller.getShowVersion()
+    title: qsTr("Orvanet Proxy") + qmlLanguage.emptyString
+    flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowSystemMenuHint
+           | Qt.WindowMinimizeButtonHint | Qt.WindowMaximizeButtonHint
+    width: 1408
+    height: 870
+    x: (1920 - 1398) / 2
+    y: (1080 - 860) / 2
+    color: "transparent"
+
+    // ---- shared selection and state, read and written by the feature pages ----
+    property string tips: ""
+    property string selectSn: "0"
+    property string selectServer: "0"
+    property string selectArea: "0"
+    property string selectIp: "0"
+    property string selectSessionId: "0"
+    property string selectRegion: "0"
+    property int selectIndex: 0
+    property string selectCountry: ""
+    property string selectState: ""
+    property string selectCity: ""
+    property string selectPoolTag: ""
+    property int selectDuration: 0
+    property int selectExpire: 0
+    property string selectISPRegion: ""
+    property string selectDayType: ""
+    property string selectIspType: ""
+    property string selectDCRegion: ""
+    property string selectDayTypeDC: ""
+    property bool isToday: false
+    property bool isRecharge: false
+    property int getLineNum: 100
+    property string $ip_port: Controller.getLocalIp() + ":" + Controller.getLocalPort()
+    property string text_NoBalance: qsTr("check balance error") + qmlLanguage.emptyString
+    property string text_Replace: qsTr("Replace") + qmlLanguage.emptyString
+    property int qmlStatus: 0
+    property bool isHelpNotShow: true
+    property bool isHelpIspNotShow: true
+    property bool isHelpDcNotShow: true
+    property int helpTotal: 0
+    property bool isCheckByUser: false
+    property var isCheck
+    property bool isS5UnlimitValid: false
+
+    // ---- what the frame hands to the feature bars and lists, and reads back from them ----
+    // The plan page on show: "socks5", "unlimit", "resid", "isp", "dc", "price", "setting".
+    property string planPage: "socks5"
+    // The filter bars write their values here; the frame fetches with them.
+    property var s5Filter: ({ country: "", state: "", city: "", postal: "", isp: "", startIp: "", endIp: "" })
+    property var todayFilter: ({ country: "", state: "", city: "", bindType: "", startIp: "", endIp: "" })
+    property string checkUrlText: ""
+    property var asnEntries: []
+    property var proxyListModel: []
+    property var todayListModel: []
+    property var favouriteListModel: []
+    property var ispProxyListModel: []
+    property var ispListModel: []
+    property var dcListModel: []
+    property var allowListModel: []
+    property var programListModel: []
+    property var ispRegionEntries: []
+    property var ispDurationEntries: []
+    property var ispTypeEntries: []
+    property string ispBalanceText: "0"
+    property var dcRegionEntries: []
+    property var dcDurationEntries: []
+    property int dcCount: 0
+    property int dcCountAll: 0
+    property bool updateMarkVisible: false
+    property alias listLoadingVisible: listLoadingId.visible
+
+    // The filter bars restore their remembered values and close their popups on these.
+    signal restoreFilters(string view)
+    // The ISP bar starts its balance animation; the static-IP bars empty their selectors.
+    signal ispBalanceAnimation()
+    signal clearStaticIpSelectors()
+
+    // ---- dialogs ----
+    function loadComponent(url) {
+        if (loader2Id.status !== Loader.Ready && loader2Id.item === null) {
+            loader2Id.source = url
+        } else {
+            console.log("loadComponent: a dialog is open, not loading", url)
+        }
+    }
+    function applyOverlay(dialogSource) {
+        var open = ("" + dialogSource) !== ""
+        wholeBlackRectId.visible = open || advertisingShown
+        bgRectId.enabled = !open
+    }
+    property bool advertisingShown: false
+
+    // ---- the toast ----
+    function showToast(text, warning) {
+        tipsTextId.text = text
+        if (warning) {
+            tipsTextId.color = "#ff5764"
+            tipsImgId.source = "qrc:/image/icon_xiaotishi.png"
+            tipsRectId.color = "#FFEAEC"
+        }
+        opacityAnimatorId.start()
+    }
+    function pleaseLogIn() {
+        loader2Id.source = "qrc:/Login.qml"
+        tipsTextId.text = Qt.binding(function() { return qsTr("Please log in first!") + qmlLanguage.emptyString })
+        qmlLanguage.setLanguage(langComboxId.comboxIndex)
+        opacityAnimatorId.start()
+    }
+
+    // ---- the first-run guide ----
+    function showGuide(page) {
+        var component = Qt.createComponent("qrc:/UserGuide.qml")
+        if (component.status !== Component.Ready) {
+            console.log("first-run guide not available for", page)
+            return
+        }
+        component.createObject(bgRectId, { pageName: page })
+    }
+
+    // ---- tabs and navigation ----
+    function staticEntryChosen() {
+        return ipAllowlistBtnId.checked || ispListBtnId.checked || ispProxyListBtnId.checked || dcListBtnId.checked
+    }
+    // Choosing an entry runs its action, also when it is chosen already.
+    function chooseNav(entry) {
+        if (entry.checked)
+            navAction(entry)
+        else
+            entry.checked = true
+    }
+    function fetchS5Lines(planType) {
+        listLoadingId.visible = true
+        if (planType === undefined)
+            Controller.getLineList(s5Filter.country, s5Filter.state, s5Filter.city, s5Filter.postal,
+                                   s5Filter.isp, s5Filter.startIp, s5Filter.endIp, getLineNum)
+        else
+            Controller.getLineList(s5Filter.country, s5Filter.state, s5Filter.city, s5Filter.postal,
+                                   s5Filter.isp, s5Filter.startIp, s5Filter.endIp, getLineNum, planType)
+    }
+    function showNoDataWhenEmpty(list) {
+        if (!list || list.length === 0)
+            noDataTipRectId.visible = true
+    }
+    function socks5Like(unlimit) {
+        Controller.setCurrentPage(unlimit ? "unlimit" : "socks5")
+        todayListModel = unlimit ? Controller.getTodayS5UnlimitProxyServerInfo() : Controller.getTodayProxyServerInfo()
+        favouriteListModel = unlimit ? Controller.getFavouriteUnlimitInfo() : Controller.getFavouriteInfo()
+        noDataTipRectId.visible = false
+        if (proxyListBtnId.checked)
+            loadProxyList(unlimit)
+        if (staticEntryChosen())
+            chooseNav(proxyListBtnId)
+        if ((todayListBtnId.checked && todayListModel.length === 0)
+                || (favouriteBtnId.checked && favouriteListModel.length === 0))
+            noDataTipRectId.visible = true
+    }
+    function loadProxyList(unlimit) {
+        proxyListModel = unlimit ? Controller.getProxyServerUnlimitInfoList() : Controller.getProxyServerInfo()
+        if (proxyListModel.length === 0) {
+            if (unlimit) {
+                listLoadingId.visible = true
+                Controller.getUnlimitLineList(getLineNum)
+            } else {
+                fetchS5Lines()
+            }
+        }
+    }
+    function planAction(tab) {
+        if (tab === socks5Plan) {
+            planPage = "socks5"
+            socks5Like(false)
+        } else if (tab === soks5UnlimitPlan) {
+            planPage = "unlimit"
+            socks5Like(true)
+        } else if (tab === residPlanBtnId) {
+            planPage = "resid"
+        } else if (tab === soks5ISPlan) {
+            planPage = "isp"
+            if (Controller.getFirstRun("isp") && isHelpIspNotShow) {
+                showGuide("isp")
+                isHelpIspNotShow = false
+            }
+            Controller.setCurrentPage("isp")
+            chooseNav(ispProxyListBtnId)
+            Controller.getISPUserInfo()
+            Controller.getISPPlanCountryApiReqV2()
+            ispBalanceAnimation()
+            restoreFilters("isp")
+            ispRegionEntries = Controller.getISPRegionList()
+            ispDurationEntries = Controller.getISPDurationList()
+            ispTypeEntries = Controller.getISPTypeList()
+            ispBalanceText = "" + Controller.getISPBalance(selectISPRegion, selectDayType, selectIspType)
+        } else if (tab === dcProxyBtnId) {
+            planPage = "dc"
+            if (Controller.getFirstRun("dc") && isHelpDcNotShow) {
+                showGuide("dc")
+                isHelpDcNotShow = false
+            }
+            Controller.setCurrentPage("dc")
+            chooseNav(dcListBtnId)
+            Controller.getDCPlanCountryApiReq()
+            dcListModel = Controller.getDCTodayProxyList(selectDCRegion, selectDayTypeDC)
+            noDataTipRectId.visible = false
+            if (dcListModel.length === 0)
+                Controller.getDCTodayList()
+            restoreFilters("dc")
+            dcRegionEntries = Controller.getDCRegionList()
+            dcDurationEntries = Controller.getDCDurationList()
+            dcCount = Controller.getDCTodayProxyListNum(selectDCRegion, selectDayTypeDC)
+            dcCountAll = Controller.getDCTodayProxyListNum()
+        } else if (tab === pricingBtnId) {
+            planPage = "price"
+            Controller.setCurrentPage("price")
+        } else if (tab === settingBtnId) {
+            planPage = "setting"
+            Controller.setCurrentPage("setting")
+        }
+    }
+    function navAction(entry) {
+        if (entry === proxyListBtnId) {
+            isToday = false
+            if (planPage === "socks5") {
+                restoreFilters("proxyList")
+                loadProxyList(false)
+            } else if (planPage === "unlimit") {
+                loadProxyList(true)
+            } else if (planPage === "resid") {
+                proxyListModel = Controller.getTodayS5ResidProxyServerInfo()
+                if (proxyListModel.length === 0)
+                    fetchS5Lines("flow")
+            }
+        } else if (entry === todayListBtnId) {
+            proxyListBtnId.checked = false
+            isToday = true
+            if (planPage === "socks5") {
+                restoreFilters("todayList")
+                todayListModel = Controller.searchTodayList(todayFilter.country, todayFilter.state, todayFilter.city,
+                                                            todayFilter.bindType, todayFilter.startIp, todayFilter.endIp)
+            } else if (planPage === "resid") {
+                todayListModel = Controller.getTodayS5ResidProxyServerInfo()
+            } else if (planPage === "unlimit") {
+                todayListModel = Controller.getTodayS5UnlimitProxyServerInfo()
+            }
+            showNoDataWhenEmpty(todayListModel)
+        } else if (entry === ispProxyListBtnId) {
+            isToday = false
+            restoreFilters("ispProxyList")
+            ispProxyListModel = Controller.getProxyISPServerInfoList()
+            if (ispProxyListModel.length === 0) {
+                noDataTipRectId.visible = true
+                listLoadingId.visible = true
+                Controller.getISPProxyList(selectISPRegion, selectIspType)
+            }
+        } else if (entry === ispListBtnId) {
+            isToday = true
+            restoreFilters("ispList")
+            ispListModel = Controller.getTodayISPProxyServerInfo(selectISPRegion, selectIspType)
+            showNoDataWhenEmpty(ispListModel)
+        } else if (entry === dcListBtnId) {
+            isToday = true
+            dcListModel = Controller.getDCTodayProxyList(selectDCRegion, selectDayTypeDC)
+            showNoDataWhenEmpty(dcListModel)
+        } else if (entry === ipAllowlistBtnId) {
+            if (planPage === "isp") {
+                allowListModel = Controller.getWhiteIpListInfo()
+                clearStaticIpSelectors()
+            }
+        } else if (entry === favouriteBtnId) {
+            isToday = true
+            favouriteListModel = planPage === "resid" ? Controller.getFavouriteResidInfo()
+                               : planPage === "unlimit" ? Controller.getFavouriteUnlimitInfo()
+                               : Controller.getFavouriteInfo()
+            showNoDataWhenEmpty(favouriteListModel)
+        } else if (entry === apiProxyBtnId) {
+            $ip_port = Controller.getLocalIp() + ":" + Controller.getLocalPort()
+        } else if (entry === programeProxyBtnId) {
+            programListModel = Controller.getProcessInfoList()
+        }
+    }
+
+    // ---- bottom bar ----
+    function refreshList() {
+        if (!Controller.getIsLogin()) {
+            pleaseLogIn()
+            return
+        }
+        noDataTipRectId.visible = false
+        if (planPage === "socks5") {
+            fetchS5Lines()
+        } else if (planPage === "resid") {
+            fetchS5Lines("flow")
+        } else if (planPage === "unlimit") {
+            listLoadingId.visible = true
+            Controller.getUnlimitLineList(getLineNum)
+        } else if (planPage === "isp") {
+            listLoadingId.visible = true
+            if (ispListBtnId.checked)
+                Controller.getISPOrderList()
+            else if (ipAllowlistBtnId.checked)
+                Controller.getWhiteListReq()
+            else if (ispProxyListBtnId.checked)
+                Controller.getISPProxyList(selectISPRegion, selectIspType)
+        } else if (planPage === "dc") {
+            listLoadingId.visible = true
+            if (dcListBtnId.checked)
+                Controller.getDCTodayList()
+            else if (ipAllowlistBtnId.checked)
+                Controller.getWhiteListReq()
+        }
+    }
+    function openPortForwardList() {
+        if (!Controller.getIsLogin()) {
+            pleaseLogIn()
+        } else if (Controller.getIsStart()) {
+            loader2Id.source = "qrc:/PortForwordListV2.qml"
+        } else {
+            tipsTextId.text = Qt.binding(function() { return qsTr("Please start the proxy first!") + qmlLanguage.emptyString })
+            qmlLanguage.setLanguage(langComboxId.comboxIndex)
+            opacityAnimatorId.start()
+        }
+    }
+
+    // ---- tray and exit ----
+    property bool trayShowState: false
+    function toggleFromTray() {
+        trayShowState = !trayShowState
+        if (trayShowState) {
+            mainWindow.raise()
+            mainWindow.requestActivate()
+            mainWindow.show()
+        } else {
+            mainWindow.hide()
+        }
+    }
+    function exitClient() {
+        Controller.saveConfigToFile()
+        if (startProxyInt === 1)
+            Controller.stopProxyV2()
+        else
+            Controller.stopProxy()
+        if (Controller.getIsDriverRun()) {
+            Controller.stopProgramProxy()
+            checkProgramTimerId.waited = 0
+            checkProgramTimerId.start()
+        } else {
+            Qt.quit()
+        }
+    }
+    // Without a tray the window must stay reachable: closing only minimises it.
+    function closeToTray() {
+        if (systemTray.isAvailable()) {
+            mainWindow.hide()
+            trayShowState = false
+        } else {
+            mainWindow.showMinimized()
+        }
+    }
+    onClosing: {
+        close.accepted = false
+        if (systemTray.isAvailable())
+            closeToTray()
+        else
+            exitClient()
+    }
+
+    // ---- start-up ----
+    Component.onCompleted: {
+        startupLoadingId.visible = false
+        versionTextId.text = "V" + Controller.getShowVersion()
+        asnEntries = Controller.searchAsn("")
+    }
+    Connections {
+        target: Controller
+        function onUiFinished() {
+            checkUrlText = Controller.getDefaultCheckUrl()
+            if (Controller.getFirstRun("s5") && isHelpNotShow) {
+                showGuide("s5")
+                isHelpNotShow = false
+            } else {
+                Controller.checkUpdate()
+                Controller.qmlSleep(2)
+                Controller.checkIp()
+                Controller.qmlSleep(2)
+                Controller.getS5PlanReq()
+            }
+            Controller.getConfig()
+            Controller.qmlSleep(2)
+            Controller.readAreaList()
+            qmlStatus = 1
+        }
+        function onLangChanged() {
+            clearStaticIpSelectors()
+            selectISPRegion = ""
+            selectDayType = ""
+            selectIspType = ""
+            selectDCRegion = ""
+            selectDayTypeDC = ""
+            ispBalanceText = "0"
+            if (dcProxyBtnId.checked)
+                Controller.getDCPlanCountryApiReq()
+            if (soks5ISPlan.checked) {
+                Controller.getISPUserInfo()
+                Controller.getISPPlanCountryApiReqV2()
+                ispTypeEntries = Controller.getISPTypeList()
+                listLoadingId.visible = true
+                if (ispListBtnId.checked)
+                    Controller.getISPOrderList()
+                else if (ipAllowlistBtnId.checked)
+                    Controller.getWhiteListReq()
+                else if (ispProxyListBtnId.checked)
+                    Controller.getISPProxyList(selectISPRegion, selectIspType)
+            }
+        }
+        function onS5ApiBindMsgStatus(title, message) {
+            toastByWinRTId.sendToast(title, message)
+        }
+    }
+
+    ToastByWinRT {
+        id: toastByWinRTId
+        objectName: "toastByWinRT"
+    }
+
+    // ---- the window ----
+    MouseArea {
+        id: dragAreaId
+        anchors.fill: parent
+        acceptedButtons: Qt.LeftButton
+        property point grab
+        onPressed: grab = Qt.point(mouse.x, mouse.y)
+        onPositionChanged: {
+            mainWindow.x += mouse.x - grab.x
+            mainWindow.y += mouse.y - grab.y
+        }
+    }
+
+    DropShadow {
+        anchors.fill: bgRectId
+        source: bgRectId
+        radius: 8
+        samples: 16
+        spread: 0.8
+        color: "#20000000"
+    }
+
+    Rectangle {
+        id: bgRectId
+        objectName: "bgRect"
+        width: 1398
+        height: 860
+        anchors.centerIn: parent
+        color: "white"
+        radius: 10
+
+        // ---- header ----
+        Rectangle {
+            id: headerRectId
+            width: parent.width
+            height: 65
+            color: "white"
+            radius: 14
+
+            Image {
+                id: logoId
+                x: 59
+                y: 21
+                width: 155
+                height: 27
+                source: "qrc:/image/logo.png"
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: Controller.jumpUrl(Controller.getOfficalWebSit(), false)
+                }
+            }
+
+            DTExclusiveGroup { id: exclusiveGroupIdPlan }
+            Row {
+                id: planTabsRowId
+                x: 257
+                y: 14
+                DTExclusiveTab {
+                    id: socks5Plan
+                    objectName: "socks5Plan"
+                    width: 108; height: 51
+                    text: qsTr("SOCKS5") + qmlLanguage.emptyString
+                    checked: true
+                    exclusiveGroup: exclusiveGroupIdPlan
+                    fontSize: 18; topLineClick: true; backColor: "#F6F6F6"
+                    textColor: checked ? "#166EFF" : "#272931"
+                    onCheckedChanged: if (checked) mainWindow.planAction(socks5Plan)
+                }
+                DTExclusiveTab {
+                    id: soks5UnlimitPlan
+                    objectName: "soks5UnlimitPlan"
+                    visible: false
+                    width: 138; height: 51
+                    text: qsTr("S5Unlimited") + qmlLanguage.emptyString
+                    exclusiveGroup: exclusiveGroupIdPlan
+                    fontSize: 18; topLineClick: true; backColor: "#F6F6F6"
+                    textColor: checked ? "#166EFF" : "#272931"
+                    onCheckedChanged: if (checked) mainWindow.planAction(soks5UnlimitPlan)
+                }
+                DTExclusiveTab {
+                    id: residPlanBtnId
+                    objectName: "residPlanBtn"
+                    visible: false
+                    width: 140; height: 51
+                    text: qsTr("Residential") + qmlLanguage.emptyString
+                    exclusiveGroup: exclusiveGroupIdPlan
+                    fontSize: 18; topLineClick: true; backColor: "#F6F6F6"
+                    textColor: checked ? "#166EFF" : "#272931"
+                    onCheckedChanged: if (checked) mainWindow.planAction(residPlanBtnId)
+                }
+                DTExclusiveTab {
+                    id: soks5ISPlan
+                    objectName: "soks5ISPlan"
+                    width: 85; height: 51
+                    text: qsTr("ISP ") + qmlLanguage.emptyString
+                    exclusiveGroup: exclusiveGroupIdPlan
+                    fontSize: 18; topLineClick: true; backColor: "#F6F6F6"
+                    textColor: checked ? "#166EFF" : "#272931"
+                    onCheckedChanged: if (checked) mainWindow.planAction(soks5ISPlan)
+                }
+                DTExclusiveTab {
+                    id: dcProxyBtnId
+                    objectName: "dcProxyBtn"
+                    width: 134; height: 51
+                    text: qsTr("DC Proxies") + qmlLanguage.emptyString
+                    exclusiveGroup: exclusiveGroupIdPlan
+                    fontSize: 18; topLineClick: true; backColor: "#F6F6F6"
+                    textColor: checked ? "#166EFF" : "#272931"
+                    onCheckedChanged: if (checked) mainWindow.planAction(dcProxyBtnId)
+                }
+                DTExclusiveTab {
+                    id: pricingBtnId
+                    objectName: "pricingBtn"
+                    width: 94; height: 51
+                    text: qsTr("Pricing") + qmlLanguage.emptyString
+                    exclusiveGroup: exclusiveGroupIdPlan
+                    fontSize: 18; topLineClick: true; backColor: "#F6F6F6"
+                    textColor: checked ? "#166EFF" : "#272931"
+                    onCheckedChanged: if (checked) mainWindow.planAction(pricingBtnId)
+                }
+                DTExclusiveTab {
+                    id: settingBtnId
+                    objectName: "settingBtn"
+                    width: 104; height: 51
+                    text: qsTr("Settings") + qmlLanguage.emptyString
+                    exclusiveGroup: exclusiveGroupIdPlan
+                    fontSize: 18; topLineClick: true; backColor: "#F6F6F6"
+                    textColor: checked ? "#166EFF" : "#272931"
+                    onCheckedChanged: if (checked) mainWindow.planAction(settingBtnId)
+                }
+            }
+            Rectangle {
+                objectName: "topSwitchRect"
+                x: planTabsRowId.x
+                y: planTabsRowId.y
+                width: settingBtnId.x + settingBtnId.width
+                height: 51
+                color: "transparent"
+            }
+
+            // The environment notices; the environment check shows one of them.
+            Rectangle {
+                id: notChinaTipRectId
+                objectName: "notChinaTipRect"
+                visible: false
+                x: 474; y: 19
+                width: 300; height: 24
+                radius: 12
+                color: "#FFEAEC"
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Image { source: "qrc:/image/icon_xiaotishi.png"; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        text: qsTr("Please use in non Chinese Mainland environment") + qmlLanguage.emptyString
+                        color: "#ff5764"; font.pixelSize: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+            Rectangle {
+                id: networkTipRectId
+                objectName: "networkTipRect"
+                visible: false
+                x: 474; y: 19
+                width: 240; height: 24
+                radius: 12
+                color: "#FFEAEC"
+                Row {
+                    anchors.centerIn: parent
+                    spacing: 6
+                    Image { source: "qrc:/image/icon_xiaotishi.png"; anchors.verticalCenter: parent.verticalCenter }
+                    Text {
+                        text: qsTr("Please check your network environment") + qmlLanguage.emptyString
+                        color: "#ff5764"; font.pixelSize: 10
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+            }
+
+            DTCombox3 {
+                id: langComboxId
+                objectName: "selectLangRect"
+                x: 1040
+                y: 33
+                width: 86
+                height: 16
+                fillColor: "white"
+                selectFillColor: "white"
+                borderColor: "#EFF2F5"
+                textSize: 12
+                editEnbale: false
+                editClick: true
+                placeholderText: ""
+                model: Controller.getLangList()
+                popupHeight: 40 * count
+                Component.onCompleted: {
+                    comboxIndex = qmlLanguage.getLocalLanguage()
+                    qmlLanguage.setLanguage(comboxIndex)
+                    currentText = model[comboxIndex]
+                    Controller.setSelectLang(currentText)
+                }
+                onSelected: {
+                    qmlLanguage.setLanguage(comboxIndex)
+                    Controller.setSelectLang(text)
+                }
+            }
+
+            DTNorButton {
+                id: miniBtnId
+                objectName: "miniBtn"
+                x: 1294; y: 24
+                width: 25; height: 25
+                btIcon: "qrc:/image/mini.png"
+                borderColor: "transparent"
+                onClicked: mainWindow.showMinimized()
+            }
+            DTNorButton {
+                id: closeBtnId
+                objectName: "closeBtn"
+                x: 1335; y: 24
+                width: 25; height: 25
+                btIcon: "qrc:/image/closeDefault.png"
+                pressedIcon: "qrc:/image/close.png"
+                borderColor: "transparent"
+                onClicked: mainWindow.closeToTray()
+            }
+        }
+
+        // ---- operation area ----
+        Rectangle {
+            x: 20; y: 65
+            width: 1358; height: 780
+            color: "#F6F6F6"
+            radius: 10
+        }
+        // The SOCKS5 information bar of the list pages goes here.
+        Item {
+            id: s5InfoBarId
+            objectName: "s5InfoBar"
+            x: 262; y: 78
+            width: 1096; height: 110
+            visible: !pricingBtnId.checked
+        }
+        Item {
+            id: ipsOperRectId
+            x: 20; y: 65
+            width: 1358; height: 780
+            visible: !pricingBtnId.checked
+
+            DTExclusiveGroup { id: exclusiveGroupIdLeft }
+            Column {
+                id: leftOperRect
+                objectName: "leftOperRect"
+                x: 20; y: 13
+                width: 202
+                spacing: 16
+
+                DTExclusiveButton {
+                    id: settingBtnLeftId
+                    objectName: "settingBtnLeft"
+                    width: 202; height: 40
+                    visible: settingBtnId.checked
+                    text: qsTr("Settings") + qmlLanguage.emptyString
+                    icon: "qrc:/image/icon_settings_n.png"
+                    leftLineClick: true
+                    // A heading only: it never stays chosen and never unchecks the others.
+                    onCheckedChanged: if (checked) checked = false
+                }
+                DTExclusiveButton {
+                    id: proxyListBtnId
+                    objectName: "proxyListBtn"
+                    width: 202; height: 40
+                    visible: !settingBtnId.checked && !soks5ISPlan.checked && !dcProxyBtnId.checked
+                    checked: true
+                    exclusiveGroup: exclusiveGroupIdLeft
+                    text: qsTr("ProxyList") + qmlLanguage.emptyString
+                    icon: "qrc:/image/icon_list_n.png"; checkIcon: "qrc:/image/icon_list_s.png"
+                    leftLineClick: true
+                    onCheckedChanged: if (checked) mainWindow.navAction(proxyListBtnId)
+                }
+                DTExclusiveButton {
+                    id: todayListBtnId
+                    objectName: "todayListBtn"
+                    width: 202; height: 40
+                    visible: proxyListBtnId.visible
+                    exclusiveGroup: exclusiveGroupIdLeft
+                    text: qsTr("TodayList") + qmlLanguage.emptyString
+                    icon: "qrc:/image/icon_today_n.png"; checkIcon: "qrc:/image/icon_today_s.png"
+                    leftLineClick: true
+                    onCheckedChanged: if (checked) mainWindow.navAction(todayListBtnId)
+                }
+                DTExclusiveButton {
+                    id: ispProxyListBtnId
+                    objectName: "ispProxyListBtn"
+                    width: 202; height: 40
+                    visible: soks5ISPlan.checked
+                    exclusiveGroup: exclusiveGroupIdLeft
+                    text: qsTr("ProxyList") + qmlLanguage.emptyString
+                    icon: "qrc:/image/icon_list_n.png"; checkIcon: "qrc:/image/icon_list_s.png"
+                    leftLineClick: true
+                    onCheckedChanged: if (checked) mainWindow.navAction(ispProxyListBtnId)
+                }
+                DTExclusiveButton {
+                    id: ispListBtnId
+                    objectName: "ispListBtn"
+                    width: 202; height: 40
+                    visible: soks5ISPlan.checked
+                    exclusiveGroup: exclusiveGroupIdLeft
+                    text: qsTr("ISP List") + qmlLanguage.emptyString
+                    icon: "qrc:/image/icon_today_n.png"; checkIcon: "qrc:/image/icon_today_s.png"
+                    leftLineClick: true
+                    onCheckedChanged: if (checked) mainWindow.navAction(ispListBtnId)
+                }
+                DTExclusiveButton {
+                    id: dcListBtnId
+                    objectName: "dcListBtn"
+                    width: 202; height: 40
+                    visible: dcProxyBtnId.checked
+                    exclusiveGroup: exclusiveGroupIdLeft
+                    text: qsTr("DC List") + qmlLanguage.emptyString
+                    icon: "qrc:/image/icon_today_n.png"; checkIcon: "qrc:/image/icon_today_s.png"
+                    leftLineClick: true
+                    onCheckedChanged: if (checked) mainWindow.navAction(dcListBtnId)
+                }
+                DTExclusiveButton {
+                    id: ipAllowlistBtnId
+                    objectName: "ipAllowlistBtn"
+                    width: 202; height: 40
+                    visible: soks5ISPlan.checked || dcProxyBtnId.checked
+                    exclusiveGroup: exclusiveGroupIdLeft
+                    text: qsTr("IP Allowlist") + qmlLanguage.emptyString
+                    icon: "qrc:/image/icon_allowlist_n.png"; checkIcon: "qrc:/image/icon_allowlist_s.png"
+                    leftLineClick: true
+                    onCheckedChanged: if (checked) mainWindow.navAction(ipAllowlistBtnId)
+                }
+                DTExclusiveButton {
+                    id: favouriteBtnId
+                    objectName: "favouriteBtn"
+                    width: 202; height: 40
+                    visible: proxyListBtnId.visible
+                    exclusiveGroup: exclusiveGroupIdLeft
+                    text: qsTr("Favorites") + qmlLanguage.emptyString
+                    icon: "qrc:/image/icon_favorite_n.png"; checkIcon: "qrc:/image/icon_favorite_s.png"
+                    leftLineClick: true
+                    onCheckedChanged: if (checked) mainWindow.navAction(favouriteBtnId)
+                }
+                DTExclusiveButton {
+                    id: apiProxyBtnId
+                    objectName: "apiProxyBtn"
+                    width: 202; height: 40
+                    visible: proxyListBtnId.visible
+                    exclusiveGroup: exclusiveGroupIdLeft
+                    text: qsTr("API") + qmlLanguage.emptyString
+                    icon: "qrc:/image/icon_api_n.png"; checkIcon: "qrc:/image/icon_api_s.png"
+                    leftLineClick: true
+                    onCheckedChanged: if (checked) mainWindow.navAction(apiProxyBtnId)
+                }
+                DTExclusiveButton {
+                    id: programeProxyBtnId
+                    objectName: "programeProxyBtn"
+                    width: 202; height: 40
+                    visible: false
+                    exclusiveGroup: exclusiveGroupIdLeft
+                    text: qsTr("Processes") + qmlLanguage.emptyString
+                    leftLineClick: true
+                    onCheckedChanged: if (checked) mainWindow.navAction(programeProxyBtnId)
+                }
+            }
+            Rectangle {
+                objectName: "ispListBtnRect"
+                x: leftOperRect.x
+                y: leftOperRect.y + 56
+                width: 202
+                height: 96
+                color: "transparent"
+            }
+
+            // ---- list area: the feature pages' lists go into it ----
+            Item {
+                id: listAreaId
+                objectName: "listArea"
+                x: 242; y: 136
+                width: 1096; height: 624
+
+                Item {
+                    id: noDataTipRectId
+                    objectName: "noDataTipRect"
+                    visible: false
+                    width: 240; height: 140
+                    anchors.centerIn: parent
+                    anchors.verticalCenterOffset: -40
+                    Image {
+                        id: noDataImageId
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        source: "qrc:/image/nodata.png"
+                    }
+                    Text {
+                        anchors.top: noDataImageId.bottom
+                        anchors.topMargin: 12
+                        anchors.horizontalCenter: parent.horizontalCenter
+                        text: qsTr("No data yet") + qmlLanguage.emptyString
+                        font.pixelSize: 14
+                        color: "#97ACC8"
+                    }
+                }
+                Loading {
+                    id: listLoadingId
+                    objectName: "listLoading"
+                    visible: false
+                    anchors.centerIn: parent
+                    z: 10
+                }
+
+                Item {
+                    id: bottomRectId
+                    objectName: "bottomRect"
+                    width: parent.width
+                    height: 76
+                    y: soks5ISPlan.checked ? 476 : (dcProxyBtnId.checked ? 519 : 567)
+
+                    DTNorButton {
+                        objectName: "countryCodeBtn"
+                        visible: !settingBtnId.checked
+                        x: 20; y: 20
+                        width: 150; height: 36
+                        radius: 6
+                        color: "#FFB331"; buttonColor: "#FFB331"; borderColor: "transparent"
+                        btText: qsTr("Country Code  →") + qmlLanguage.emptyString
+                        textColor: "white"; bold: true; pixelSize: 14
+                        onClicked: Controller.jumpUrl(Controller.getCountryCodeUrl())
+                    }
+                    DTNorButton {
+                        objectName: "refreshBtn"
+                        visible: proxyListBtnId.checked || soks5ISPlan.checked || dcProxyBtnId.checked
+                        x: 787; y: 20
+                        width: 113; height: 36
+                        radius: 6
+                        color: "#E7EFFD"; buttonColor: "#E7EFFD"; borderColor: "transparent"
+                        btText: qsTr("Refresh") + qmlLanguage.emptyString
+                        textColor: "#166eff"; bold: true; pixelSize: 14
+                        onClicked: mainWindow.refreshList()
+                    }
+                    DTNorButton {
+                        objectName: "portForwardBtn"
+                        visible: !settingBtnId.checked
+                        x: 920; y: 20
+                        width: 158; height: 36
+                        radius: 6
+                        color: "#166eff"; buttonColor: "#166eff"; borderColor: "transparent"
+                        btText: qsTr("Port Forward List") + qmlLanguage.emptyString
+                        textColor: "white"; bold: true; pixelSize: 14
+                        onClicked: mainWindow.openPortForwardList()
+                    }
+                }
+            }
+        }
+
+        // ---- side links ----
+        Column {
+            id: sideLinksId
+            objectName: "sideLinks"
+            x: 40; y: 513
+            width: 202
+
+            Item {
+                id: advertisingId
+                width: 181; height: 96
+                // The advertising view of picture type 2 goes into this loader.
+                Rectangle {
+                    anchors.fill: parent
+                    radius: 16
+                    color: "#E7EFFD"
+                }
+                Loader {
+                    id: advertisingLoaderId
+                    anchors.fill: parent
+                }
+                MouseArea {
+                    width: parent.width
+                    height: parent.height - 27
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        var index = advertisingLoaderId.item && advertisingLoaderId.item.currentIndex !== undefined
+                                ? advertisingLoaderId.item.currentIndex : 0
+                        Controller.jumpUrl(Controller.searchClientSourceImgUrl(2, index))
+                    }
+                }
+            }
+            Item { width: 1; height: 50 }
+            Repeater {
+                model: [
+                    { key: "website", text: QT_TR_NOOP("Official Website"), icon: "icon_website" },
+                    { key: "help", text: QT_TR_NOOP("Help"), icon: "icon_help" },
+                    { key: "feedback", text: QT_TR_NOOP("Feedback"), icon: "icon_feedback" },
+                    { key: "telegram", text: QT_TR_NOOP("Telegram"), icon: "icon_telegram" }
+                ]
+                delegate: Item {
+                    objectName: "sideLink_" + modelData.key
+                    width: 202
+                    height: modelData.key === "telegram" ? 0 : 30
+                    visible: modelData.key !== "telegram"
+                    Image {
+                        x: 20; width: 20; height: 20
+                        anchors.verticalCenter: parent.verticalCenter
+                        source: "qrc:/image/" + modelData.icon + (linkArea.containsMouse ? "_s.png" : "_n.png")
+                    }
+                    Text {
+                        x: 50
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: qsTr(modelData.text) + qmlLanguage.emptyString
+                        font.pixelSize: 12
+                        color: "#222636"
+                    }
+                    MouseArea {
+                        id: linkArea
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: {
+                            if (modelData.key === "website")
+                                Controller.jumpUrl(Controller.getOfficalWebSit())
+                            else if (modelData.key === "help")
+                                Controller.jumpUrl(Controller.getHelpUrl())
+                            else if (modelData.key === "feedback")
+                                loader2Id.source = "qrc:/Feedback.qml"
+                            else
+                                Controller.jumpUrl(Controller.getTelegramUrl(), false)
+                        }
+                    }
+                }
+            }
+            Item {
+                objectName: "updateRect"
+                width: 202; height: 30
+                Row {
+                    x: 20
+                    anchors.verticalCenter: parent.verticalCenter
+                    spacing: 6
+                    Text {
+                        id: versionTextId
+                        font.pixelSize: 12
+                        color: "#222636"
+                        textFormat: Text.PlainText
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                    Image {
+                        id: updateMarkId
+                        width: 18; height: 18
+                        visible: mainWindow.updateMarkVisible
+                        source: "qrc:/image/blueTanhao.png"
+                        anchors.verticalCenter: parent.verticalCenter
+                    }
+                }
+                MouseArea {
+                    anchors.fill: parent
+                    cursorShape: Qt.PointingHandCursor
+                    onClicked: {
+                        isCheckByUser = true
+                        Controller.checkUpdate()
+                    }
+                }
+            }
+        }
+
+        // The pricing page (created once with the main page) goes here.
+        Item {
+            id: pricingViewRect
+            objectName: "pricingView"
+            x: 20; y: 65
+            width: 1358; height: 780
+            visible: pricingBtnId.checked
+            z: 100
+        }
+
+        // ---- toast ----
+        Rectangle {
+            id: tipsRectId
+            objectName: "tipsRect"
+            height: 24
+            width: 50 + tipsTextId.width
+            radius: 12
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: 700
+            z: 201
+            opacity: 0
+            color: "#E2FCE9"
+            Image {
+                id: tipsImgId
+                x: 8
+                anchors.verticalCenter: parent.verticalCenter
+                source: "qrc:/image/success2.png"
+            }
+            Text {
+                id: tipsTextId
+                objectName: "tipsText"
+                x: 32
+                height: 24
+                text: ""
+                // Toast texts can carry what the service or the engine said: plain text only.
+                textFormat: Text.PlainText
+                horizontalAlignment: Text.AlignLeft
+                verticalAlignment: Text.AlignVCenter
+                font.pixelSize: 12
+                color: "#34d94d"
+            }
+        }
+        SequentialAnimation {
+            id: opacityAnimatorId
+            // Starting it again while it runs changes nothing of its timing.
+            function start() {
+                if (!running)
+                    restart()
+            }
+            NumberAnimation { target: tipsRectId; property: "opacity"; from: 1; to: 1; duration: 2500 }
+            NumberAnimation { target: tipsRectId; property: "opacity"; from: 1; to: 0; duration: 500 }
+            onFinished: {
+                tipsImgId.source = "qrc:/image/success2.png"
+                tipsTextId.color = "#34d94d"
+                tipsRectId.color = "#E2FCE9"
+            }
+        }
+
+        // ---- the dimming overlay of modal dialogs ----
+        Rectangle {
+            id: wholeBlackRectId
+            objectName: "wholeBlackRect"
+            anchors.fill: parent
+            radius: 14
+            color: "#60000000"
+            z: 200
+            visible: false
+            MouseArea { anchors.fill: parent }
+        }
+    }
+
+    Loader {
+        id: loader3Id
+        objectName: "loader3"
+        width: 1398; height: 860
+        anchors.centerIn: parent
+        z: 1001
+        onSourceChanged: mainWindow.applyOverlay(loader2Id.source)
+        onStatusChanged: if (status === Loader.Error) source = ""
+    }
+    Loader {
+        id: loader2Id
+        objectName: "loader2"
+        width: 1398; height: 860
+        anchors.centerIn: parent
+        z: 3001
+        onSourceChanged: {
+            // No dialog before the start-up sequence has run.
+            if (mainWindow.qmlStatus === 0 && ("" + source) !== "")
+                source = ""
+            mainWindow.applyOverlay(source)
+        }
+        // A dialog page that cannot be loaded must not leave the window dimmed and disabled.
+        onStatusChanged: if (status === Loader.Error) source = ""
+    }
+
+    Loading {
+        id: startupLoadingId
+        anchors.centerIn: parent
+        z: 6000
+    }
+
+    SystemTrayIcon {
+        id: systemTray
+        objectName: "systemTray"
+        visible: true
+        icon: "qrc:/image/small.ico"
+        toolTip: qsTr("Orvanet Proxy") + qmlLanguage.emptyString
+        menu: trayMenuId
+        onTriggered: mainWindow.toggleFromTray()
+    }
+    MyMenu {
+        id: trayMenuId
+        MyAction {
+            text: qsTr("Show") + qmlLanguage.emptyString
+            onTriggered: {
+                mainWindow.requestActivate()
+                mainWindow.show()
+            }
+        }
+        MyAction {
+            text: qsTr("Hide") + qmlLanguage.emptyString
+            onTriggered: mainWindow.showMinimized()
+        }
+        MyAction {
+            text: qsTr("Exit") + qmlLanguage.emptyString
+            onTriggered: mainWindow.exitClient()
+        }
+    }
+
+    Timer {
+        id: checkProgramTimerId
+        interval: 100
+        repeat: true
+        property int waited: 0
+        onTriggered: {
+            if (!Controller.checkDriverStatus()) {
+                stop()
+                Qt.quit()
+                return
+            }
+            // A driver that never reports its end is ended by its process id after 10 s.
+            waited += interval
+            if (waited >= 10000) {
+                stop()
+                Controller.endDriver()
+                Qt.quit()
+            }
+        }
+    }
 }

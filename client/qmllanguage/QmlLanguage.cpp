@@ -1,15 +1,36 @@
 #include "qmllanguage/QmlLanguage.h"
 
+#include <QCoreApplication>
 #include <QDebug>
+#include <QHash>
 #include <QLocale>
+#include <QQmlEngine>
+#include <QTranslator>
+
+QmlLanguage::QmlLanguage(QCoreApplication* app, QQmlEngine* engine, QObject* parent)
+    : QObject(parent), app_(app), engine_(engine) {}
 
 int QmlLanguage::getLocalLanguage() const {
   return QLocale().language() == QLocale::Chinese ? 1 : 0;
 }
 
 void QmlLanguage::setLanguage(int indexOfLanguage) {
-  language_ = indexOfLanguage;
-  qDebug() << "language index" << language_;
+  QTranslator translator;
+  if (indexOfLanguage == 1 && !translator.load(QStringLiteral(":/language/zh_TR.qm")))
+    qDebug() << "cannot load the Traditional Chinese translation";
+  qDebug() << "lang is " << translator.language();
+  const bool installed = app_ != nullptr && app_->installTranslator(&translator);
+  if (!installed) qDebug() << "installTranslator fail!";
+  if (engine_ != nullptr) engine_->retranslate();
+  if (installed) app_->removeTranslator(&translator);
 }
 
-QString QmlLanguage::transLanguageByIndex(int, const QString& str) const { return str; }
+QString QmlLanguage::transLanguageByIndex(int indexOfLanguage, const QString& str) const {
+  if (indexOfLanguage != 1) return str;
+  static const QHash<QString, QString> words{
+      {QStringLiteral("Total"), QStringLiteral("總價")}, {QStringLiteral("SELECT"), QStringLiteral("選定")},
+      {QStringLiteral("Day"), QStringLiteral("日")},     {QStringLiteral("Days"), QStringLiteral("日")},
+      {QStringLiteral("Per"), QStringLiteral("每")},     {QStringLiteral("REGION"), QStringLiteral("地區")},
+      {QStringLiteral("NUMBER"), QStringLiteral("個數")}};
+  return words.value(str, str);
+}

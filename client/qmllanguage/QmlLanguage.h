@@ -1,26 +1,33 @@
 #pragma once
-// The pages' language switch, reached as the context property qmlLanguage. The pages re-read
-// their texts through emptyString, which stays the empty text.
+// The pages' language switch, reached as the context property qmlLanguage. A switch installs the
+// chosen translation only while the QML engine re-evaluates the pages' bindings, then removes it
+// again: texts the controller makes stay in English, so pages can compare them with English.
+// The pages append emptyString to their translated texts so that those are bindings.
 #include <QObject>
 #include <QString>
+
+class QCoreApplication;
+class QQmlEngine;
 
 class QmlLanguage : public QObject {
   Q_OBJECT
   Q_PROPERTY(QString emptyString READ getEmptyString NOTIFY languageChanged)
 
  public:
-  explicit QmlLanguage(QObject* parent = nullptr) : QObject(parent) {}
+  QmlLanguage(QCoreApplication* app, QQmlEngine* engine, QObject* parent = nullptr);
 
   QString getEmptyString() const { return {}; }
-  // 1 when the system's default locale speaks Chinese, else 0.
+  // 1 when the system's default locale speaks Chinese (any script or country), else 0.
   Q_INVOKABLE int getLocalLanguage() const;
+  // 0 English (the source texts), 1 Traditional Chinese; any other index reads as 0.
   Q_INVOKABLE void setLanguage(int indexOfLanguage);
-  // Until the translated word table ships, every text reads as itself.
+  // The pricing words the pages look up directly; any other text comes back as it is.
   Q_INVOKABLE QString transLanguageByIndex(int indexOfLanguage, const QString& str) const;
 
  signals:
   void languageChanged();
 
  private:
-  int language_ = 0;
+  QCoreApplication* app_;
+  QQmlEngine* engine_;
 };

@@ -99,7 +99,7 @@ void SingletonsTest::survivesTwoQmlEnginesInARow() {
   for (int round = 0; round < 2; ++round) {
     QQmlEngine engine;
     QuickTool tool;
-    QmlLanguage language;
+    QmlLanguage language(QCoreApplication::instance(), &engine);
     setContextObjects(engine.rootContext(), &language, &tool);
     QQmlComponent component(&engine);
     component.setData(page, QUrl(QStringLiteral("qrc:/singletons.qml")));

@@ -1,0 +1,76 @@
+// The calls the main window frame makes into features that bring their own bodies later: the
+// requests log that they are not sent yet, the readers give the lists as the controller holds
+// them, and the driver checks read the process this client started.
+#include <QDebug>
+
+#include "controller/Controller.h"
+#include "platform/Processes.h"
+
+namespace {
+
+void notSent(const char* request) { qDebug() << request << "not sent: the feature is not built yet"; }
+
+}  // namespace
+
+void Controller::checkUpdate() { notSent("checkUpdate"); }
+void Controller::checkIp() { notSent("checkIp"); }
+void Controller::getS5PlanReq() { notSent("getS5PlanReq"); }
+void Controller::getConfig() { notSent("getConfig"); }
+
+bool Controller::readAreaList() {
+  notSent("readAreaList");
+  return false;
+}
+
+QStringList Controller::searchAsn(const QString& text) const {
+  return text.isEmpty() ? lists.asnList : lists.asnList.filter(text);
+}
+
+QString Controller::searchClientSourceImgUrl(int, int) const { return {}; }
+
+void Controller::getLineList(const QString&, const QString&, const QString&, const QString&,
+                             const QString&, const QString&, const QString&, int, const QString&) {
+  notSent("getLineList");
+}
+
+void Controller::getUnlimitLineList(int) { notSent("getUnlimitLineList"); }
+
+QList<QObject*> Controller::searchTodayList(const QString&, const QString&, const QString&,
+                                            const QString&, const QString&, const QString&) const {
+  return lists.proxyTodayServerInfoList;
+}
+
+void Controller::getISPUserInfo(const QString&) { notSent("getISPUserInfo"); }
+void Controller::getISPPlanCountryApiReqV2(const QString&) { notSent("getISPPlanCountryApiReqV2"); }
+void Controller::getDCPlanCountryApiReq() { notSent("getDCPlanCountryApiReq"); }
+void Controller::getISPOrderList(const QString&) { notSent("getISPOrderList"); }
+void Controller::getDCTodayList(const QString&) { notSent("getDCTodayList"); }
+void Controller::getISPProxyList(const QString&, const QString&) { notSent("getISPProxyList"); }
+void Controller::getWhiteListReq() { notSent("getWhiteListReq"); }
+
+QList<QObject*> Controller::getTodayISPProxyServerInfo(const QString&, const QString&) const {
+  return staticIps.proxyTodayISPList;
+}
+
+QList<QObject*> Controller::getDCTodayProxyList(const QString&, const QString&) const {
+  return staticIps.proxyTodayDCList;
+}
+
+int Controller::getDCTodayProxyListNum(const QString& region, const QString& duration) const {
+  return int(getDCTodayProxyList(region, duration).size());
+}
+
+int Controller::getISPBalance(const QString&, const QString&, const QString&) const { return 0; }
+
+void Controller::stopProxyV2() {
+  clearProxyState();
+  killProcess(engine.engineExeName);
+}
+
+bool Controller::checkDriverStatus() const { return programProxy.driverPid != 0 && platform::processAlive(programProxy.driverPid); }
+
+void Controller::endDriver() {
+  if (platform::killLeftover(programProxy.driverExeName, programPathOf(programProxy.driverExeName)) == 2)
+    qDebug() << "the driver program could not be ended";
+  programProxy.driverRunning = false;
+}

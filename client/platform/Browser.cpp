@@ -1,0 +1,30 @@
+#include "platform/Browser.h"
+
+#include <QDebug>
+#include <QDesktopServices>
+
+namespace platform {
+
+bool mayOpenInBrowser(const QUrl& page, const QStringList& httpHosts) {
+  if (!page.isValid() || page.host().isEmpty() || !page.userInfo().isEmpty()) return false;
+  const QString scheme = page.scheme().toLower();
+  if (scheme == QLatin1String("https")) return true;
+  return scheme == QLatin1String("http") && httpHosts.contains(page.host().toLower());
+}
+
+bool mayCarryToken(const QUrl& page, const QString& websiteHost) {
+  return page.isValid() && page.scheme().toLower() == QLatin1String("https") && !websiteHost.isEmpty() &&
+         page.host().toLower() == websiteHost.toLower() && page.userInfo().isEmpty();
+}
+
+bool openInBrowser(const QUrl& page, const QStringList& httpHosts) {
+  const QString shown = page.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment);
+  if (!mayOpenInBrowser(page, httpHosts)) {
+    qDebug() << "not opened in the browser:" << shown;
+    return false;
+  }
+  qDebug() << "open in the browser:" << shown;
+  return QDesktopServices::openUrl(page);
+}
+
+}  // namespace platform

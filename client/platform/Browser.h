@@ -1,0 +1,21 @@
+#pragma once
+// The one way from the client to the default browser. Only https pages open, and http pages only
+// on the hosts the settings name (tests point those at 127.0.0.1); the sign-in token rides only
+// on https pages of the website's own host, never on an advertiser's link.
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+namespace platform {
+
+// Whether a page may be opened: https, or http on one of httpHosts (host names, no port).
+bool mayOpenInBrowser(const QUrl& page, const QStringList& httpHosts);
+
+// Whether the sign-in token may be added to a page: https on the website's host.
+bool mayCarryToken(const QUrl& page, const QString& websiteHost);
+
+// Opens the page through the desktop (xdg-open) when mayOpenInBrowser allows it; the query, which
+// may hold the token, is never logged. False when refused or when the desktop cannot open it.
+bool openInBrowser(const QUrl& page, const QStringList& httpHosts);
+
+}  // namespace platform

@@ -1,0 +1,219 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="zh_TW">
+<context>
+    <name>AnimationButton</name>
+    <message>
+        <source>ON</source>
+        <translation>開</translation>
+    </message>
+    <message>
+        <source>OFF</source>
+        <translation>關</translation>
+    </message>
+</context>
+<context>
+    <name>Controller</name>
+    <message>
+        <source>success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>exist</source>
+        <translation>已存在</translation>
+    </message>
+    <message>
+        <source>error</source>
+        <translation>錯誤</translation>
+    </message>
+    <message>
+        <source>bind time out with planType:</source>
+        <translation>綁定逾時,方案類型:</translation>
+    </message>
+    <message>
+        <source>Binding </source>
+        <translation>綁定 </translation>
+    </message>
+    <message>
+        <source> timeout, please try again.</source>
+        <translation> 逾時,請重試。</translation>
+    </message>
+    <message>
+        <source>get WhiteIPList timeout,Please try again.</source>
+        <translation>取得 IP 白名單逾時,請重試。</translation>
+    </message>
+    <message>
+        <source>del WhiteIPList timeout,Please try again.</source>
+        <translation>刪除 IP 白名單逾時,請重試。</translation>
+    </message>
+    <message>
+        <source>save WhiteIPList timeout,Please try again.</source>
+        <translation>儲存 IP 白名單逾時,請重試。</translation>
+    </message>
+    <message>
+        <source>remark WhiteIPList timeout,Please try again.</source>
+        <translation>備註 IP 白名單逾時,請重試。</translation>
+    </message>
+</context>
+<context>
+    <name>DTCombox3</name>
+    <message>
+        <source>Day</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation>清空</translation>
+    </message>
+</context>
+<context>
+    <name>Tips</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>main</name>
+    <message>
+        <source>Orvanet Proxy</source>
+        <translation>Orvanet 代理</translation>
+    </message>
+    <message>
+        <source>check balance error</source>
+        <translation>餘額查詢失敗</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>替換</translation>
+    </message>
+    <message>
+        <source>Please log in first!</source>
+        <translation>請先登入!</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先開啟代理!</translation>
+    </message>
+    <message>
+        <source>SOCKS5</source>
+        <translation>SOCKS5</translation>
+    </message>
+    <message>
+        <source>S5Unlimited</source>
+        <translation>S5不限量</translation>
+    </message>
+    <message>
+        <source>Residential</source>
+        <translation>住宅</translation>
+    </message>
+    <message>
+        <source>ISP </source>
+        <translation>ISP </translation>
+    </message>
+    <message>
+        <source>DC Proxies</source>
+        <translation>機房代理</translation>
+    </message>
+    <message>
+        <source>Pricing</source>
+        <translation>價格</translation>
+    </message>
+    <message>
+        <source>Settings</source>
+        <translation>設定</translation>
+    </message>
+    <message>
+        <source>Please use in non Chinese Mainland environment</source>
+        <translation>請在非中國大陸環境下使用</translation>
+    </message>
+    <message>
+        <source>Please check your network environment</source>
+        <translation>請檢查您的網路環境</translation>
+    </message>
+    <message>
+        <source>ProxyList</source>
+        <translation>代理列表</translation>
+    </message>
+    <message>
+        <source>TodayList</source>
+        <translation>今日列表</translation>
+    </message>
+    <message>
+        <source>ISP List</source>
+        <translation>ISP 列表</translation>
+    </message>
+    <message>
+        <source>DC List</source>
+        <translation>機房列表</translation>
+    </message>
+    <message>
+        <source>IP Allowlist</source>
+        <translation>IP 白名單</translation>
+    </message>
+    <message>
+        <source>Favorites</source>
+        <translation>收藏</translation>
+    </message>
+    <message>
+        <source>API</source>
+        <translation>API</translation>
+    </message>
+    <message>
+        <source>Processes</source>
+        <translation>程式</translation>
+    </message>
+    <message>
+        <source>No data yet</source>
+        <translation>暫無資料</translation>
+    </message>
+    <message>
+        <source>Country Code  →</source>
+        <translation>國家代碼  →</translation>
+    </message>
+    <message>
+        <source>Refresh</source>
+        <translation>重新整理</translation>
+    </message>
+    <message>
+        <source>Port Forward List</source>
+        <translation>埠轉發列表</translation>
+    </message>
+    <message>
+        <source>Official Website</source>
+        <translation>官方網站</translation>
+    </message>
+    <message>
+        <source>Help</source>
+        <translation>幫助</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>意見回饋</translation>
+    </message>
+    <message>
+        <source>Telegram</source>
+        <translation>Telegram</translation>
+    </message>
+    <message>
+        <source>Show</source>
+        <translation>顯示</translation>
+    </message>
+    <message>
+        <source>Hide</source>
+        <translation>隱藏</translation>
+    </message>
+    <message>
+        <source>Exit</source>
+        <translation>退出</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,288 @@
+import QtQuick 2.15
+import QtTest 1.15
+import QtQuick.Window 2.15
+import Qt.Controller 1.0
+
+// The real main window against the controller stub: start-up order, dialog loaders, message
+// dialog, toast, tabs and navigation, bottom bar and the language handler.
+TestCase {
+    id: testCase
+    name: "Frame"
+
+    property var win: null
+    readonly property var requests: ["checkUpdate", "checkIp", "getS5PlanReq", "getConfig", "readAreaList",
+        "getLineList", "getUnlimitLineList", "getISPUserInfo", "getISPPlanCountryApiReqV2",
+        "getDCPlanCountryApiReq", "getISPOrderList", "getDCTodayList", "getISPProxyList", "getWhiteListReq"]
+
+    function open(returns) {
+        Controller.reset()
+        Controller.script(returns || {})
+        var component = Qt.createComponent("qrc:/main.qml")
+        verify(component.status === Component.Ready, component.errorString())
+        win = component.createObject(null)
+        verify(win !== null)
+        tryCompare(win, "visible", true)
+        waitForRendering(win.contentItem)
+    }
+    function startUp() {
+        Controller.uiFinished()
+        compare(win.qmlStatus, 1)
+        Controller.clearCalls()
+    }
+    function cleanup() {
+        if (win)
+            win.destroy()
+        win = null
+        wait(0)
+    }
+    function find(name) {
+        var item = findChild(win, name)
+        verify(item !== null, "no object named " + name)
+        return item
+    }
+    function clickOn(name) {
+        // Let positioners place what the last step showed or hid.
+        wait(20)
+        var item = find(name)
+        mouseClick(item, item.width / 2, item.height / 2)
+    }
+    function checkedOf(names) {
+        return names.filter(function(n) { return find(n).checked })
+    }
+    readonly property var tabs: ["socks5Plan", "soks5UnlimitPlan", "residPlanBtn", "soks5ISPlan", "dcProxyBtn",
+                                 "pricingBtn", "settingBtn"]
+    readonly property var entries: ["proxyListBtn", "todayListBtn", "ispProxyListBtn", "ispListBtn", "dcListBtn",
+                                    "ipAllowlistBtn", "favouriteBtn", "apiProxyBtn", "programeProxyBtn"]
+
+    function test_frame_geometry() {
+        open()
+        compare(win.width, 1408)
+        compare(win.height, 870)
+        var card = find("bgRect")
+        compare(card.width, 1398)
+        compare(card.height, 860)
+        compare(find("loader2").z, 3001)
+        compare(find("loader3").z, 1001)
+        compare(find("wholeBlackRect").z, 200)
+        var lang = find("selectLangRect")
+        compare([lang.x, lang.y, lang.width, lang.height], [1040, 33, 86, 16])
+        compare(checkedOf(tabs), ["socks5Plan"])
+        compare(checkedOf(entries), ["proxyListBtn"])
+        compare(win.qmlStatus, 0)
+    }
+
+    function test_startup_data() {
+        return [
+            { tag: "later run", firstRun: false, expected: ["getDefaultCheckUrl()", "getFirstRun(s5)",
+                "checkUpdate()", "qmlSleep(2)", "checkIp()", "qmlSleep(2)", "getS5PlanReq()",
+                "getConfig()", "qmlSleep(2)", "readAreaList()"] },
+            { tag: "first run shows the guide instead", firstRun: true, expected: ["getDefaultCheckUrl()",
+                "getFirstRun(s5)", "getConfig()", "qmlSleep(2)", "readAreaList()"] }
+        ]
+    }
+    function test_startup(data) {
+        open({ "getFirstRun:s5": data.firstRun })
+        // Building the window asks nothing of the service.
+        compare(Controller.callsOf(requests), [])
+        verify(Controller.callList().indexOf("searchAsn()") >= 0)
+        verify(Controller.callList().indexOf("setSelectLang(English)") >= 0)
+        Controller.clearCalls()
+        Controller.uiFinished()
+        compare(Controller.callList(), data.expected)
+        compare(win.qmlStatus, 1)
+        compare(win.isHelpNotShow, !data.firstRun)
+    }
+
+    function test_loaders() {
+        open()
+        var loader2 = find("loader2"), overlay = find("wholeBlackRect"), card = find("bgRect")
+        // Before the start-up sequence has run no dialog opens.
+        loader2.source = "qrc:/Tips.qml"
+        compare("" + loader2.source, "")
+        verify(!overlay.visible)
+        startUp()
+        win.tips = "first"
+        win.loadComponent("qrc:/Tips.qml")
+        tryCompare(loader2, "status", Loader.Ready)
+        verify(overlay.visible)
+        verify(!card.enabled)
+        win.loadComponent("qrc:/Login.qml")
+        compare("" + loader2.source, "qrc:/Tips.qml")
+        loader2.source = "qrc:/Login.qml"
+        compare(loader2.item.objectName, "LoginStandin")
+        // The second loader follows the first one's state.
+        find("loader3").source = "qrc:/Update.qml"
+        verify(overlay.visible)
+        loader2.source = ""
+        verify(!overlay.visible)
+        verify(card.enabled)
+        find("loader3").source = ""
+        // A dialog page that does not exist leaves the window usable.
+        ignoreWarning(/.*NoSuchDialog.qml.*/)
+        loader2.source = "qrc:/NoSuchDialog.qml"
+        compare("" + loader2.source, "")
+        verify(!overlay.visible)
+        verify(card.enabled)
+    }
+
+    function test_tips_closing_data() {
+        return [
+            { tag: "main window", host: "", flag: "", emptied: "loader2" },
+            { tag: "renewal", host: "qrc:/Renewal.qml", flag: "renew", emptied: "loaderRenew" },
+            { tag: "feedback", host: "qrc:/Feedback.qml", flag: "feedback", emptied: "loaderFeedback" }
+        ]
+    }
+    function test_tips_closing(data) {
+        open()
+        startUp()
+        win.tips = "<b>bold</b> from the service"
+        var loader2 = find("loader2")
+        var tipsLoader = loader2
+        if (data.host !== "") {
+            loader2.source = data.host
+            tipsLoader = find(data.emptied)
+            var properties = {}
+            properties[data.flag] = true
+            tipsLoader.setSource("qrc:/Tips.qml", properties)
+        } else {
+            loader2.source = "qrc:/Tips.qml"
+        }
+        tryCompare(tipsLoader, "status", Loader.Ready)
+        var message = find("tipsMessage")
+        compare(message.textFormat, Text.PlainText)
+        compare(message.text, "<b>bold</b> from the service")
+        clickOn("tipsOk")
+        compare("" + find(data.emptied).source, "")
+        if (data.host !== "")
+            compare("" + loader2.source, data.host)
+    }
+
+    function test_tips_escape_closes() {
+        open()
+        startUp()
+        find("loader2").source = "qrc:/Tips.qml"
+        tryCompare(find("loader2"), "status", Loader.Ready)
+        keyClick(Qt.Key_Escape)
+        compare("" + find("loader2").source, "")
+    }
+
+    function test_toast_timing() {
+        open()
+        var rect = find("tipsRect"), text = find("tipsText")
+        compare(rect.opacity, 0)
+        win.showToast("first", true)
+        compare(rect.opacity, 1)
+        compare("" + rect.color, "#ffeaec")
+        wait(1500)
+        // A second toast during the run keeps the run's timing and shows its own text.
+        win.showToast("second", false)
+        compare(text.text, "second")
+        wait(1300)
+        verify(rect.opacity < 1, "the fade of the first run has begun")
+        tryCompare(rect, "opacity", 0, 1000)
+        // The warning look ends with the run.
+        compare("" + rect.color, "#e2fce9")
+        compare(("" + text.color).toLowerCase(), "#34d94d")
+        compare(text.textFormat, Text.PlainText)
+    }
+
+    function test_tab_and_navigation_transitions() {
+        open()
+        startUp()
+        clickOn("todayListBtn")
+        compare(checkedOf(entries), ["todayListBtn"])
+        verify(win.isToday)
+        compare(Controller.callsOf(["searchTodayList"]), ["searchTodayList(,,,,,)"])
+        Controller.clearCalls()
+        clickOn("soks5ISPlan")
+        compare(checkedOf(tabs), ["soks5ISPlan"])
+        compare(checkedOf(entries), ["ispProxyListBtn"])
+        compare(Controller.callsOf(["setCurrentPage", "getProxyISPServerInfoList", "getISPProxyList",
+                                    "getISPUserInfo", "getISPPlanCountryApiReqV2", "getISPBalance"]),
+                ["setCurrentPage(isp)", "getProxyISPServerInfoList()", "getISPProxyList(,)",
+                 "getISPUserInfo()", "getISPPlanCountryApiReqV2()", "getISPBalance(,,)"])
+        verify(find("noDataTipRect").visible)
+        compare(find("bottomRect").y, 476)
+        Controller.clearCalls()
+        clickOn("socks5Plan")
+        compare(checkedOf(tabs), ["socks5Plan"])
+        compare(checkedOf(entries), ["proxyListBtn"])
+        verify(!win.isToday)
+        // The empty SOCKS5 list is fetched with the frame's line count.
+        compare(Controller.callsOf(["setCurrentPage", "getLineList"]),
+                ["setCurrentPage(socks5)", "getLineList(,,,,,,,100)"])
+        compare(find("bottomRect").y, 567)
+        clickOn("dcProxyBtn")
+        compare(checkedOf(entries), ["dcListBtn"])
+        compare(find("bottomRect").y, 519)
+        clickOn("pricingBtn")
+        verify(find("pricingView").visible)
+        verify(!find("s5InfoBar").visible)
+        clickOn("settingBtn")
+        verify(!find("pricingView").visible)
+        verify(find("settingBtnLeft").visible)
+        clickOn("settingBtnLeft")
+        verify(!find("settingBtnLeft").checked)
+        compare(checkedOf(entries), ["dcListBtn"])
+    }
+
+    function test_bottom_bar_guards_data() {
+        return [
+            { tag: "refresh signed out", button: "refreshBtn", login: false, start: false,
+              dialog: "qrc:/Login.qml", toast: "Please log in first!", call: "" },
+            { tag: "refresh signed in", button: "refreshBtn", login: true, start: false,
+              dialog: "", toast: "", call: "getLineList(,,,,,,,100)" },
+            { tag: "port list signed out", button: "portForwardBtn", login: false, start: true,
+              dialog: "qrc:/Login.qml", toast: "Please log in first!", call: "" },
+            { tag: "port list engine stopped", button: "portForwardBtn", login: true, start: false,
+              dialog: "", toast: "Please start the proxy first!", call: "" },
+            { tag: "port list engine started", button: "portForwardBtn", login: true, start: true,
+              dialog: "qrc:/PortForwordListV2.qml", toast: "", call: "" }
+        ]
+    }
+    function test_bottom_bar_guards(data) {
+        open({ getIsLogin: data.login, getIsStart: data.start })
+        startUp()
+        clickOn(data.button)
+        compare("" + find("loader2").source, data.dialog)
+        compare(find("tipsText").text, data.toast)
+        compare(Controller.callsOf(["getLineList"]), data.call === "" ? [] : [data.call])
+    }
+
+    function test_language_change_resets_static_ip_choices() {
+        open()
+        startUp()
+        clickOn("soks5ISPlan")
+        clickOn("ispListBtn")
+        win.selectISPRegion = "US"
+        win.selectDCRegion = "DE"
+        Controller.clearCalls()
+        Controller.langChanged()
+        compare(win.selectISPRegion, "")
+        compare(win.selectDCRegion, "")
+        compare(Controller.callsOf(["getISPUserInfo", "getISPPlanCountryApiReqV2", "getISPTypeList",
+                                    "getISPOrderList", "getDCPlanCountryApiReq"]),
+                ["getISPUserInfo()", "getISPPlanCountryApiReqV2()", "getISPTypeList()", "getISPOrderList()"])
+    }
+
+    function test_engine_report_becomes_a_system_notification() {
+        open()
+        Controller.s5ApiBindMsgStatus("S5-API Extraction Notification", "<i>2</i> lines")
+        compare(find("toastByWinRT").sent, [["S5-API Extraction Notification", "<i>2</i> lines"]])
+    }
+
+    function test_close_goes_to_the_tray_or_minimises() {
+        open()
+        var tray = find("systemTray")
+        // The close button hides the window into the tray; a tray click brings it back.
+        clickOn("closeBtn")
+        verify(!win.visible)
+        tray.triggered()
+        verify(win.visible)
+        // Without a tray the close button only minimises.
+        tray.available = false
+        clickOn("closeBtn")
+        verify(win.visible)
+        compare(win.visibility, Window.Minimized)
+    }
+}

@@ -1,0 +1,228 @@
+"""The real client's main window on a virtual desktop: its size at 100 % and 200 %, screenshots
+of every tab, the language list and a toast in both languages, the tray icon over D-Bus (toggle,
+menu order, "Exit"), and the window staying reachable where the desktop has no tray."""
+import re
+import socket
+import subprocess
+import threading
+import time
+
+import dbus
+import pytest
+
+from conftest import BIN_DIR, SOURCE_DIR
+from gui import Desktop, have_tools, image_size, wait_until
+
+pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+
+# Page coordinates (window pixels at 100 %): the card sits 5 pixels inside the window.
+CARD = 5
+TABS = [("socks5", 108), ("isp", 85), ("dc", 134), ("pricing", 94), ("settings", 104)]
+LANGUAGE = (CARD + 1040 + 43, CARD + 33 + 8)
+REFRESH = (CARD + 20 + 242 + 787 + 56, CARD + 65 + 136 + 567 + 20 + 18)
+CLOSE = (CARD + 1335 + 12, CARD + 24 + 12)
+
+
+def tab_centre(index):
+    x = CARD + 257 + sum(width for _, width in TABS[:index]) + TABS[index][1] // 2
+    return x, CARD + 14 + 25
+
+
+def settle(seconds=0.6):
+    time.sleep(seconds)
+
+
+def settle_at(scale):
+    """Long enough for a click to be handled and drawn: software GL draws 200 % slowly."""
+    settle(0.6 if scale == 1 else 2.5)
+
+
+@pytest.mark.parametrize("scale", [1, 2])
+@pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
+def test_window_tabs_language_list_and_toast(tmp_path, scale, language):
+    tag = f"{language[:2]}-{scale * 100}"
+    with Desktop(tmp_path, scale=scale, language=language) as desktop:
+        client = desktop.start_client()
+        wid = desktop.main_window()
+        assert desktop.geometry(wid)[2:] == (1408 * scale, 870 * scale)
+        # The start-up sequence runs before the event loop; the window answers after it.
+        settle(4)
+        first = desktop.screenshot(wid, f"frame-{tag}-start")
+        assert image_size(first) == (1408 * scale, 870 * scale)
+        for index, (name, _) in enumerate(TABS):
+            desktop.click(wid, *tab_centre(index))
+            settle_at(scale)
+            desktop.screenshot(wid, f"frame-{tag}-tab-{name}")
+        desktop.click(wid, *tab_centre(0))
+        settle_at(scale)
+        desktop.click(wid, *LANGUAGE)
+        settle_at(scale)
+        desktop.screenshot(wid, f"frame-{tag}-language-list")
+        # Picking the entry shown already closes the list and changes nothing.
+        desktop.click(wid, LANGUAGE[0], LANGUAGE[1] + 8 + 5 + (16 if language.startswith("en") else 48))
+        settle_at(scale)
+        # Signed out, Refresh asks to sign in first: the toast shows for 2.5 s.
+        desktop.click(wid, *REFRESH)
+        # Drawing lags at 200 %: a few shots over the toast's 3 s, one of which shows it.
+        for shot in range(4):
+            settle(0.7)
+            desktop.screenshot(wid, f"frame-{tag}-toast-{shot}")
+        assert client.poll() is None, desktop.client_log()
+        # No page warns; a dialog page that its feature has not brought yet is only missing.
+        warnings = [line for line in desktop.client_log().splitlines()
+                    if " warning qrc:" in line and "No such file or directory" not in line]
+        assert warnings == []
+
+
+def session_bus(desktop):
+    return dbus.bus.BusConnection(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
+
+
+def menu_labels(bus, item):
+    service, path = item["service"], item["path"]
+    menu_path = bus.get_object(service, path).Get("org.kde.StatusNotifierItem", "Menu",
+                                                  dbus_interface=dbus.PROPERTIES_IFACE)
+    menu = dbus.Interface(bus.get_object(service, menu_path), "com.canonical.dbusmenu")
+    _, layout = menu.GetLayout(0, -1, [])
+    entries = []
+    for child in layout[2]:
+        ident, properties = int(child[0]), child[1]
+        if properties.get("type") == "separator":
+            continue
+        entries.append((str(properties.get("label", "")).replace("_", ""), ident))
+    return menu, entries
+
+
+def test_tray_toggles_the_window_and_exit_ends_the_client(tmp_path):
+    with Desktop(tmp_path) as desktop:
+        client = desktop.start_client()
+        wid = desktop.main_window()
+        settle(4)
+        item = wait_until(lambda: next((e for e in desktop.read_events() if e["event"] == "item"), None),
+                          20, what="the tray item")
+        bus = session_bus(desktop)
+        activate = dbus.Interface(bus.get_object(item["service"], item["path"]), "org.kde.StatusNotifierItem")
+        # The close button hides the window into the tray; one activation brings it back.
+        desktop.click(wid, *CLOSE)
+        wait_until(lambda: not desktop.window_visible(wid), 10, what="the window hidden")
+        activate.Activate(0, 0)
+        wait_until(lambda: desktop.window_visible(wid), 10, what="the window shown again")
+        activate.Activate(0, 0)
+        wait_until(lambda: not desktop.window_visible(wid), 10, what="the window hidden by the tray")
+
+        menu, entries = menu_labels(bus, item)
+        assert [label for label, _ in entries] == ["Show", "Hide", "Exit"]
+        menu.Event(dict(entries)["Exit"], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
+        assert client.wait(30) == 0, desktop.client_log()
+        assert (desktop.home / "Documents" / "ORV_Config" / "proxy.json").exists()
+
+
+SEND_REPORTS = """
+import json, socket, sys
+s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+for message in sys.argv[1:]:
+    report = json.dumps({"code": 0, "msg": message, "data": []}).encode()
+    # The client's report port is the first free one of 100..999 raised by 10000; nothing else
+    # listens in its namespace.
+    for port in range(10100, 11000):
+        s.sendto(report, ("127.0.0.1", port))
+"""
+
+
+def test_engine_reports_become_escaped_notifications(tmp_path):
+    with Desktop(tmp_path) as desktop:
+        client = desktop.start_client()
+        desktop.main_window()
+        settle(4)
+        messages = ["<b>2</b> lines & more", "1 line"]
+        # The report comes from the engine on the client's own loopback, in its namespace.
+        subprocess.run(["nsenter", "-t", str(client.pid), "-n", "/usr/bin/python3", "-c", SEND_REPORTS,
+                        *messages], check=True, timeout=30)
+        notes = wait_until(lambda: [e for e in desktop.read_events() if e["event"] == "notify"][:2]
+                           if len([e for e in desktop.read_events() if e["event"] == "notify"]) >= 2 else None,
+                           20, what="two notifications")
+        assert [(n["app"], n["summary"], n["body"]) for n in notes] == [
+            ("orvanet", "S5-API Extraction Notification", "&lt;b&gt;2&lt;/b&gt; lines &amp; more"),
+            ("orvanet", "S5-API Extraction Notification", "1 line")]
+        assert all(n["image"] == [32, 32, 4] for n in notes)
+        assert client.poll() is None
+
+
+def test_without_a_tray_the_window_stays_reachable(tmp_path):
+    with Desktop(tmp_path, watcher=False) as desktop:
+        first = desktop.start_client("--debug")
+        wid = desktop.main_window()
+        settle(4)
+        # No tray to come back from: the close button must not unmap the window.
+        desktop.click(wid, *CLOSE)
+        settle(1)
+        assert desktop.window_visible(wid)
+        # A second start only raises the first window and leaves.
+        second = desktop.start_client()
+        assert second.wait(30) == 0
+        assert desktop.window_visible(wid)
+        assert first.poll() is None, desktop.client_log()
+
+
+def listening(address):
+    host, _, port = address.rpartition(":")
+    try:
+        socket.create_connection((host, int(port)), timeout=1).close()
+        return True
+    except OSError:
+        return False
+
+
+def test_run_starts_the_stand_in_while_the_hosts_are_placeholders(tmp_path):
+    with Desktop(tmp_path) as desktop:
+        env = dict(desktop.env, ORV_RUN_BIN=str(BIN_DIR))
+        run = subprocess.Popen([str(SOURCE_DIR / "scripts" / "run")], env=env, cwd=desktop.work,
+                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
+        lines = []
+        for line in run.stdout:
+            lines.append(line)
+            if "stand-in stops with it" in line:
+                break
+        # The client logs to the same pipe: keep it drained.
+        rest = []
+        threading.Thread(target=lambda: rest.extend(run.stdout), daemon=True).start()
+        banner = "".join(lines)
+        assert "LOCAL STAND-IN" in banner and 'Sign in as "demo"' in banner, banner
+        upstream = re.search(r"microsocks on (\S+)\)", banner).group(1)
+        assert listening(upstream)
+        desktop.main_window()
+        settle(4)
+        item = wait_until(lambda: next((e for e in desktop.read_events() if e["event"] == "item"), None),
+                          20, what="the tray item")
+        menu, entries = menu_labels(session_bus(desktop), item)
+        menu.Event(dict(entries)["Exit"], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
+        assert run.wait(60) == 0
+        # Nothing of the stand-in outlives the client.
+        assert not listening(upstream)
+        # The demo HOME, not the user's, holds the client's files.
+        assert (BIN_DIR.parent / "demo" / "home" / "Documents" / "ORV_Config" / "proxy.json").exists()
+
+
+STEP = re.compile(r"^\[\d{8} (\d+):(\d\d):(\d\d\.\d{3}) .*\] (\w+) not sent")
+
+
+@pytest.mark.parametrize("first_run", [False, True])
+def test_start_up_asks_in_order_with_two_second_waits(tmp_path, first_run):
+    with Desktop(tmp_path) as desktop:
+        if not first_run:
+            ini = desktop.home / ".config" / "Orvanet" / "Orvanet_S5_Proxy" / "settings.ini"
+            ini.parent.mkdir(parents=True)
+            ini.write_text("[General]\nFirstRun_s5=false\n")
+        client = desktop.start_client()
+        desktop.main_window()
+        # The requests the start-up sequence makes before its features send them log that.
+        order = ["getConfig", "readAreaList"] if first_run else \
+            ["checkUpdate", "checkIp", "getS5PlanReq", "getConfig", "readAreaList"]
+        steps = wait_until(lambda: (lambda s: s if [n for n, _ in s] == order else None)(
+            [(m.group(4), int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3)))
+             for m in map(STEP.match, desktop.client_log().splitlines()) if m and m.group(4) in order]),
+            30, what="the start-up requests")
+        gaps = [round(b[1] - a[1], 1) for a, b in zip(steps, steps[1:])]
+        waits = [2.0, 2.0, 0.0, 2.0] if not first_run else [2.0]
+        assert all(abs(g - w) < 0.5 for g, w in zip(gaps, waits)), gaps
+        assert client.poll() is None
