@@ -519,32 +519,27 @@ class Controller : public QObject {
   Q_INVOKABLE void checkIp();
   Q_INVOKABLE void getS5PlanReq();
   Q_INVOKABLE void getConfig();
-  Q_INVOKABLE bool readAreaList();
-  Q_INVOKABLE QStringList searchAsn(const QString& text) const;
   Q_INVOKABLE QString searchClientSourceImgUrl(int pictureType, int index) const;
   Q_INVOKABLE void getLineList(const QString& country, const QString& state, const QString& city,
                                const QString& postal, const QString& isp, const QString& startIp,
                                const QString& endIp, int count = 20,
                                const QString& planType = QString());
   Q_INVOKABLE void getUnlimitLineList(int count = 20);
-  Q_INVOKABLE QList<QObject*> getProxyServerInfo() const { return lists.proxyServerInfoList; }
-  Q_INVOKABLE QList<QObject*> getProxyServerUnlimitInfoList() const { return lists.proxyServerUnlimitInfoList; }
-  Q_INVOKABLE QList<QObject*> getTodayProxyServerInfo() const { return lists.proxyTodayServerInfoList; }
-  Q_INVOKABLE QList<QObject*> getTodayS5UnlimitProxyServerInfo() const { return lists.proxyTodayUnlimtSerList; }
-  Q_INVOKABLE QList<QObject*> getTodayS5ResidProxyServerInfo() const { return lists.proxyTodayResidSerList; }
-  Q_INVOKABLE QList<QObject*> getFavouriteInfo() const { return lists.proxyFavouriteInfoList; }
-  Q_INVOKABLE QList<QObject*> getFavouriteUnlimitInfo() const { return lists.proxyFavouriteUnlimitInfoList; }
-  Q_INVOKABLE QList<QObject*> getFavouriteResidInfo() const { return lists.proxyFavouriteResidInfoList; }
-  Q_INVOKABLE QList<QObject*> getProxyISPServerInfoList() const { return staticIps.proxyISPServerInfoList; }
+  Q_INVOKABLE QList<QObject*> getProxyServerInfo() const { return lists.proxyServerInfoList.view(); }
+  Q_INVOKABLE QList<QObject*> getProxyServerUnlimitInfoList() const { return lists.proxyServerUnlimitInfoList.view(); }
+  Q_INVOKABLE QList<QObject*> getTodayProxyServerInfo() const { return lists.proxyTodayServerInfoList.view(); }
+  Q_INVOKABLE QList<QObject*> getTodayS5UnlimitProxyServerInfo() const { return lists.proxyTodayUnlimtSerList.view(); }
+  Q_INVOKABLE QList<QObject*> getTodayS5ResidProxyServerInfo() const { return lists.proxyTodayResidSerList.view(); }
+  Q_INVOKABLE QList<QObject*> getFavouriteInfo() const { return lists.proxyFavouriteInfoList.view(); }
+  Q_INVOKABLE QList<QObject*> getFavouriteUnlimitInfo() const { return lists.proxyFavouriteUnlimitInfoList.view(); }
+  Q_INVOKABLE QList<QObject*> getFavouriteResidInfo() const { return lists.proxyFavouriteResidInfoList.view(); }
+  Q_INVOKABLE QList<QObject*> getProxyISPServerInfoList() const { return staticIps.proxyISPServerInfoList.view(); }
   Q_INVOKABLE QList<QObject*> getWhiteIpListInfo() const { return allowList.whiteIpList; }
   Q_INVOKABLE QList<QObject*> searchTodayList(const QString& country, const QString& state,
                                               const QString& city, const QString& bindType,
                                               const QString& startIp, const QString& endIp) const;
-  Q_INVOKABLE void getISPUserInfo(const QString& tag = QString());
   Q_INVOKABLE void getISPPlanCountryApiReqV2(const QString& ispType = QString());
   Q_INVOKABLE void getDCPlanCountryApiReq();
-  Q_INVOKABLE void getISPOrderList(const QString& type = QString());
-  Q_INVOKABLE void getDCTodayList(const QString& type = QString());
   Q_INVOKABLE void getISPProxyList(const QString& region = QString(), const QString& ispType = QString());
   Q_INVOKABLE void getWhiteListReq();
   Q_INVOKABLE QList<QObject*> getTodayISPProxyServerInfo(const QString& region, const QString& ispType) const;

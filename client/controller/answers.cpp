@@ -264,8 +264,7 @@ void Controller::getFavouriteUnlimitList() {
 
 void Controller::getIPStatusReq() {
   QStringList sns;
-  for (QObject* object : lists.proxyServerInfoList)
-    if (const auto* line = qobject_cast<const ProxyServerInfo*>(object)) sns << line->getSn();
+  for (const LinePtr& line : lists.proxyServerInfoList) sns << line->getSn();
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   addFormData(form, QStringLiteral("iplist"), sns.join(QLatin1Char(',')).toUtf8());
   addFormData(form, QStringLiteral("plantype"), "s5");

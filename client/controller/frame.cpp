@@ -17,15 +17,6 @@ void Controller::checkIp() { notSent("checkIp"); }
 void Controller::getS5PlanReq() { notSent("getS5PlanReq"); }
 void Controller::getConfig() { notSent("getConfig"); }
 
-bool Controller::readAreaList() {
-  notSent("readAreaList");
-  return false;
-}
-
-QStringList Controller::searchAsn(const QString& text) const {
-  return text.isEmpty() ? lists.asnList : lists.asnList.filter(text);
-}
-
 QString Controller::searchClientSourceImgUrl(int, int) const { return {}; }
 
 void Controller::getLineList(const QString&, const QString&, const QString&, const QString&,
@@ -37,23 +28,20 @@ void Controller::getUnlimitLineList(int) { notSent("getUnlimitLineList"); }
 
 QList<QObject*> Controller::searchTodayList(const QString&, const QString&, const QString&,
                                             const QString&, const QString&, const QString&) const {
-  return lists.proxyTodayServerInfoList;
+  return lists.proxyTodayServerInfoList.view();
 }
 
-void Controller::getISPUserInfo(const QString&) { notSent("getISPUserInfo"); }
 void Controller::getISPPlanCountryApiReqV2(const QString&) { notSent("getISPPlanCountryApiReqV2"); }
 void Controller::getDCPlanCountryApiReq() { notSent("getDCPlanCountryApiReq"); }
-void Controller::getISPOrderList(const QString&) { notSent("getISPOrderList"); }
-void Controller::getDCTodayList(const QString&) { notSent("getDCTodayList"); }
 void Controller::getISPProxyList(const QString&, const QString&) { notSent("getISPProxyList"); }
 void Controller::getWhiteListReq() { notSent("getWhiteListReq"); }
 
 QList<QObject*> Controller::getTodayISPProxyServerInfo(const QString&, const QString&) const {
-  return staticIps.proxyTodayISPList;
+  return staticIps.proxyTodayISPList.view();
 }
 
 QList<QObject*> Controller::getDCTodayProxyList(const QString&, const QString&) const {
-  return staticIps.proxyTodayDCList;
+  return staticIps.proxyTodayDCList.view();
 }
 
 int Controller::getDCTodayProxyListNum(const QString& region, const QString& duration) const {

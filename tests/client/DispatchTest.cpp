@@ -536,9 +536,9 @@ void DispatchTest::listTurnRequestsPostTheirFields() {
   const QString webDomain = c->addresses.webDomain;
   c->addresses.webDomain = service.base();
   UserInfo::getInstance()->uid = 42;
-  auto* line = new ProxyServerInfo();
+  const LinePtr line = makeLine();
   line->setSn(QStringLiteral("sn-1"));
-  c->lists.proxyServerInfoList << line;
+  c->lists.proxyServerInfoList.append(line);
   struct Case {
     std::function<void()> send;
     QByteArray path;
@@ -583,7 +583,6 @@ void DispatchTest::listTurnRequestsPostTheirFields() {
     QVERIFY2(found, each.path.constData());
   }
   c->lists.proxyServerInfoList.clear();
-  delete line;
   c->addresses.webDomain = webDomain;
 }
 
