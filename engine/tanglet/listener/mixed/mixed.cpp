@@ -46,19 +46,19 @@ bool isResourceShortage(const boost::system::error_code& ec) {
 
 }  // namespace
 
-Listener::Listener(tcp::acceptor acceptor, std::string addr, std::shared_ptr<constant::ConnQueue> queue,
-                   asio::any_io_executor executor, ConnExecutors connExecutors)
-    : listener_(std::move(acceptor)),
-      addr_(std::move(addr)),
-      queue_(std::move(queue)),
-      executor_(std::move(executor)),
-      connExecutors_(std::move(connExecutors)) {
-  // Each connection on a strand of its own, so its coroutines never race on its sockets.
-  if (!connExecutors_) connExecutors_ = [executor = executor_] { return asio::any_io_executor(asio::make_strand(executor)); };
-}
+Listener::Listener(tcp::acceptor acceptor, std::string addr, asio::any_io_executor executor, ConnHomes homes)
+    : listener_(std::move(acceptor)), addr_(std::move(addr)), executor_(std::move(executor)), homes_(std::move(homes)) {}
 
 net::Result<std::shared_ptr<Listener>> New(asio::any_io_executor executor, std::string_view address,
                                            std::shared_ptr<constant::ConnQueue> queue, ConnExecutors connExecutors) {
+  // Each connection on a strand of its own, so its coroutines never race on its sockets.
+  if (!connExecutors) connExecutors = [executor] { return asio::any_io_executor(asio::make_strand(executor)); };
+  return New(executor, address, [queue = std::move(queue), connExecutors = std::move(connExecutors)] {
+    return ConnHome{connExecutors(), queue};
+  });
+}
+
+net::Result<std::shared_ptr<Listener>> New(asio::any_io_executor executor, std::string_view address, ConnHomes homes) {
   auto split = net::SplitHostPort(address);
   if (!split) return net::Fail("address " + std::string(address) + ": missing port in address");
   auto port = net::ParsePort(split->second);
@@ -78,8 +78,7 @@ net::Result<std::shared_ptr<Listener>> New(asio::any_io_executor executor, std::
   }
   if (ec) return net::Fail("listen tcp " + std::string(address) + ": " + ec.message(), ec);
 
-  auto listener = std::make_shared<Listener>(std::move(acceptor), std::string(address), std::move(queue), executor,
-                                             std::move(connExecutors));
+  auto listener = std::make_shared<Listener>(std::move(acceptor), std::string(address), executor, std::move(homes));
   asio::co_spawn(strand, listener->acceptLoop(), asio::detached);
   return listener;
 }
@@ -102,11 +101,11 @@ asio::awaitable<void> Listener::acceptLoop() {
   auto strand = co_await asio::this_coro::executor;
   std::chrono::milliseconds pause{5};
   for (;;) {
-    auto [ec, socket] = co_await listener_.async_accept(connExecutors_(), asio::as_tuple(asio::use_awaitable));
+    auto home = homes_();
+    auto [ec, socket] = co_await listener_.async_accept(home.executor, asio::as_tuple(asio::use_awaitable));
     if (!ec) {
       pause = std::chrono::milliseconds{5};
-      auto connExecutor = socket.get_executor();
-      asio::co_spawn(connExecutor, HandleConn(std::move(socket), queue_, executor_), asio::detached);
+      asio::co_spawn(home.executor, HandleConn(std::move(socket), std::move(home.queue), executor_), asio::detached);
       continue;
     }
     if (closed_ || !listener_.is_open()) co_return;

@@ -18,10 +18,18 @@ namespace orv::tanglet::mixed {
 // Gives the executor an accepted connection lives on.
 using ConnExecutors = std::function<boost::asio::any_io_executor()>;
 
+// Where an accepted connection lives and where its record goes. A queue read on the connection's
+// own executor hands the record over without waking another thread.
+struct ConnHome {
+  boost::asio::any_io_executor executor;
+  std::shared_ptr<constant::ConnQueue> queue;
+};
+using ConnHomes = std::function<ConnHome()>;
+
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
-  Listener(boost::asio::ip::tcp::acceptor acceptor, std::string addr, std::shared_ptr<constant::ConnQueue> queue,
-           boost::asio::any_io_executor executor, ConnExecutors connExecutors);
+  Listener(boost::asio::ip::tcp::acceptor acceptor, std::string addr, boost::asio::any_io_executor executor,
+           ConnHomes homes);
 
   // Stops accepting and frees the port; connections accepted earlier are not affected.
   // Safe from any thread; the socket is closed on the listener's own strand.
@@ -31,16 +39,14 @@ class Listener : public std::enable_shared_from_this<Listener> {
   boost::asio::ip::tcp::endpoint LocalEndpoint() const;
 
  private:
-  friend net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor, std::string_view,
-                                                    std::shared_ptr<constant::ConnQueue>, ConnExecutors);
+  friend net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor, std::string_view, ConnHomes);
   boost::asio::awaitable<void> acceptLoop();
 
   boost::asio::ip::tcp::acceptor listener_;
   std::string addr_;
   std::atomic<bool> closed_{false};
-  std::shared_ptr<constant::ConnQueue> queue_;
   boost::asio::any_io_executor executor_;  // the HTTP listener's pipes run here
-  ConnExecutors connExecutors_;
+  ConnHomes homes_;
 };
 
 // Opens address (":port" for every local interface, IPv6 and IPv4; or "host:port") and starts
@@ -50,6 +56,9 @@ class Listener : public std::enable_shared_from_this<Listener> {
 net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor executor, std::string_view address,
                                            std::shared_ptr<constant::ConnQueue> queue,
                                            ConnExecutors connExecutors = {});
+// The same, each connection with the executor and queue homes gives.
+net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor executor, std::string_view address,
+                                           ConnHomes homes);
 
 // One accepted connection: sniff the first byte and run the handshake it names; executor runs
 // the engine-side ends of the HTTP listener's pipes.
