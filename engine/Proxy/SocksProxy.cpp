@@ -94,16 +94,17 @@ std::shared_ptr<SocksProxy::Group> SocksProxy::openRange(std::int64_t start, std
   auto group = std::make_shared<Group>();
   for (std::size_t i = 0; i < rt_.connIo.size(); ++i)
     group->queues.push_back(std::make_shared<ConnQueue>(rt_.connIo.At(i), tg::constant::ConnQueueCapacity));
+  // Every connection loop accepts on every port of the group, so a connection stays on the thread
+  // that accepted it.
+  std::vector<tg::mixed::ConnHome> homes;
+  for (std::size_t i = 0; i < group->queues.size(); ++i) homes.push_back({rt_.connIo.At(i), group->queues[i]});
   for (std::int64_t port = start; port < end; ++port) {
     if (listeners_.contains(port)) {
       log::line("port is already listening: {}", port);
       continue;
     }
     log::line("Enable port : {}", port);
-    auto listener = tg::mixed::New(rt_.io.get_executor(), fmt::format(":{}", port), [&pool = rt_.connIo, group] {
-      const std::size_t loop = pool.NextIndex();
-      return tg::mixed::ConnHome{pool.At(loop), group->queues[loop]};
-    });
+    auto listener = tg::mixed::New(rt_.io.get_executor(), fmt::format(":{}", port), homes);
     if (!listener) {
       log::line("{}", listener.error().text);
       continue;
@@ -233,19 +234,14 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
   }
   log::debug("select proxyServer {} {}", address, log::lazy([&] { return tg::constant::TypeName(m.Type); }));
 
-  auto split = tg::net::SplitHostPort(address);
-  int gatewayPort = 0;
-  if (split) {
-    auto port = tg::net::ParsePort(split->second);
-    if (port && *port != 0) gatewayPort = *port;
-    else split.reset();
-  }
-  if (!split || split->first.empty()) {
+  const auto gateway = tg::net::ParseHostPort(address);
+  if (!gateway) {
     auto failed = co_await refused("proxy server fail");
     failed.kind = choice.kind;
     co_return failed;
   }
-  const std::string& host = split->first;
+  const std::string& host = gateway->host;
+  const int gatewayPort = gateway->port;
   const std::string& password = rt_.accountPassword;
 
   using tg::constant::Type;
