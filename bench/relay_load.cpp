@@ -6,7 +6,8 @@
 //                                            answer, close for S seconds (at least once each)
 //   relay_load idle --conns N                opens N relayed connections, proves each with a round
 //                                            trip, prints the count, holds them until stdin closes
-// Common options: --via socks5|connect|direct  --proxy HOST:PORT  --target HOST:PORT
+// Common options: --via socks5|connect|http|direct  --proxy HOST:PORT  --target HOST:PORT
+//   (http: a plain HTTP proxy request, the target in the request line, as browsers send for http://)
 //                 --threads T (default 4)  --timeout S (whole run, default 900)
 // A failure of a connection is counted, never retried; the exit status is 1 when any failed.
 
@@ -34,7 +35,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-enum class Via { direct, socks5, connect };
+enum class Via { direct, socks5, connect, http };
 
 struct Route {
   Via via = Via::direct;
@@ -92,6 +93,8 @@ awaitable<tcp::socket> open(const Route& r) {
   co_return s;
 }
 
+std::string text_of(const tcp::endpoint& e) { return e.address().to_string() + ":" + std::to_string(e.port()); }
+
 awaitable<void> ask_bulk(tcp::socket& s, std::uint64_t bytes, std::vector<char>& buf) {
   std::array<unsigned char, 8> head{};
   for (int i = 0; i < 8; ++i) head[i] = static_cast<unsigned char>(bytes >> (56 - 8 * i));
@@ -99,8 +102,11 @@ awaitable<void> ask_bulk(tcp::socket& s, std::uint64_t bytes, std::vector<char>&
   for (std::uint64_t got = 0; got < bytes;) got += co_await s.async_read_some(asio::buffer(buf), use_awaitable);
 }
 
-std::string one_kib_request() {
-  const std::string head = "POST /bench HTTP/1.1\r\nHost: target\r\nConnection: close\r\nContent-Length: ";
+// Through a plain HTTP proxy the request line names the target; anywhere else the path alone.
+std::string one_kib_request(const Route& r) {
+  const std::string where = r.via == Via::http ? "http://" + text_of(r.target) + "/bench" : "/bench";
+  const std::string head = "POST " + where + " HTTP/1.1\r\nHost: " + text_of(r.target) +
+                           "\r\nConnection: close\r\nContent-Length: ";
   const std::size_t body = 1024 - head.size() - 3 - 4;  // three digits of length, then the blank line
   return head + std::to_string(body) + "\r\n\r\n" + std::string(body, 'b');
 }
@@ -138,7 +144,7 @@ awaitable<void> bulk_stream(Run& run, std::uint64_t bytes) {
 }
 
 awaitable<void> http_client(Run& run, std::size_t slot) {
-  static const std::string request = one_kib_request();
+  const std::string request = one_kib_request(run.route);
   std::array<char, 1024> buf{};
   do {
     const auto t0 = Clock::now();
@@ -204,8 +210,10 @@ int main(int argc, char** argv) try {
   if (argc < 2) throw std::invalid_argument("mode bulk, http or idle expected");
   const std::string mode = argv[1];
   auto o = options(argc, argv);
-  const std::map<std::string, Via> vias{{"direct", Via::direct}, {"socks5", Via::socks5}, {"connect", Via::connect}};
-  if (!vias.contains(o["via"])) throw std::invalid_argument("--via socks5, connect or direct");
+  const std::map<std::string, Via> vias{
+      {"direct", Via::direct}, {"socks5", Via::socks5}, {"connect", Via::connect}, {"http", Via::http}};
+  if (!vias.contains(o["via"])) throw std::invalid_argument("--via socks5, connect, http or direct");
+  if (vias.at(o["via"]) == Via::http && mode != "http") throw std::invalid_argument("--via http carries http requests only");
 
   asio::io_context ioc;
   asio::steady_timer watchdog(ioc, std::chrono::seconds(std::stoi(o["timeout"])));

@@ -126,7 +126,7 @@ asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Reque
   const auto count = static_cast<std::int64_t>(lineList.data.size());
   if (firstPort + count - 1 > 65535) co_return lib::TextReturn("invalid port");
 
-  if (rt.openPorts) rt.openPorts(firstPort, count);
+  rt.ports.InitSocksV2(firstPort, count, PortCall::bind);
   std::string lines;
   Json rows = Json::array();
   std::vector<IpInfo> accepted;
@@ -269,7 +269,7 @@ asio::awaitable<http::Answer> SetTodayListSession(Runtime& rt, const http::Reque
   if (sn.empty()) co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER3", "");
   const bool asText = query(request, "t", "txt") == "txt";
 
-  if (rt.openPorts) rt.openPorts(port, 1);
+  rt.ports.InitSocksV2(port, 1, PortCall::bind);
   auto hold = co_await rt.sessions.lock();  // held until the answer is built
   Session s = listedSession(port, std::move(sn), utils::MdDecode(entry->server, rt.config.mainKey), entry->ip,
                             entry->country, entry->state, entry->city, entry->server_region, acc.uuid);

@@ -71,7 +71,7 @@ boost::asio::awaitable<http::Answer> SetPortSessionTodaylist(Runtime& rt, const 
   if (form.openPort.empty()) co_return http::Answer{200, "", ""};
   const auto openPort = openPortOf(form, rt.config.mainKey);
   if (!openPort) co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER");
-  if (rt.openPorts) rt.openPorts(*openPort, 1);
+  rt.ports.InitSocksV2(*openPort, 1, PortCall::bind);
 
   auto hold = co_await rt.sessions.lock();
   Session session = sessionFrom(form, *check.bind, *openPort);

@@ -62,7 +62,7 @@ boost::asio::awaitable<http::Answer> CheckProxyState(Runtime& rt, const http::Re
     std::lock_guard lock(rt.auth.mutex);
     innerIp = rt.auth.InnerIp;
   }
-  const auto listener = ownListener(proxy, innerIp, [&rt](std::int64_t port) { return rt.ports->listening(port); });
+  const auto listener = ownListener(proxy, innerIp, [&rt](std::int64_t port) { return rt.ports.listening(port); });
   if (!listener) {
     log::line("check proxy refused: {} is no listener of this engine", proxy);
     co_return lib::JsonReturn(-1, "invalid proxy");

@@ -11,7 +11,7 @@
 namespace orv::proxy {
 
 boost::asio::awaitable<http::Answer> ResetProxyPort(Runtime& rt, const http::Request& request) {
-  rt.ports->InitSocksV2(parseDecimal(request.formValue("start_port")), parseDecimal(request.formValue("port_num")),
+  rt.ports.InitSocksV2(parseDecimal(request.formValue("start_port")), parseDecimal(request.formValue("port_num")),
                         PortCall::reset);
   co_return lib::JsonReturn(0, "OK", "reset finished");
 }
@@ -22,7 +22,7 @@ boost::asio::awaitable<http::Answer> CloseProxy(Runtime& rt, const http::Request
   rt.relayEnabled = false;
   {
     auto hold = co_await rt.sessions.lock();
-    rt.ports->CloseAll(hold);
+    rt.ports.CloseAll(hold);
   }
   log::line("end close proxy,num={}", lib::runningCopies());
   co_return lib::JsonReturn(0, "OK", "close done");
@@ -32,13 +32,13 @@ boost::asio::awaitable<http::Answer> StartProxy(Runtime& rt, const http::Request
   log::line("Start ..");
   log::line("start proxy,num={}", lib::runningCopies());
   co_await LoadUserInfoAsync(rt);
-  auto [start, end] = rt.ports->configuredRange();
+  auto [start, end] = rt.ports.configuredRange();
   if (end <= start) {
     start = rt.proxyPortStart;
     end = rt.proxyPortStart + rt.proxyPortNum;
   }
-  rt.ports->InitSocksV2(start, end - start, PortCall::range);
-  if (rt.programPort > 0) rt.ports->InitSocksV2(rt.programPort, 1, PortCall::bind);
+  rt.ports.InitSocksV2(start, end - start, PortCall::range);
+  if (rt.programPort > 0) rt.ports.InitSocksV2(rt.programPort, 1, PortCall::bind);
   rt.relayEnabled = true;
   log::line("end start proxy,num={}", lib::runningCopies());
   co_return lib::JsonReturn(0, "OK", "start ..");

@@ -92,11 +92,9 @@ int InitProxy(const StartOptions& o) {
   rt.programPort = o.programPort;
   rt.relayEnabled = true;
   asio::co_spawn(rt.io, RefreshRegions(rt), asio::detached);
-  rt.ports = std::make_shared<SocksProxy>(rt);
-  rt.openPorts = [&rt](std::int64_t start, std::int64_t count) { rt.ports->InitSocksV2(start, count, PortCall::bind); };
   LoadUserInfo(rt);
-  rt.ports->InitSocksV2(o.proxyPortStart, o.proxyPortNum, PortCall::range);
-  if (o.programPort > 0) rt.ports->InitSocksV2(o.programPort, 1, PortCall::bind);
+  rt.ports.InitSocksV2(o.proxyPortStart, o.proxyPortNum, PortCall::range);
+  if (o.programPort > 0) rt.ports.InitSocksV2(o.programPort, 1, PortCall::bind);
 
   if (auto ec = connectReportSocket(rt, o.udpPort)) {
     lib::print("Failed to connect to server111\xEF\xBC\x8C" "err:" + ec.message());

@@ -19,14 +19,13 @@
 
 #include "Proxy/Auth.h"
 #include "Proxy/SessionTable.h"
+#include "Proxy/SocksProxy.h"
 #include "Proxy/TodayList.h"
 #include "lib/IoPool.h"
 #include "lib/ServiceConfig.h"
 #include "lib/utils/https5.h"
 
 namespace orv::proxy {
-
-class SocksProxy;
 
 // The command-line settings and the password from standard input.
 struct StartOptions {
@@ -80,12 +79,9 @@ class Runtime {
   std::optional<DebugEndpoints> debugEndpoints;  // set: debug mode
   std::atomic<bool> relayEnabled{false};
 
-  // The listener table and the connection tasks behind it; made before anything opens a port.
-  std::shared_ptr<SocksProxy> ports;
-
-  // Starts the task that opens `count` proxy ports from `start` with the account's credentials.
-  // Filled in by the listener code at start-up; while it is empty no port is opened.
-  std::function<void(std::int64_t start, std::int64_t count)> openPorts;
+  // The listener table and the connection tasks behind it. Last, so that it goes first: its
+  // listeners and connection tasks use everything above.
+  SocksProxy ports{*this};
 
   // Runs f on the blocking pool and resumes the caller on its own executor with the result.
   // Pass a named object moved in (`auto work = [..]{..}; co_await rt.offload(std::move(work));`):

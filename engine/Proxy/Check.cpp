@@ -14,6 +14,7 @@
 #include "Proxy/BindForm.h"
 #include "lib/log.h"
 #include "lib/utils/jwt.h"
+#include "tanglet/common/net/addr.h"
 
 namespace orv::proxy {
 namespace asio = boost::asio;
@@ -98,13 +99,13 @@ CheckOutcome classifyCheck(const std::optional<std::string>& error) {
 asio::awaitable<bool> checkNetworkConnectivity(Runtime& rt) {
   using namespace asio::experimental::awaitable_operators;
   const std::string& target = rt.config.networkTest;
-  const auto colon = target.rfind(':');
-  const std::string host = colon == std::string::npos ? target : target.substr(0, colon);
-  const int port = colon == std::string::npos ? 0 : std::atoi(target.c_str() + colon + 1);
-  if (port <= 0 || port > 65535) {
+  const auto hostPort = tanglet::net::ParseHostPort(target);
+  if (!hostPort) {
     log::line("network not ok:the network test target has no port");
     co_return false;
   }
+  const std::string& host = hostPort->host;
+  const std::uint16_t port = hostPort->port;
   asio::steady_timer deadline(co_await asio::this_coro::executor, kNetworkTestTimeout);
   auto first = co_await (utils::DialDirect(host, static_cast<std::uint16_t>(port)) ||
                          deadline.async_wait(asio::use_awaitable));

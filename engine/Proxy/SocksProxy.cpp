@@ -92,15 +92,19 @@ bool SocksProxy::listening(std::int64_t port) const {
 
 std::shared_ptr<SocksProxy::Group> SocksProxy::openRange(std::int64_t start, std::int64_t end) {
   auto group = std::make_shared<Group>();
-  group->queue = std::make_shared<ConnQueue>(rt_.io.get_executor(), tg::constant::ConnQueueCapacity);
+  for (std::size_t i = 0; i < rt_.connIo.size(); ++i)
+    group->queues.push_back(std::make_shared<ConnQueue>(rt_.connIo.At(i), tg::constant::ConnQueueCapacity));
+  // Every connection loop accepts on every port of the group, so a connection stays on the thread
+  // that accepted it.
+  std::vector<tg::mixed::ConnHome> homes;
+  for (std::size_t i = 0; i < group->queues.size(); ++i) homes.push_back({rt_.connIo.At(i), group->queues[i]});
   for (std::int64_t port = start; port < end; ++port) {
     if (listeners_.contains(port)) {
       log::line("port is already listening: {}", port);
       continue;
     }
     log::line("Enable port : {}", port);
-    auto listener = tg::mixed::New(rt_.io.get_executor(), fmt::format(":{}", port), group->queue,
-                                   [&pool = rt_.connIo] { return pool.Next(); });
+    auto listener = tg::mixed::New(rt_.io.get_executor(), fmt::format(":{}", port), homes);
     if (!listener) {
       log::line("{}", listener.error().text);
       continue;
@@ -117,11 +121,12 @@ void SocksProxy::closePort(std::map<std::int64_t, Entry>::iterator it, std::stri
   auto group = it->second.group;
   listeners_.erase(it);
   if (--group->open > 0) return;
-  // The queue is closed behind the records already on it: an empty record marks the end, and the
+  // Each queue is closed behind the records already on it: an empty record marks the end, and the
   // consumer takes what handshakes still in flight added before it closes the queue.
-  asio::co_spawn(
-      rt_.io, [queue = group->queue]() -> asio::awaitable<void> { co_await tg::constant::Send(*queue, nullptr); },
-      asio::detached);
+  for (const auto& queue : group->queues)
+    asio::co_spawn(
+        queue->get_executor(), [queue]() -> asio::awaitable<void> { co_await tg::constant::Send(*queue, nullptr); },
+        asio::detached);
 }
 
 asio::awaitable<void> SocksProxy::InitSocks(std::int64_t start, std::int64_t count, PortCall call) {
@@ -152,7 +157,7 @@ asio::awaitable<void> SocksProxy::InitSocks(std::int64_t start, std::int64_t cou
   }
   hold.reset();
   if (group->open == 0) co_return;
-  co_await consume(group->queue);
+  for (const auto& queue : group->queues) asio::co_spawn(queue->get_executor(), consume(queue), asio::detached);
 }
 
 void SocksProxy::CloseAll(SessionTable::Hold& hold) {
@@ -170,7 +175,7 @@ asio::awaitable<void> SocksProxy::consume(std::shared_ptr<ConnQueue> queue) {
     auto [ec, record] = co_await queue->async_receive(asio::as_tuple(asio::use_awaitable));
     if (ec) co_return;
     if (!record) break;
-    log::debug("do conn: {}", record->Metadata()->MarshalJSON());
+    log::debug("do conn: {}", log::lazy([&] { return record->Metadata()->MarshalJSON(); }));
     auto executor = record->Conn()->get_executor();
     asio::co_spawn(executor, serve(std::move(record)), asio::detached);
   }
@@ -190,7 +195,7 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
   auto& local = *record.Conn();
   std::int64_t port = 0;
   std::from_chars(m.LocPort.data(), m.LocPort.data() + m.LocPort.size(), port);
-  log::debug("GetProxy {} port {}", m.MarshalJSON(), port);
+  log::debug("GetProxy {} port {}", log::lazy([&] { return m.MarshalJSON(); }), port);
 
   std::optional<Session> found;
   {
@@ -219,29 +224,24 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
     rt_.auth.SetUnlimitServer(s.UnlimitServer);
   } else if (isStatic) {
     address = fmt::format("{}:{}", s.Server, kStaticIpPort);
-    choice.kind = "orvisp";
+    choice.kind = UpstreamKind::orvisp;
   } else if (isFlowPlanKey(s.PlanTypeKey, s.ClientIp)) {
     address = rt_.auth.GetFlowProxyServer(s.ServerRegion);
-    choice.kind = "orvflow";
+    choice.kind = UpstreamKind::orvflow;
   } else {
     address = regionGateway(gateways, s.ServerRegion);
-    choice.kind = "orvs5";
+    choice.kind = UpstreamKind::orvs5;
   }
-  log::debug("select proxyServer {} {}", address, tg::constant::TypeName(m.Type));
+  log::debug("select proxyServer {} {}", address, log::lazy([&] { return tg::constant::TypeName(m.Type); }));
 
-  auto split = tg::net::SplitHostPort(address);
-  int gatewayPort = 0;
-  if (split) {
-    auto port = tg::net::ParsePort(split->second);
-    if (port && *port != 0) gatewayPort = *port;
-    else split.reset();
-  }
-  if (!split || split->first.empty()) {
+  const auto gateway = tg::net::ParseHostPort(address);
+  if (!gateway) {
     auto failed = co_await refused("proxy server fail");
     failed.kind = choice.kind;
     co_return failed;
   }
-  const std::string& host = split->first;
+  const std::string& host = gateway->host;
+  const int gatewayPort = gateway->port;
   const std::string& password = rt_.accountPassword;
 
   using tg::constant::Type;
@@ -255,7 +255,8 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
       o.Password = password;
     }
     choice.adapter = tg::outbound::NewHttp(o);
-    log::debug("http {} {} {} {} {}", s.BindType, isStatic ? "is isp or dc" : "not isp or dc", address, user, m.String());
+    log::debug("http {} {} {} {} {}", s.BindType, isStatic ? "is isp or dc" : "not isp or dc", address, user,
+               log::lazy([&] { return m.String(); }));
   } else if (m.Type == Type::SOCKS5 || m.Type == Type::SOCKS4) {
     // SOCKS4 clients have had their success reply from the listener like SOCKS5 ones; they go
     // upstream the same way rather than being dropped.
@@ -271,7 +272,7 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
       choice.adapter = tg::outbound::NewSocks8(o);
     }
     log::debug("socks5 {} {} {} {} {}", s.BindType, isStatic ? "is isp or dc" : "not isp or dc", address, user,
-               m.String());
+               log::lazy([&] { return m.String(); }));
   }
   co_return choice;
 }
@@ -286,7 +287,7 @@ asio::awaitable<void> SocksProxy::serve(std::shared_ptr<ConnContext> record) {
     CloseConn2(local);
     co_return;
   }
-  log::debug("dial {}", metadata->MarshalJSON());
+  log::debug("dial {}", log::lazy([&] { return metadata->MarshalJSON(); }));
 
   using namespace asio::experimental::awaitable_operators;
   asio::steady_timer timer(co_await asio::this_coro::executor, kDialDeadline);
@@ -299,14 +300,14 @@ asio::awaitable<void> SocksProxy::serve(std::shared_ptr<ConnContext> record) {
     else failure = result.error().text;
   }
   if (!upstream) {
-    log::debug("{} error: {}", metadata->MarshalJSON(), failure);
+    log::debug("{} error: {}", log::lazy([&] { return metadata->MarshalJSON(); }), failure);
     log::debug("target port {}", metadata->DstPort);
     co_await refuse(*local, "dialErr: " + failure);
     CloseConn2(local);
     co_return;
   }
   std::optional<std::chrono::seconds> deadline;
-  if (choice.kind == "orvs5") deadline = kOrvs5Deadline;
+  if (choice.kind == UpstreamKind::orvs5) deadline = kOrvs5Deadline;
   co_await lib::ioBindV2(*upstream, *local, rt_.relayEnabled, deadline);
 }
 

@@ -9,6 +9,7 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <boost/asio/awaitable.hpp>
 
@@ -36,10 +37,18 @@ std::string RefusalAnswer(std::string_view message);
 // and dashes).
 std::string ComposeUpstreamUser(std::string_view account, const Session& s);
 
+// The kind of gateway a relay goes through.
+enum class UpstreamKind {
+  none,     // the unlimited plan's server, or nothing chosen yet
+  orvs5,    // a standard line's region gateway: relays are cut after kOrvs5Deadline
+  orvflow,  // a flow plan's gateway
+  orvisp,   // the static IP's own proxy port
+};
+
 // What GetProxy chose for one record.
 struct UpstreamChoice {
   std::shared_ptr<tanglet::constant::ProxyAdapter> adapter;  // none: the record is refused
-  std::string kind;                                          // "orvs5", "orvflow", "orvisp" or ""
+  UpstreamKind kind = UpstreamKind::none;
 };
 
 // How a port-opening call treats the ports it does not open.
@@ -67,9 +76,10 @@ class SocksProxy {
   boost::asio::awaitable<UpstreamChoice> GetProxy(const tanglet::constant::ConnContext& record);
 
  private:
-  // The listeners one call opened share its queue; when the last of them closes, the queue ends.
+  // The listeners one call opened share its queues, one per connection loop, each read on its own
+  // loop; when the last of the listeners closes, the queues end.
   struct Group {
-    std::shared_ptr<tanglet::constant::ConnQueue> queue;
+    std::vector<std::shared_ptr<tanglet::constant::ConnQueue>> queues;
     std::size_t open = 0;
   };
   struct Entry {

@@ -145,7 +145,7 @@ void fileAndOpen(Runtime& rt, SessionTable::Hold& hold, std::vector<Session> ses
     hold.put(std::move(s));
   }
   for (const auto& s : hold.all()) {
-    if (rt.openPorts) rt.openPorts(s.Port, 1);
+    rt.ports.InitSocksV2(s.Port, 1, PortCall::bind);
     log::line("port={} value={}", s.Port, dumpText(loggable(s)));
   }
 }

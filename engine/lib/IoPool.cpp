@@ -26,8 +26,6 @@ IoPool::~IoPool() {
   for (auto& loop : loops_) loop->thread.join();
 }
 
-boost::asio::any_io_executor IoPool::Next() {
-  return loops_[next_.fetch_add(1, std::memory_order_relaxed) % loops_.size()]->io.get_executor();
-}
+boost::asio::any_io_executor IoPool::At(std::size_t index) const { return loops_.at(index)->io.get_executor(); }
 
 }  // namespace orv::lib

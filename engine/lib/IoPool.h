@@ -21,7 +21,10 @@ class IoPool {
   IoPool& operator=(const IoPool&) = delete;
 
   // The loops in turn; safe from any thread.
-  boost::asio::any_io_executor Next();
+  boost::asio::any_io_executor Next() { return At(NextIndex()); }
+  // The same turn as an index below size(), for callers that keep something per loop.
+  std::size_t NextIndex() { return next_.fetch_add(1, std::memory_order_relaxed) % loops_.size(); }
+  boost::asio::any_io_executor At(std::size_t index) const;
   std::size_t size() const { return loops_.size(); }
 
  private:

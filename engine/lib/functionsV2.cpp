@@ -55,14 +55,14 @@ asio::awaitable<CopyResult> ioCopyV2(std::string_view name, tanglet::net::Conn& 
     log::debug("read {} buf size:{}", name, n);
     auto [wec, written] = co_await dst.Write(asio::buffer(bytes.data(), n));
     if (wec) {
-      log::debug("write {} err:{}", name, wec.message());
+      log::debug("write {} err:{}", name, log::lazy([&] { return wec.message(); }));
       result.error = wec;
       break;
     }
     result.bytes += written;
   }
   if (result.error) {
-    log::debug("ioCopyV2 {} read err:{}", name, result.error.message());
+    log::debug("ioCopyV2 {} read err:{}", name, log::lazy([&] { return result.error.message(); }));
     if (result.error == asio::error::eof || result.error == asio::error::operation_aborted)
       log::debug("Connection closed");
     else if (result.error == asio::error::timed_out)
@@ -96,7 +96,7 @@ asio::awaitable<RelayResult> ioBindV2(tanglet::net::Conn& upstream, tanglet::net
     default:
       result.error = asio::error::timed_out;
   }
-  log::debug("err:{}", result.error.message());
+  log::debug("err:{}", log::lazy([&] { return result.error.message(); }));
   client.Close();
   upstream.Close();
   log::debug("close done");

@@ -9,6 +9,8 @@
 // Never pass passwords, keys, tokens, session ids or change keys to these functions.
 #include <source_location>
 #include <string_view>
+#include <type_traits>
+#include <utility>
 
 #include <fmt/format.h>
 
@@ -25,22 +27,43 @@ void write(Level level, std::string_view message, const std::source_location& wh
 // Blocks until every queued line has been written (used before the process exits).
 void flush();
 
-struct Where {
-  std::string_view format;
+// The format text, checked against the arguments when the call is compiled, and the caller's place.
+template <class... Args>
+struct Format {
+  fmt::format_string<Args...> format;
   std::source_location location;
   template <class S>
-  consteval Where(const S& f, std::source_location l = std::source_location::current()) : format(f), location(l) {}
+  consteval Format(const S& f, std::source_location l = std::source_location::current()) : format(f), location(l) {}
 };
 
-template <class... Args>
-void line(Where where, Args&&... args) {
-  write(Level::info, fmt::vformat(where.format, fmt::make_format_args(args...)), where.location);
+// An argument worked out only when its line is written: per-connection debug lines cost nothing
+// while debug logging is off.
+template <class F>
+struct Lazy {
+  F make;
+};
+template <class F>
+Lazy<F> lazy(F make) {
+  return Lazy<F>{std::move(make)};
 }
 
 template <class... Args>
-void debug(Where where, Args&&... args) {
-  if (debugEnabled())
-    write(Level::debug, fmt::vformat(where.format, fmt::make_format_args(args...)), where.location);
+void line(Format<std::type_identity_t<Args>...> where, Args&&... args) {
+  write(Level::info, fmt::format(where.format, std::forward<Args>(args)...), where.location);
+}
+
+template <class... Args>
+void debug(Format<std::type_identity_t<Args>...> where, Args&&... args) {
+  if (debugEnabled()) write(Level::debug, fmt::format(where.format, std::forward<Args>(args)...), where.location);
 }
 
 }  // namespace orv::log
+
+template <class F>
+struct fmt::formatter<orv::log::Lazy<F>> : fmt::formatter<std::string_view> {
+  template <class Context>
+  auto format(const orv::log::Lazy<F>& lazy, Context& ctx) const {
+    const auto text = lazy.make();
+    return fmt::formatter<std::string_view>::format(std::string_view(text), ctx);
+  }
+};

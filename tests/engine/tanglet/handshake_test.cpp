@@ -236,3 +236,47 @@ TEST(Listener, AcceptedConnectionsLiveOnTheExecutorsGiven) {
   EXPECT_GE(handedOut.load(), 2);
   listener->Close();
 }
+
+// With one accepting descriptor per home, a connection is accepted, shaken hands with and queued
+// on one home: its record comes out of that home's queue with its connection on that home's
+// executor. Closing frees the port, every descriptor of it.
+TEST(Listener, EachHomeQueuesTheConnectionsItAccepted) {
+  Runner loops, listening;
+  const std::vector<boost::asio::any_io_executor> executors{boost::asio::make_strand(loops.ioc),
+                                                            boost::asio::make_strand(loops.ioc)};
+  std::vector<orv::tanglet::mixed::ConnHome> homes;
+  for (const auto& e : executors) homes.push_back({e, std::make_shared<orv::tanglet::constant::ConnQueue>(e, 16)});
+  auto listener = *orv::tanglet::mixed::New(listening.ioc.get_executor(), "127.0.5.11:0", homes);
+  const auto endpoint = listener->LocalEndpoint();
+  std::size_t received = 0;
+  for (int i = 0; i < 6; ++i) {
+    Client client(endpoint);
+    client.send(Bytes{5, 1, 0, 5, 1, 0} + ipv4Target);
+    ASSERT_EQ(client.read(12).size(), 12u);
+    std::shared_ptr<orv::tanglet::constant::ConnContext> record;
+    for (int tries = 0; tries < 500 && !record; ++tries) {
+      for (std::size_t h = 0; h < homes.size() && !record; ++h) {
+        homes[h].queue->try_receive([&](boost::system::error_code, std::shared_ptr<orv::tanglet::constant::ConnContext> r) {
+          record = std::move(r);
+          EXPECT_TRUE(record->Conn()->get_executor() == executors[h]);
+        });
+      }
+      if (!record) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(record);
+    ++received;
+  }
+  EXPECT_EQ(received, 6u);
+  listener->Close();
+  bool reopened = false;
+  for (int i = 0; i < 100 && !reopened; ++i) {
+    auto again = orv::tanglet::mixed::New(listening.ioc.get_executor(), orv::tanglet::net::EndpointText(endpoint), homes);
+    if (again) {
+      reopened = true;
+      (*again)->Close();
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+  }
+  EXPECT_TRUE(reopened);
+}

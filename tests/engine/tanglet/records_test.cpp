@@ -213,3 +213,36 @@ TEST(ToASCII, PunycodeForNonAsciiLabelsOnly) {
   };
   for (const auto& c : cases) EXPECT_EQ(tg::net::ToASCII(c.in), c.out) << c.out;
 }
+
+// The one reader of the host:port texts the engine dials (gateways, RPC addresses, the network
+// test's target): what the former readers disagreed on (a sign, blanks, port 0, a missing host).
+TEST(HostPort, DialableAddressesAndWhatIsRefused) {
+  struct Case {
+    std::string_view text;
+    std::optional<std::pair<std::string, std::uint16_t>> want;
+  };
+  const Case cases[] = {
+      {"127.0.0.1:2000", std::pair<std::string, std::uint16_t>{"127.0.0.1", 2000}},
+      {"gw.example.net:6000", std::pair<std::string, std::uint16_t>{"gw.example.net", 6000}},
+      {"[::1]:443", std::pair<std::string, std::uint16_t>{"::1", 443}},
+      {"host:65535", std::pair<std::string, std::uint16_t>{"host", 65535}},
+      {"host", std::nullopt},         // no port
+      {"host:", std::nullopt},        // an empty port
+      {":80", std::nullopt},          // no host to dial
+      {"host:0", std::nullopt},       // port 0 is no gateway
+      {"host:65536", std::nullopt},   // beyond 16 bits
+      {"host:+80", std::nullopt},     // a sign is not a digit
+      {"host: 80", std::nullopt},     // nor is a blank
+      {"host:80 ", std::nullopt},
+      {"host:80x", std::nullopt},     // trailing bytes are not ignored
+      {"a:b:80", std::nullopt},       // an IPv6 literal needs brackets
+  };
+  for (const auto& c : cases) {
+    auto got = tg::net::ParseHostPort(c.text);
+    ASSERT_EQ(got.has_value(), c.want.has_value()) << c.text;
+    if (got) {
+      EXPECT_EQ(got->host, c.want->first) << c.text;
+      EXPECT_EQ(got->port, c.want->second) << c.text;
+    }
+  }
+}

@@ -28,6 +28,7 @@
 
 #include "lib/log.h"
 #include "lib/utils/https5.h"
+#include "tanglet/common/net/addr.h"
 
 namespace orv::rpc {
 
@@ -69,18 +70,6 @@ awaitable<bool> beforeDeadline(Op op, Clock::time_point at) {
   asio::steady_timer timer(co_await asio::this_coro::executor, at);
   auto r = co_await (std::move(op) || timer.async_wait(kTuple));
   co_return r.index() == 0;
-}
-
-bool splitAddress(const std::string& address, std::string& host, std::uint16_t& port) {
-  const auto colon = address.rfind(':');
-  if (colon == std::string::npos || colon == 0) return false;
-  host = address.substr(0, colon);
-  const std::string digits = address.substr(colon + 1);
-  if (digits.empty() || digits.size() > 5 || digits.find_first_not_of("0123456789") != std::string::npos) return false;
-  const unsigned long n = std::stoul(digits);
-  if (n == 0 || n > 65535) return false;
-  port = static_cast<std::uint16_t>(n);
-  return true;
 }
 
 // The lookup's failure as the dial error reports it.
@@ -258,9 +247,10 @@ awaitable<Result<std::shared_ptr<Connection>>> RpcClient::connection(const std::
 
 awaitable<Result<std::shared_ptr<Connection>>> RpcClient::dial(const std::string& address,
                                                                Clock::time_point deadlineAt) {
-  std::string host;
-  std::uint16_t port = 0;
-  if (!splitAddress(address, host, port)) co_return transport("dial tcp " + address + ": missing or bad port");
+  const auto hostPort = tanglet::net::ParseHostPort(address);
+  if (!hostPort) co_return transport("dial tcp " + address + ": missing or bad port");
+  const std::string& host = hostPort->host;
+  const std::uint16_t port = hostPort->port;
   const auto dialEnd = std::min(deadlineAt, Clock::now() + options_.connectTimeout);
 
   std::vector<tcp::endpoint> endpoints;

@@ -73,18 +73,33 @@ class StreamConn final : public Conn {
     socket_.close(ec);
   }
 
-  std::string LocalAddr() const override { return endpointText(socket_.local_endpoint(ignored_)); }
-  std::string RemoteAddr() const override { return endpointText(socket_.remote_endpoint(ignored_)); }
+  // Both ends are asked for several times while a connection is set up; they never change, so the
+  // system is asked once each.
+  std::string LocalAddr() const override {
+    return cached(local_, [this] { return socket_.local_endpoint(ignored_); });
+  }
+  std::string RemoteAddr() const override {
+    return cached(remote_, [this] { return socket_.remote_endpoint(ignored_); });
+  }
 
  private:
   static auto asTuple() { return boost::asio::as_tuple(boost::asio::use_awaitable); }
   static std::string endpointText(const boost::asio::ip::tcp::endpoint& ep) { return EndpointText(ep); }
   // In-memory pipes have no network address.
   static std::string endpointText(const boost::asio::local::stream_protocol::endpoint&) { return "pipe"; }
+  // A failed query (the socket closed or not connected) is not kept.
+  template <class Query>
+  std::string cached(std::string& slot, Query query) const {
+    if (!slot.empty()) return slot;
+    std::string text = endpointText(query());
+    if (!ignored_) slot = text;
+    return text;
+  }
 
   Socket socket_;
   boost::beast::flat_buffer buffer_;
   mutable boost::system::error_code ignored_;
+  mutable std::string local_, remote_;
 };
 
 // An accepted client connection or a gateway connection.

@@ -27,6 +27,14 @@ std::optional<std::uint16_t> ParsePort(std::string_view text) {
   return static_cast<std::uint16_t>(port);
 }
 
+std::optional<HostPort> ParseHostPort(std::string_view text) {
+  auto split = SplitHostPort(text);
+  if (!split || split->first.empty()) return std::nullopt;
+  auto port = ParsePort(split->second);
+  if (!port || *port == 0) return std::nullopt;
+  return HostPort{std::move(split->first), *port};
+}
+
 std::string JoinHostPort(std::string_view host, std::string_view port) {
   if (host.find(':') != std::string_view::npos) return "[" + std::string(host) + "]:" + std::string(port);
   return std::string(host) + ":" + std::string(port);

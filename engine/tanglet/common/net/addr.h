@@ -18,6 +18,14 @@ std::optional<std::pair<std::string, std::string>> SplitHostPort(std::string_vie
 // A port as decimal digits, 0 to 65535, or nothing (no sign, no spaces).
 std::optional<std::uint16_t> ParsePort(std::string_view text);
 
+// An address to dial: host and port split as SplitHostPort does, a port from ParsePort other than
+// 0 and a host that is not empty. Every "host:port" the engine dials is read with this.
+struct HostPort {
+  std::string host;
+  std::uint16_t port = 0;
+};
+std::optional<HostPort> ParseHostPort(std::string_view text);
+
 // The reverse: a host holding ":" is put in square brackets.
 std::string JoinHostPort(std::string_view host, std::string_view port);
 

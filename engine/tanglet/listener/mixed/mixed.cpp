@@ -1,7 +1,10 @@
 #include "tanglet/listener/mixed/mixed.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+
+#include <unistd.h>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/co_spawn.hpp>
@@ -46,26 +49,16 @@ bool isResourceShortage(const boost::system::error_code& ec) {
 
 }  // namespace
 
-Listener::Listener(tcp::acceptor acceptor, std::string addr, std::shared_ptr<constant::ConnQueue> queue,
-                   asio::any_io_executor executor, ConnExecutors connExecutors)
-    : listener_(std::move(acceptor)),
-      addr_(std::move(addr)),
-      queue_(std::move(queue)),
-      executor_(std::move(executor)),
-      connExecutors_(std::move(connExecutors)) {
-  // Each connection on a strand of its own, so its coroutines never race on its sockets.
-  if (!connExecutors_) connExecutors_ = [executor = executor_] { return asio::any_io_executor(asio::make_strand(executor)); };
-}
+Listener::Listener(std::string addr, asio::any_io_executor executor) : addr_(std::move(addr)), executor_(std::move(executor)) {}
 
-net::Result<std::shared_ptr<Listener>> New(asio::any_io_executor executor, std::string_view address,
-                                           std::shared_ptr<constant::ConnQueue> queue, ConnExecutors connExecutors) {
+namespace {
+
+// Opens the listening socket of address on acceptor, or gives why not.
+net::Result<void> open(tcp::acceptor& acceptor, std::string_view address) {
   auto split = net::SplitHostPort(address);
   if (!split) return net::Fail("address " + std::string(address) + ": missing port in address");
   auto port = net::ParsePort(split->second);
   if (!port) return net::Fail("address " + std::string(address) + ": invalid port");
-
-  auto strand = asio::make_strand(executor);
-  tcp::acceptor acceptor(strand);
   boost::system::error_code ec;
   if (split->first.empty()) {
     // Every interface: an IPv6 socket that also takes IPv4, or IPv4 alone where IPv6 is missing.
@@ -77,42 +70,89 @@ net::Result<std::shared_ptr<Listener>> New(asio::any_io_executor executor, std::
     ec = openOn(acceptor, tcp::endpoint(*ip, *port), false);
   }
   if (ec) return net::Fail("listen tcp " + std::string(address) + ": " + ec.message(), ec);
+  return {};
+}
 
-  auto listener = std::make_shared<Listener>(std::move(acceptor), std::string(address), std::move(queue), executor,
-                                             std::move(connExecutors));
-  asio::co_spawn(strand, listener->acceptLoop(), asio::detached);
+}  // namespace
+
+net::Result<std::shared_ptr<Listener>> New(asio::any_io_executor executor, std::string_view address,
+                                           std::shared_ptr<constant::ConnQueue> queue, ConnExecutors connExecutors) {
+  // Each connection on a strand of its own, so its coroutines never race on its sockets.
+  if (!connExecutors) connExecutors = [executor] { return asio::any_io_executor(asio::make_strand(executor)); };
+  auto listener = std::make_shared<Listener>(std::string(address), executor);
+  auto& first = listener->acceptors_.emplace_back(
+      std::make_unique<Listener::Acceptor>(tcp::acceptor(asio::make_strand(executor)),
+                                           [queue = std::move(queue), connExecutors = std::move(connExecutors)] {
+                                             return ConnHome{connExecutors(), queue};
+                                           }));
+  if (auto opened = open(first->socket, address); !opened) return opened.error();
+  listener->start();
   return listener;
+}
+
+net::Result<std::shared_ptr<Listener>> New(asio::any_io_executor executor, std::string_view address,
+                                           const std::vector<ConnHome>& homes) {
+  if (homes.empty()) return New(std::move(executor), address, nullptr);
+  auto listener = std::make_shared<Listener>(std::string(address), executor);
+  for (const auto& home : homes)
+    listener->acceptors_.push_back(
+        std::make_unique<Listener::Acceptor>(tcp::acceptor(home.executor), [home] { return home; }));
+  auto& first = listener->acceptors_.front()->socket;
+  if (auto opened = open(first, address); !opened) return opened.error();
+  // The others take connections from the same listening socket, each through a descriptor of its own.
+  const auto protocol = first.local_endpoint().protocol();
+  for (std::size_t i = 1; i < listener->acceptors_.size(); ++i) {
+    boost::system::error_code ec;
+    const int fd = ::dup(first.native_handle());
+    if (fd < 0) ec.assign(errno, boost::system::system_category());
+    else listener->acceptors_[i]->socket.assign(protocol, fd, ec);
+    if (ec) {
+      if (fd >= 0) ::close(fd);
+      for (auto& a : listener->acceptors_) a->socket.close(ec);
+      return net::Fail("listen tcp " + std::string(address) + ": " + ec.message(), ec);
+    }
+  }
+  listener->start();
+  return listener;
+}
+
+void Listener::start() {
+  for (auto& a : acceptors_) asio::co_spawn(a->socket.get_executor(), acceptLoop(*a), asio::detached);
 }
 
 void Listener::Close() {
   closed_ = true;
-  asio::post(listener_.get_executor(), [self = shared_from_this()] {
-    boost::system::error_code ec;
-    self->listener_.close(ec);
-  });
+  for (auto& a : acceptors_) {
+    asio::post(a->socket.get_executor(), [self = shared_from_this(), &socket = a->socket] {
+      boost::system::error_code ec;
+      socket.close(ec);
+    });
+  }
 }
 
 tcp::endpoint Listener::LocalEndpoint() const {
   boost::system::error_code ec;
-  return listener_.local_endpoint(ec);
+  return acceptors_.front()->socket.local_endpoint(ec);
 }
 
-asio::awaitable<void> Listener::acceptLoop() {
+asio::awaitable<void> Listener::acceptLoop(Acceptor& acceptor) {
   auto self = shared_from_this();
-  auto strand = co_await asio::this_coro::executor;
+  auto& listener = acceptor.socket;
+  auto executor = co_await asio::this_coro::executor;
   std::chrono::milliseconds pause{5};
   for (;;) {
-    auto [ec, socket] = co_await listener_.async_accept(connExecutors_(), asio::as_tuple(asio::use_awaitable));
+    auto home = acceptor.home();
+    auto [ec, socket] = co_await listener.async_accept(home.executor, asio::as_tuple(asio::use_awaitable));
     if (!ec) {
       pause = std::chrono::milliseconds{5};
-      auto connExecutor = socket.get_executor();
-      asio::co_spawn(connExecutor, HandleConn(std::move(socket), queue_, executor_), asio::detached);
+      asio::co_spawn(home.executor, HandleConn(std::move(socket), std::move(home.queue), executor_), asio::detached);
       continue;
     }
-    if (closed_ || !listener_.is_open()) co_return;
+    if (closed_ || !listener.is_open()) co_return;
     if (isResourceShortage(ec)) {
-      orv::log::debug("accept on {}: {}; retrying in {} ms", addr_, ec.message(), pause.count());
-      asio::steady_timer timer(strand, pause);
+      orv::log::debug("accept on {}: {}; retrying in {} ms", addr_, log::lazy([&] { return ec.message(); }),
+                      pause.count());
+      asio::steady_timer timer(executor, pause);
       co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
       pause = std::min(pause * 2, std::chrono::milliseconds{1000});
     }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -18,29 +19,39 @@ namespace orv::tanglet::mixed {
 // Gives the executor an accepted connection lives on.
 using ConnExecutors = std::function<boost::asio::any_io_executor()>;
 
+// Where an accepted connection lives and where its record goes.
+struct ConnHome {
+  boost::asio::any_io_executor executor;
+  std::shared_ptr<constant::ConnQueue> queue;
+};
+
 class Listener : public std::enable_shared_from_this<Listener> {
  public:
-  Listener(boost::asio::ip::tcp::acceptor acceptor, std::string addr, std::shared_ptr<constant::ConnQueue> queue,
-           boost::asio::any_io_executor executor, ConnExecutors connExecutors);
+  Listener(std::string addr, boost::asio::any_io_executor executor);
 
   // Stops accepting and frees the port; connections accepted earlier are not affected.
-  // Safe from any thread; the socket is closed on the listener's own strand.
+  // Safe from any thread; each accepting socket is closed on its own executor.
   void Close();
 
   const std::string& Addr() const { return addr_; }
   boost::asio::ip::tcp::endpoint LocalEndpoint() const;
 
  private:
+  struct Acceptor {
+    boost::asio::ip::tcp::acceptor socket;
+    std::function<ConnHome()> home;  // where the next connection it accepts goes
+  };
   friend net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor, std::string_view,
                                                     std::shared_ptr<constant::ConnQueue>, ConnExecutors);
-  boost::asio::awaitable<void> acceptLoop();
+  friend net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor, std::string_view,
+                                                    const std::vector<ConnHome>&);
+  void start();
+  boost::asio::awaitable<void> acceptLoop(Acceptor& acceptor);
 
-  boost::asio::ip::tcp::acceptor listener_;
+  std::vector<std::unique_ptr<Acceptor>> acceptors_;  // made before start, then fixed
   std::string addr_;
   std::atomic<bool> closed_{false};
-  std::shared_ptr<constant::ConnQueue> queue_;
   boost::asio::any_io_executor executor_;  // the HTTP listener's pipes run here
-  ConnExecutors connExecutors_;
 };
 
 // Opens address (":port" for every local interface, IPv6 and IPv4; or "host:port") and starts
@@ -50,6 +61,11 @@ class Listener : public std::enable_shared_from_this<Listener> {
 net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor executor, std::string_view address,
                                            std::shared_ptr<constant::ConnQueue> queue,
                                            ConnExecutors connExecutors = {});
+// The same with one accepting descriptor per home, all on the one listening socket: a connection
+// is accepted, shaken hands with and queued on its home's executor, with no hand-over between
+// threads. The homes' executors are to be single-threaded (a loop or a strand).
+net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor executor, std::string_view address,
+                                           const std::vector<ConnHome>& homes);
 
 // One accepted connection: sniff the first byte and run the handshake it names; executor runs
 // the engine-side ends of the HTTP listener's pipes.

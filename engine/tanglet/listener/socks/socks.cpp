@@ -16,7 +16,8 @@ namespace {
 
 boost::asio::awaitable<void> enqueue(constant::ConnQueue& q, std::shared_ptr<constant::ConnContext> record) {
   auto m = record->Metadata();
-  orv::log::debug("{} {}:{} -> {}", constant::TypeName(m->Type), net::IPText(m->SrcIP), m->SrcPort, m->RemoteAddress());
+  orv::log::debug("{} {}:{} -> {}", orv::log::lazy([&] { return constant::TypeName(m->Type); }), orv::log::lazy([&] { return net::IPText(m->SrcIP); }),
+                  m->SrcPort, orv::log::lazy([&] { return m->RemoteAddress(); }));
   auto conn = record->Conn();
   if (!co_await constant::Send(q, std::move(record))) conn->Close();
 }
