@@ -241,7 +241,17 @@ class Controller : public QObject {
   Q_INVOKABLE bool getFirstRun(const QString& pageName);
   Q_INVOKABLE void setFirstRun(const QString& pageName);
   Q_INVOKABLE bool isFirstRunVer() const { return identity.isFirstRun; }
+  Q_INVOKABLE bool isGuideDone();
+  Q_INVOKABLE int getCheckSwitch() const { return account.checkSwitch; }
+  Q_INVOKABLE void setCheckSwitch(int value) { account.checkSwitch = value; }
   Q_INVOKABLE QString getDefaultCheckUrl() const { return account.defaultCheckUrl; }
+  Q_INVOKABLE void setDefaultCheckUrl(const QString& value) { account.defaultCheckUrl = value; }
+  // The saving forms of the two check settings (the check-address bar of the line page).
+  Q_INVOKABLE void checkSwitchChange(bool status);
+  Q_INVOKABLE void checkUrlChange(const QString& url);
+  // Size in bytes of a file named by a path or a file URL; 0 when there is no such file.
+  Q_INVOKABLE int getFileSize(const QString& path);
+  QString settingsFilePath() const;
   AccountSettings account;
 
   // ---- account token (account.cpp) ----
