@@ -59,7 +59,8 @@ void PortsTest::rangeCheck_data() {
   QTest::addColumn<QString>("refusal");
   QTest::newRow("default") << "50000" << 100 << "";
   QTest::newRow("ends at 65535") << "65436" << 100 << "";
-  QTest::newRow("empty range") << "50000" << 0 << "";
+  QTest::newRow("count 0 refused") << "50000" << 0 << "port num:0 too small,please input >0\n";
+  QTest::newRow("negative count") << "50000" << -3 << "port num:-3 too small,please input >0\n";
   QTest::newRow("lowest start") << "1000" << 1 << "";
   QTest::newRow("past 65535")
       << "65437" << 100 << "port end:65536 too big,please input Begin Port+Port Number<65535\n";
@@ -73,7 +74,8 @@ void PortsTest::rangeCheck() {
   QFETCH(QString, start);
   QFETCH(int, count);
   QFETCH(QString, refusal);
-  QCOMPARE(portRangeRefusal(start, start.toInt(), count, 1000, 65535), refusal);
+  QCOMPARE(portRangeRefusal(start, start.toInt(), QString::number(count), count, 1000, 65535),
+           refusal);
 }
 
 void PortsTest::availabilityReport() {
@@ -176,9 +178,11 @@ void PortsTest::resetLeavesPortsFreeAndNoticesKept() {
   entry->setLineInfo(line);
   entry->setOperateTime(123);
   c->makePortForwordList();
-  QCOMPARE(c->ports.portInfoList2.size(), 1);
+  // The bound line's own record, then the table's free record of 50001 itself.
+  QCOMPARE(c->ports.portInfoList2.size(), 2);
   QCOMPARE(qobject_cast<PortInfo*>(c->ports.portInfoList2.first())->getPlanType(),
            PlanKind::socks5);
+  QCOMPARE(c->ports.portInfoList2.at(1), c->ports.portInfoList.at(1));
   c->messages.publishMsgList << new PublishMsgInfo();
   c->messages.systemNotifyList << new PublishMsgInfo();
   c->timers.timer4ServicStatue->start(3000);
