@@ -239,11 +239,13 @@ void Controller::dealGetServerStatus(QJsonObject& answer) {
   }
   engine.isStart = true;
   doLocalEvent();
+  getPublishMsgApiReq();
   const QString gateway = answer.value(QStringLiteral("data")).toString();
   addresses.proxyServerAddress = gateway;
   qDebug() << "proxy local start succ, proxyServerAddress=" << gateway;
   if (first) emit proxyClientMessage(true, tr("Start success!"));
   emit sendServerStatus(true, gateway);
+  getTodayList(QStringLiteral("0"));
 }
 
 void Controller::dealServerStatusFailure() {

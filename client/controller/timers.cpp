@@ -55,6 +55,9 @@ void Controller::doTodayListTurn() {
       case ListTurnStep::ucloudTodayList:
         postUid(addresses.ucloudTodayListRoute);
         break;
+      case ListTurnStep::todayList:
+        getTodayList(QStringLiteral("0"));
+        break;
       case ListTurnStep::userToken:
         getUserTokenSync();
         break;
@@ -79,6 +82,6 @@ void Controller::doAreaListTurn() {
       httpRequestFormdate(addresses.webDomain4Line + addresses.areaListRoute,
                           new QHttpMultiPart(QHttpMultiPart::FormDataType), QString(), true);
     else
-      qDebug() << "bulletins join the area turn with their feature";
+      getPublishMsgApiReq();
   }
 }
