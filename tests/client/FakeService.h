@@ -56,11 +56,13 @@ class FakeService {
   }
 
   bool push(const QString& role, const QString& path, const QJsonArray& replies) {
-    return call("POST", QStringLiteral("/push"), QJsonObject{{"role", role}, {"path", path}, {"replies", replies}})
+    return call("POST", QStringLiteral("/push"),
+                QJsonObject{{"role", role}, {"path", path}, {"replies", replies}})
         .isObject();
   }
   bool setDefault(const QString& role, const QString& path, const QJsonObject& reply) {
-    return call("POST", QStringLiteral("/default"), QJsonObject{{"role", role}, {"path", path}, {"reply", reply}})
+    return call("POST", QStringLiteral("/default"),
+                QJsonObject{{"role", role}, {"path", path}, {"reply", reply}})
         .isObject();
   }
   void release() { call("POST", QStringLiteral("/release"), QJsonObject()); }
@@ -70,7 +72,8 @@ class FakeService {
     QUrlQuery query;
     if (!role.isEmpty()) query.addQueryItem(QStringLiteral("role"), role);
     if (!path.isEmpty()) query.addQueryItem(QStringLiteral("path"), path);
-    return call("GET", QStringLiteral("/records?") + query.toString(QUrl::FullyEncoded), QJsonObject()).array();
+    return call("GET", QStringLiteral("/records?") + query.toString(QUrl::FullyEncoded), QJsonObject())
+        .array();
   }
   // The value of a record's first part of that name, or a null text.
   static QString field(const QJsonValue& record, const QString& name) {
@@ -97,9 +100,9 @@ class FakeService {
     QTimer::singleShot(10000, &loop, &QEventLoop::quit);
     QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
     if (!reply->isFinished()) loop.exec();
-    const QJsonDocument answer =
-        reply->isFinished() && reply->error() == QNetworkReply::NoError ? QJsonDocument::fromJson(reply->readAll())
-                                                                       : QJsonDocument();
+    const QJsonDocument answer = reply->isFinished() && reply->error() == QNetworkReply::NoError
+                                     ? QJsonDocument::fromJson(reply->readAll())
+                                     : QJsonDocument();
     reply->abort();
     reply->deleteLater();
     return answer;

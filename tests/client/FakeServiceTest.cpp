@@ -40,7 +40,8 @@ class FakeServiceTest : public QObject {
       return qMakePair(reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
                        QJsonDocument::fromJson(reply->readAll()).object());
     };
-    const QString url = QStringLiteral("https://") + fake.host("shop") + QStringLiteral("/user/get_white_list");
+    const QString url =
+        QStringLiteral("https://") + fake.host("shop") + QStringLiteral("/user/get_white_list");
     QCOMPARE(post(url).first, 500);
     const auto byDefault = post(url);
     QCOMPARE(byDefault.first, 200);
