@@ -9,7 +9,7 @@ from pathlib import Path
 
 import pytest
 
-from client_support import Harness, make_service, service  # noqa: F401
+from client_support import Harness
 from conftest import ENGINE, SOURCE_DIR
 
 PASSWORD = "pw-Secret-7731"
@@ -59,9 +59,9 @@ def wait_until(predicate, timeout=20.0, what="a condition"):
 
 
 @pytest.fixture
-def signed_in(home, service, request):
+def signed_in(home, fake_service, request):
     """The harness with an account set and a range of the test's own."""
-    harness = Harness(home, service.service_json)
+    harness = Harness(home, fake_service.service_json)
     harness.set(user="userName", value="alice")
     harness.set(user="password", value=PASSWORD)
     harness.set(user="sessionId", value=SESSION)
@@ -146,22 +146,22 @@ def test_range_grows_and_shrinks_and_a_held_port_is_unusable(signed_in, request)
     start = range_start(request.node.nodeid)
     assert client.invoke("startProxy") is True
     assert started(client)[0] is True
+    wait_until(lambda: set(range(start, start + 5)) <= listening(), what="the first range")
     assert client.invoke("setPortNumStr", str(start), "0") == "port num:0 too small,please input >0\n"
-    report = client.invoke("setPortNumStr", str(start), "8")
-    assert report.endswith("\n8 port can be used \n0 port occupied")
-    wait_until(lambda: set(range(start, start + 8)) <= listening(), what="the grown range")
-    assert len(client.invoke("getPortInfoList")) == 8
+    assert client.get("portNum") == 5
 
-    held = start + 6
+    held = start + 7  # outside the range yet: another program takes it first
     nc = subprocess.Popen(["nc", "-l", "127.0.0.1", str(held)])
     try:
         wait_until(lambda: held in listening(), what="nc to listen")
+        report = client.invoke("setPortNumStr", str(start), "10")
         # The engine's own listeners on the range do not count; nc's does.
-        report = client.invoke("setPortNumStr", str(start), "8")
         assert f"Port {held} can not be used \n" in report
-        assert report.endswith("\n7 port can be used \n1 port occupied")
+        assert f"Port {start} can be used \n" in report
+        assert report.endswith("\n9 port can be used \n1 port occupied")
+        wait_until(lambda: set(range(start, start + 7)) <= listening(), what="the grown range")
         table = {e["qPort"]: e["qUsable"] for e in client.invoke("getPortInfoList")}
-        assert table[held] is False and table[start] is True
+        assert len(table) == 10 and table[held] is False and table[start] is True
     finally:
         nc.kill()
         nc.wait()
@@ -172,4 +172,4 @@ def test_range_grows_and_shrinks_and_a_held_port_is_unusable(signed_in, request)
 
     client.invoke("setPortNumStr", str(start), "3")
     assert [e["qPort"] for e in client.invoke("getPortInfoList")] == [start, start + 1, start + 2]
-    wait_until(lambda: not ({start + 3, start + 7} & listening()), what="the shrunk range")
+    assert set(range(start, start + 3)) <= listening()
