@@ -173,3 +173,36 @@ def test_range_grows_and_shrinks_and_a_held_port_is_unusable(signed_in, request)
     client.invoke("setPortNumStr", str(start), "3")
     assert [e["qPort"] for e in client.invoke("getPortInfoList")] == [start, start + 1, start + 2]
     assert set(range(start, start + 3)) <= listening()
+
+
+def test_a_leftover_engine_is_ended_by_the_next_client(home, fake_service, request):
+    client = Harness(home, fake_service.service_json)
+    client.set(user="userName", value="alice")
+    client.set(user="password", value=PASSWORD)
+    client.set(member="startPort", value=range_start(request.node.nodeid))
+    client.set(member="portNum", value=3)
+    assert client.invoke("startProxy") is True
+    assert started(client)[0] is True
+    pid = engine_of(client.get("apiPort"))
+    client.proc.kill()  # no stop: the engine lives on
+    client.proc.wait(10)
+    time.sleep(2)
+    assert Path(f"/proc/{pid}").exists() and Path(f"/proc/{pid}/stat").read_text().split()[2] != "Z"
+
+    env = dict(os.environ, HOME=str(home), ORV_SERVICE_CONFIG=str(fake_service.service_json),
+               QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=str(home / "run"),
+               XDG_CONFIG_HOME=str(home / ".config"), XDG_CACHE_HOME=str(home / ".cache"),
+               XDG_DATA_HOME=str(home / ".local/share"), ASAN_OPTIONS="detect_leaks=0")
+    program = subprocess.Popen([str(ENGINE.parent / "Orvanet_S5_Proxy")], env=env, cwd=str(home),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_until(lambda: not Path(f"/proc/{pid}").exists() or
+                   Path(f"/proc/{pid}/stat").read_text().split()[2] == "Z",
+                   timeout=40, what="the leftover engine's end")
+    finally:
+        program.terminate()
+        try:
+            program.wait(30)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            program.wait(10)
