@@ -150,11 +150,11 @@ class Controller : public QObject {
   void clearProxyState();
   // Releases the twelve lists a running engine fills (the line, today and favourite lists of
   // the plans and the bulletins).
-  void clearEngineLists();
-  // The account's list files, read at each engine start.
+  void emptyEngineLists();
+  // The account's list files, read at each engine start (userfiles.cpp).
   void loadUserListFiles();
   // Today and favourite lists of the former layout, without the account in their file names.
-  void takeOverFormerListFiles();
+  void takeOverLegacyListFiles();
   // The status route's failure path: the probe goes on while the engine may still be starting.
   void dealServerStatusFailure();
   // Ends a leftover of the named program beside the client; 0 when one was ended.

@@ -18,8 +18,6 @@
 #include "controller/Controller.h"
 #include "controller/helpers.h"
 #include "controller/logic/enginecontrol.h"
-#include "controller/logic/listfiles.h"
-#include "controller/state/LineList.h"
 #include "platform/Processes.h"
 
 void Controller::init() {
@@ -29,7 +27,7 @@ void Controller::init() {
   engine.programPort = chosen.programPort;
   qDebug() << "proxy apiPort" << engine.apiPort << "ProgramePort" << engine.programPort;
   if (readConfigFromFile()) qDebug() << "checkSwitch" << account.checkSwitch;
-  takeOverFormerListFiles();
+  takeOverLegacyListFiles();
   // The advertisement pictures' list; its answer is the pictures feature's.
   syncHttpPost(addresses.webDomain + addresses.fileListRoute,
                new QHttpMultiPart(QHttpMultiPart::FormDataType), QString());
@@ -97,37 +95,6 @@ void Controller::connectEngineProcess() {
           &Controller::readExeStandardOutPut, Qt::UniqueConnection);
   connect(engine.m_process, &QProcess::readyReadStandardError, this,
           &Controller::readExeErrorOutPut, Qt::UniqueConnection);
-}
-
-void Controller::takeOverFormerListFiles() {
-  const QString storedUser = UserInfo::getInstance()->userName;
-  const ReadContext context{files.payloadCipher, nowSecs(), ports.portInfoList, KeepWindows{}};
-  struct Former {
-    ListKind kind;
-    QList<QObject*>* list;
-  };
-  for (const Former& former : {Former{ListKind::today, &lists.proxyTodayServerInfoList},
-                               Former{ListKind::favourite, &lists.proxyFavouriteInfoList}}) {
-    LineList read;
-    // The former file goes only once its lines are in the account's own file.
-    const LegacyOutcome outcome =
-        adoptLegacyListFile(files.cacheFilePath, former.kind, storedUser, read, context);
-    if (!outcome.read) continue;
-    qDebug() << "todaylist size:" << read.size();
-    // The controller's lists own plain objects: each read line is copied through its file form.
-    for (int i = 0; i < read.size(); ++i) {
-      auto* line = new ProxyServerInfo();
-      readLineObject(*line, lineObject(*read.at(i)), i, former.kind);
-      line->setId(read.at(i)->getId());
-      qDebug() << "Ip==" << line->getIp();
-      former.list->append(line);
-    }
-  }
-}
-
-void Controller::loadUserListFiles() {
-  // Until the account's list files are read here, a start begins with empty lists.
-  clearEngineLists();
 }
 
 void Controller::stopProxy() {

@@ -18,7 +18,7 @@ void releaseAll(QList<QObject*>& list) {
 
 }  // namespace
 
-void Controller::clearEngineLists() {
+void Controller::emptyEngineLists() {
   for (QList<QObject*>* list : {&lists.proxyServerInfoList, &lists.proxyServerUnlimitInfoList,
                                 &lists.proxyResidServerInfoList, &lists.proxyTodayServerInfoList,
                                 &lists.proxyTodayUnlimtSerList, &lists.proxyTodayResidSerList,
@@ -35,7 +35,7 @@ void Controller::clearProxyState() {
   timers.timer4TodayList->stop();
   engine.isStart = false;
   engine.awaitingFirstStatus = false;
-  clearEngineLists();
+  emptyEngineLists();
   // The released lines are deleted only when control returns to the event loop, so no port
   // refers to a destroyed line in between.
   for (QObject* object : qAsConst(ports.portInfoList)) {

@@ -70,6 +70,7 @@ class PortsTest : public QObject {
   void tableGrowsTrimsAndRelinksOnAMovedStart();
   void freeAnswersResetLinesTableViewAndFiles();
   void housekeepingReleasesOldAndStaleBindings();
+  void formerListFilesGoOnlyOnceTheAccountHoldsThem();
 };
 
 void PortsTest::portZeroTakesTheFirstFreeUsablePort() {
@@ -422,6 +423,37 @@ void PortsTest::housekeepingReleasesOldAndStaleBindings() {
   c->doLocalEvent();
   c->timers.clockShiftSecs = 0;
   QVERIFY(!entryAt(c, 44000)->getUsed());
+  releaseLists(c);
+}
+
+void PortsTest::formerListFilesGoOnlyOnceTheAccountHoldsThem() {
+  Controller* c = Controller::getInstance();
+  releaseLists(c);
+  const QString folder = c->files.cacheFilePath;
+  QDir().mkpath(folder);
+  const QString former = folder + QStringLiteral("/todayList.json");
+  QList<QObject*> lines;
+  for (const char* ip : {"10.3.0.1", "10.3.0.2", "10.3.0.3"})
+    lines << boundLine(ip, 0, c->nowSecs() - 60);  // a today list keeps a day
+  QVERIFY(saveListFile(lines, former, false, false, c->files.payloadCipher));
+  qDeleteAll(lines);
+
+  // Without a stored account the file stays: the next start would lose its lines.
+  UserInfo::getInstance()->userName.clear();
+  c->takeOverLegacyListFiles();
+  QCOMPARE(c->lists.proxyTodayServerInfoList.size(), 3);
+  QVERIFY(QFile::exists(former));
+  releaseLists(c);
+
+  UserInfo::getInstance()->userName = QStringLiteral("heir");
+  c->takeOverLegacyListFiles();
+  QList<int> ids;
+  for (QObject* line : c->lists.proxyTodayServerInfoList)
+    ids << qobject_cast<ProxyServerInfo*>(line)->getId();
+  QCOMPARE(ids, (QList<int>{-3, -2, -1}));
+  QVERIFY(!QFile::exists(former));
+  QVERIFY(QFile::exists(folder + QStringLiteral("/heir_todayList.json")));
+  QVERIFY(c->lists.proxyFavouriteInfoList.isEmpty());  // no former favourites: nothing read
   releaseLists(c);
 }
 
