@@ -206,3 +206,21 @@ def test_a_leftover_engine_is_ended_by_the_next_client(home, fake_service, reque
         except subprocess.TimeoutExpired:
             program.kill()
             program.wait(10)
+
+
+def test_freeing_through_the_running_engine(signed_in, request):
+    client = signed_in
+    start = range_start(request.node.nodeid)
+    assert client.invoke("startProxy") is True
+    assert started(client)[0] is True
+    client.invoke("freeOneProxyPort", 0)  # nothing is sent for port 0
+    client.invoke("freeOneProxyPort", start)
+    client.wait_signal("freeOnePortStatus", timeout=20)
+    client.invoke("freeProxyPort")
+    client.wait_signal("freePortStatus", timeout=20)
+    client.wait(500)
+    assert [s["args"] for s in client.signals("freeOnePortStatus")] == [[True, "", start]]
+    assert [s["args"] for s in client.signals("freePortStatus")] == [[True, ""]]
+    assert all(not e["qUsed"] for e in client.invoke("getPortInfoList"))
+    # The range stays open for the next bind.
+    assert set(range(start, start + 5)) <= listening()
