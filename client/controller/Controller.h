@@ -141,7 +141,7 @@ class Controller : public QObject {
  public:
   Requests requests;
 
-  // ---- engine process, start-up probe and reports (engine.cpp) ----
+  // ---- engine process, start-up probe and reports (engine.cpp, userfiles.cpp) ----
   Q_INVOKABLE void init();
   Q_INVOKABLE bool startProxy();
   Q_INVOKABLE void stopProxy();
@@ -182,7 +182,7 @@ class Controller : public QObject {
  public:
   EngineState engine;
 
-  // ---- controller timers (construction.cpp, pages.cpp) ----
+  // ---- controller timers and their turns (timers.cpp, pages.cpp) ----
   Q_INVOKABLE void startTimer();
   Q_INVOKABLE void stopTimer();
   // The turns of the list timer and of the area timer.
@@ -274,7 +274,7 @@ class Controller : public QObject {
  public:
   PortTable ports;
 
-  // ---- settings file and first-run flags (settings.cpp) ----
+  // ---- settings file, password store and first-run flags (settings.cpp) ----
   Q_INVOKABLE bool readConfigFromFile();
   Q_INVOKABLE void saveConfigToFile();
   Q_INVOKABLE bool getFirstRun(const QString& pageName);
