@@ -1,7 +1,9 @@
 // Port rules of the controller: the port a bind to port 0 takes, the range check and report of
 // the settings page, the held-port table of other programs, the engine-state reset and the
 // engine's batch-bind report.
+#include <QDateTime>
 #include <QHostAddress>
+#include <QProcess>
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTcpServer>
@@ -71,6 +73,7 @@ class PortsTest : public QObject {
   void freeAnswersResetLinesTableViewAndFiles();
   void housekeepingReleasesOldAndStaleBindings();
   void formerListFilesGoOnlyOnceTheAccountHoldsThem();
+  void failedProbeEndsOnlyForAGoneOrSilentEngine();
 };
 
 void PortsTest::portZeroTakesTheFirstFreeUsablePort() {
@@ -455,6 +458,33 @@ void PortsTest::formerListFilesGoOnlyOnceTheAccountHoldsThem() {
   QVERIFY(QFile::exists(folder + QStringLiteral("/heir_todayList.json")));
   QVERIFY(c->lists.proxyFavouriteInfoList.isEmpty());  // no former favourites: nothing read
   releaseLists(c);
+}
+
+void PortsTest::failedProbeEndsOnlyForAGoneOrSilentEngine() {
+  Controller* c = Controller::getInstance();
+  QSignalSpy status(c, &Controller::sendServerStatus);
+  // An engine that still starts: a refused probe is tried again.
+  c->engine.m_process->start(QStringLiteral("/bin/sleep"), {QStringLiteral("30")});
+  QVERIFY(c->engine.m_process->waitForStarted(5000));
+  c->engine.startedAtMs = QDateTime::currentMSecsSinceEpoch();
+  c->engine.awaitingFirstStatus = true;
+  c->timers.timer4ServicStatue->start(3000);
+  c->dealServerStatusFailure();
+  QVERIFY(c->timers.timer4ServicStatue->isActive());
+  QCOMPARE(status.size(), 0);
+  // Silent past the grace period: the probe ends with the failure.
+  c->engine.startedAtMs -= c->engine.probeGraceMs;
+  c->dealServerStatusFailure();
+  QVERIFY(!c->timers.timer4ServicStatue->isActive());
+  QCOMPARE(status.takeFirst(), (QVariantList{false, ""}));
+  c->engine.m_process->kill();
+  QVERIFY(c->engine.m_process->waitForFinished(5000));
+  // Gone: the first failure ends it.
+  c->engine.startedAtMs = QDateTime::currentMSecsSinceEpoch();
+  c->timers.timer4ServicStatue->start(3000);
+  c->dealServerStatusFailure();
+  QVERIFY(!c->timers.timer4ServicStatue->isActive());
+  QCOMPARE(status.takeFirst(), (QVariantList{false, ""}));
 }
 
 ORV_QTEST_MAIN(PortsTest)
