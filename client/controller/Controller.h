@@ -304,6 +304,8 @@ class Controller : public QObject {
   void dealUserIpNumInfo(QJsonObject& answer, const QString& tag);
   void dealUserExpTime(QJsonObject& answer);
   void dealUserFlow(QJsonObject& answer);
+  Q_INVOKABLE void getUserExpTime();
+  Q_INVOKABLE void getUserToken();
  signals:
   void updateStatus(bool status, const QString& message);
   void getConfigStatus(bool status, const QString& message);
@@ -392,6 +394,10 @@ class Controller : public QObject {
   // The ASN table beside the program, one "code,name" entry a line (account.cpp).
   bool readASNInfo();
   Q_INVOKABLE void getTodayList(const QString& type);
+  Q_INVOKABLE void getUnlimitTodayList(const QString& type);
+  Q_INVOKABLE void getFavouriteList();
+  Q_INVOKABLE void getFavouriteUnlimitList();
+  Q_INVOKABLE void getIPStatusReq();
   void dealProxyServerInfo(QJsonObject& answer, const QString& tag);
   void dealProxyServerUnlimitInfo(QJsonObject& answer);
   void dealAreaList(QJsonObject& answer);
@@ -440,6 +446,9 @@ class Controller : public QObject {
   LineLists lists;
 
   // ---- static IPs (answers.cpp) ----
+  Q_INVOKABLE void getISPUserInfo(const QString& tag = QString());
+  Q_INVOKABLE void getISPOrderList(const QString& type = QString());
+  Q_INVOKABLE void getDCTodayList(const QString& type = QString());
   void dealGetISPOrderList(QJsonObject& answer, const QString& tag);
   void dealGetDCTodayList(QJsonObject& answer, const QString& tag);
   void dealGetISPRegion(QJsonObject& answer, const QString& tag);
@@ -518,6 +527,10 @@ class Controller : public QObject {
   void reportAnswer(const char* handler, const QJsonObject& answer, int successCode,
                     void (Controller::*signal)(bool, const QString&));
   void reportPrice(const QString& kind, const QJsonObject& answer);
+  // A form whose first field is the signed-in user name, enciphered or as it is.
+  QHttpMultiPart* userNameForm(bool enciphered);
+  // A form whose one field is the account's uid in decimal.
+  QHttpMultiPart* uidForm();
   // Saves a list under the signed-in user's name and the suffix; refused for a name that could
   // leave the per-user folder.
   bool saveUserList(const QList<QObject*>& list, const QString& suffix);

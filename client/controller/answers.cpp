@@ -224,12 +224,78 @@ void Controller::getPublishMsgApiReq() {
 }
 
 void Controller::getTodayList(const QString& type) {
-  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  addFormData(form, QStringLiteral("username"),
-              files.payloadCipher.encrypt(UserInfo::getInstance()->userName).toUtf8());
+  QHttpMultiPart* form = userNameForm(true);
   addFormData(form, QStringLiteral("type"), type.toUtf8());
   httpRequestFormdateWithTimeout(addresses.webDomain + addresses.todayListRoute, form, type, true,
                                  30);
+}
+
+// ---- the list turn's requests ----
+QHttpMultiPart* Controller::userNameForm(bool enciphered) {
+  const QString name = UserInfo::getInstance()->userName;
+  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  addFormData(form, QStringLiteral("username"),
+              (enciphered ? files.payloadCipher.encrypt(name) : name).toUtf8());
+  return form;
+}
+
+QHttpMultiPart* Controller::uidForm() {
+  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  addFormData(form, QStringLiteral("uid"), QByteArray::number(UserInfo::getInstance()->uid));
+  return form;
+}
+
+void Controller::getUnlimitTodayList(const QString& type) {
+  QHttpMultiPart* form = userNameForm(true);
+  addFormData(form, QStringLiteral("plantype"), "unlimit");
+  addFormData(form, QStringLiteral("type"), type.toUtf8());
+  httpRequestFormdateWithTimeout(addresses.webDomain + addresses.todayListRoute, form,
+                                 QStringLiteral("unlimit"), true, 30);
+}
+
+void Controller::getFavouriteList() {
+  httpRequestFormdate(addresses.webDomain + addresses.favouriteInfoRoute, userNameForm(true),
+                      QString(), true);
+}
+
+void Controller::getFavouriteUnlimitList() {
+  QHttpMultiPart* form = userNameForm(true);
+  addFormData(form, QStringLiteral("plantype"), "unlimit");
+  httpRequestFormdate(addresses.webDomain + addresses.favouriteInfoRoute, form,
+                      QStringLiteral("unlimit"), true);
+}
+
+void Controller::getIPStatusReq() {
+  QStringList sns;
+  for (QObject* object : lists.proxyServerInfoList)
+    if (const auto* line = qobject_cast<const ProxyServerInfo*>(object)) sns << line->getSn();
+  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  addFormData(form, QStringLiteral("iplist"), sns.join(QLatin1Char(',')).toUtf8());
+  addFormData(form, QStringLiteral("plantype"), "s5");
+  httpRequestFormdate(addresses.webDomain + addresses.refreshIpStatusRoute, form, QString(), true);
+}
+
+void Controller::getUserExpTime() {
+  httpRequestFormdate(addresses.webDomain + addresses.limitInfoRoute, userNameForm(false),
+                      QString(), true);
+}
+
+void Controller::getUserToken() {
+  QHttpMultiPart* form = userNameForm(false);
+  addFormData(form, QStringLiteral("password"), UserInfo::getInstance()->password.toUtf8());
+  httpRequestFormdate(addresses.webDomain + addresses.loginRoute, form, QString(), true);
+}
+
+void Controller::getISPUserInfo(const QString& tag) {
+  httpRequestFormdate(addresses.webDomain + addresses.staticIpInfoRoute, uidForm(), tag, true);
+}
+
+void Controller::getISPOrderList(const QString& type) {
+  httpRequestFormdate(addresses.webDomain + addresses.staticTodayListRoute, uidForm(), type, true);
+}
+
+void Controller::getDCTodayList(const QString& type) {
+  httpRequestFormdate(addresses.webDomain + addresses.ucloudTodayListRoute, uidForm(), type, true);
 }
 
 // ---- bind bookkeeping and list files ----

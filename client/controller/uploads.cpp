@@ -14,9 +14,7 @@ QByteArray decimal(int value) { return QByteArray::number(value); }
 }  // namespace
 
 void Controller::uploadClientLog(const QString& level, const QString& desc) {
-  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  addFormData(form, QStringLiteral("username"),
-              files.payloadCipher.encrypt(UserInfo::getInstance()->userName).toUtf8());
+  QHttpMultiPart* form = userNameForm(true);
   addFormData(form, QStringLiteral("level"), level.toUtf8());
   addFormData(form, QStringLiteral("desc"), desc.toUtf8());
   httpRequestFormdate(addresses.webDomain + addresses.clientLogUploadRoute, form, QString(), true);
@@ -31,9 +29,7 @@ void Controller::uploadTarnwickException(const QString& ip) {
       break;
     }
   }
-  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  addFormData(form, QStringLiteral("username"),
-              files.payloadCipher.encrypt(UserInfo::getInstance()->userName).toUtf8());
+  QHttpMultiPart* form = userNameForm(true);
   addFormData(form, QStringLiteral("ip"), ip.toUtf8());
   addFormData(form, QStringLiteral("session_id"), sessionId.toUtf8());
   httpRequestFormdate(addresses.webDomain + addresses.exceptionRoute, form, QString(), false);
@@ -42,9 +38,7 @@ void Controller::uploadTarnwickException(const QString& ip) {
 void Controller::uploadErrorLog(const QString& ip, const QString& authsession, int bindport,
                                 const QString& message, const QString& sessionid, int returncode,
                                 int authdate, int bindtype, const QString& checkip) {
-  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  addFormData(form, QStringLiteral("username"),
-              files.payloadCipher.encrypt(UserInfo::getInstance()->userName).toUtf8());
+  QHttpMultiPart* form = userNameForm(true);
   addFormData(form, QStringLiteral("ip"), files.payloadCipher.encrypt(ip).toUtf8());
   addFormData(form, QStringLiteral("authsession"),
               files.payloadCipher.encrypt(authsession).toUtf8());

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -105,6 +106,7 @@ class DispatchTest : public QObject {
   void statusAnswers();
   void twoStatusAnswersRunTwice();
   void secretsStayOutOfTheLog();
+  void listTurnRequestsPostTheirFields();
 };
 
 void DispatchTest::init() {
@@ -265,6 +267,13 @@ void DispatchTest::countedRowsReleaseOnceAfterTheHandler_data() {
   QTest::newRow("allow-list array")
       << "shop:/user/get_white_list|" << QByteArray("[1]") << "getWhiteIPListStatus"
       << "getWhiteIPListStatus(false, get WhiteIPList timeout,Please try again.)";
+  QTest::newRow("bind empty object")
+      << "engine:/api/set_port_session|50000:1:1.2.3.4" << QByteArray("{}")
+      << "setPortSessionStatus"
+      << "setPortSessionStatus(false, Binding 1.2.3.4:50000 timeout, please try again.)";
+  QTest::newRow("change array") << "engine:/api/change_port_session|50000:0:1.2.3.4"
+                                << QByteArray("[{}]") << "changeIpSession"
+                                << "changeIpSession(false, )";
   QTest::newRow("static bind not JSON")
       << "engine:/api/set_port_ISP|50000:1.2.3.4:us:0" << QByteArray("%%%")
       << "setPortSessionStatus"
@@ -519,6 +528,64 @@ void DispatchTest::secretsStayOutOfTheLog() {
   user->password.clear();
   user->token.clear();
   user->sessionId.clear();
+}
+
+void DispatchTest::listTurnRequestsPostTheirFields() {
+  Controller* c = Controller::getInstance();
+  FakeEngine service(QHostAddress(QStringLiteral("127.0.9.9")));
+  QVERIFY(service.listening());
+  const QString webDomain = c->addresses.webDomain;
+  c->addresses.webDomain = service.base();
+  UserInfo::getInstance()->uid = 42;
+  auto* line = new ProxyServerInfo();
+  line->setSn(QStringLiteral("sn-1"));
+  c->lists.proxyServerInfoList << line;
+  struct Case {
+    std::function<void()> send;
+    QByteArray path;
+    QList<QByteArray> fields;  // name=value, "~" for an enciphered user name
+  };
+  const QList<Case> cases{
+      {[c] { c->getTodayList("0"); }, "/api/todayList/getInfo", {"username=~", "type=0"}},
+      {[c] { c->getUnlimitTodayList("0"); },
+       "/api/todayList/getInfo",
+       {"username=~", "plantype=unlimit", "type=0"}},
+      {[c] { c->getFavouriteList(); }, "/api/todayList/getFavouriteInfo", {"username=~"}},
+      {[c] { c->getFavouriteUnlimitList(); },
+       "/api/todayList/getFavouriteInfo",
+       {"username=~", "plantype=unlimit"}},
+      {[c] { c->getIPStatusReq(); }, "/refreshIPStatus", {"iplist=sn-1", "plantype=s5"}},
+      {[c] { c->getUserExpTime(); }, "/api/limitInfo", {"username=alice"}},
+      {[c] { c->getISPUserInfo(); }, "/api/get_static_ip_info", {"uid=42"}},
+      {[c] { c->getISPOrderList(); }, "/api/get_static_todaylist", {"uid=42"}},
+      {[c] { c->getDCTodayList(); }, "/api/get_ucloud_todaylist", {"uid=42"}},
+  };
+  // Answered, so that the network manager's six connections per host do not hold the rest back.
+  for (const Case& each : cases) service.answer(each.path, R"({"code":9})");
+  for (const Case& each : cases) each.send();
+  QTRY_COMPARE(service.requests.size(), cases.size());
+  for (const Case& each : cases) {
+    bool found = false;
+    for (const FakeEngine::Request& request : service.requests) {
+      if (request.path != each.path) continue;
+      bool all = true;
+      for (const QByteArray& field : each.fields) {
+        const QByteArray name = field.left(field.indexOf('='));
+        const QByteArray value = field.mid(field.indexOf('=') + 1);
+        const QByteArray sent = FakeEngine::field(request, name);
+        all = all && (value == "~" ? c->files.payloadCipher.decrypt(QString::fromLatin1(sent)) ==
+                                         QStringLiteral("alice")
+                                   : sent == value);
+      }
+      // No field beyond the case's and "lang".
+      all = all && request.body.count("form-data; name=") == each.fields.size() + 1;
+      found = found || all;
+    }
+    QVERIFY2(found, each.path.constData());
+  }
+  c->lists.proxyServerInfoList.clear();
+  delete line;
+  c->addresses.webDomain = webDomain;
 }
 
 ORV_QTEST_MAIN(DispatchTest)

@@ -2,9 +2,9 @@
 // dispatcher against a fake engine on a loopback address: a bind answered enciphered, a refused
 // bind answered plain, freeing answers, and a request the engine never answers.
 #include <QHttpMultiPart>
-#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 
 #include "FakeEngine.h"
 #include "PortInfo.h"
@@ -316,7 +316,8 @@ void RequestsTest::sendersSayWhetherTheyPosted() {
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   c->addFormData(form, QStringLiteral("username"), "alice");
   QVERIFY(c->addFormFile(form, QStringLiteral("file"), picture));
-  QVERIFY(!c->addFormFile(form, QStringLiteral("file"), dir.filePath(QStringLiteral("absent.png"))));
+  QVERIFY(
+      !c->addFormFile(form, QStringLiteral("file"), dir.filePath(QStringLiteral("absent.png"))));
   QVERIFY(c->httpRequestFormdate(url, form, QStringLiteral("t"), true));
   // The same key in the same second is refused; the guard off, it goes.
   const bool second = c->httpRequestFormdate(url, new QHttpMultiPart(QHttpMultiPart::FormDataType),
