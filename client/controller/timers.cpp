@@ -42,29 +42,18 @@ void Controller::doTodayListTurn() {
     return;
   }
   qDebug() << "currentPage" << identity.currentPage;
-  const auto postUid = [this, user](const QString& route) {
-    auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    addFormData(form, QStringLiteral("uid"), QByteArray::number(user->uid));
-    httpRequestFormdate(addresses.webDomain + route, form, QString(), true);
-  };
   for (ListTurnStep step : steps) {
     switch (step) {
-      case ListTurnStep::staticTodayList:
-        postUid(addresses.staticTodayListRoute);
-        break;
-      case ListTurnStep::ucloudTodayList:
-        postUid(addresses.ucloudTodayListRoute);
-        break;
-      case ListTurnStep::todayList:
-        getTodayList(QStringLiteral("0"));
-        break;
-      case ListTurnStep::userToken:
-        getUserTokenSync();
-        break;
-      default:
-        // The lists' and the account's own requests join the turn with their features.
-        qDebug() << "list turn step" << int(step) << "has no request in this client yet";
-        break;
+      case ListTurnStep::favouriteList: getFavouriteList(); break;
+      case ListTurnStep::todayList: getTodayList(QStringLiteral("0")); break;
+      case ListTurnStep::ipStatus: getIPStatusReq(); break;
+      case ListTurnStep::unlimitTodayList: getUnlimitTodayList(QStringLiteral("0")); break;
+      case ListTurnStep::favouriteUnlimitList: getFavouriteUnlimitList(); break;
+      case ListTurnStep::userExpTime: getUserExpTime(); break;
+      case ListTurnStep::staticTodayList: getISPOrderList(QString()); break;
+      case ListTurnStep::ispUserInfo: getISPUserInfo(QString()); break;
+      case ListTurnStep::ucloudTodayList: getDCTodayList(QString()); break;
+      case ListTurnStep::userToken: getUserToken(); break;
     }
   }
 }

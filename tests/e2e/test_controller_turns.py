@@ -8,18 +8,30 @@ from client_support import Harness
 
 CASES = [
     # page, waitSetPortChan, token age (None: no token), routes at the API host in order
-    ("isp", 0, 10, ["/api/get_static_todaylist"]),
+    ("socks5", 0, 10, ["/api/todayList/getFavouriteInfo", "/api/todayList/getInfo", "/refreshIPStatus"]),
+    ("unlimit", 0, 3571, ["/api/todayList/getInfo", "/api/todayList/getFavouriteInfo", "/api/limitInfo",
+                          "/api/socks/login"]),
+    ("isp", 0, 10, ["/api/get_static_todaylist", "/api/get_static_ip_info"]),
     ("dc", 0, 3570, ["/api/get_ucloud_todaylist"]),
-    ("dc", 0, 3571, ["/api/get_ucloud_todaylist", "/api/SetToken"]),
+    ("dc", 0, 3571, ["/api/get_ucloud_todaylist", "/api/socks/login"]),
     ("price", 0, -5000, []),  # a token time in the future is not expired
-    ("setting", 0, None, ["/api/SetToken"]),
-    ("socks5", 0, 10, ["/api/todayList/getInfo"]),
+    ("setting", 0, None, ["/api/socks/login"]),
     ("isp", 1, None, []),  # a counted request waits: nothing, the token included
 ]
 
 
 def api_paths(service, since):
     return [r.path for r in service.records("api", since=since)]
+
+
+def sent_paths(log, service):
+    """The API host's routes in the order the client's log shows them posted."""
+    base = f"https://{service.hosts['api']}"
+    paths = []
+    for line in log.splitlines():
+        if " post_data:" in line and base in line:
+            paths.append(line.split(base, 1)[1].split(" ", 1)[0].rstrip(","))
+    return paths
 
 
 def last_seq(service):
@@ -43,11 +55,14 @@ def test_list_turn(home, fake_service, page, waiting, age, routes):
             client.set(user="token", value="tok")
             client.set(user="tokenUTC", value=int(time.time()) + shift - age)
         since = last_seq(fake_service)
+        logged = len(client.stderr)
         client.run("call", function="doTodayListTurn", args=[])
         client.wait(1500)
-        assert api_paths(fake_service, since) == routes
+        # The posts go out in the turn's order; on their own connections they may arrive in any.
+        assert sorted(api_paths(fake_service, since)) == sorted(routes)
+        assert sent_paths(client.stderr[logged:], fake_service) == routes
         for record in fake_service.records("api", since=since):
-            if record.path.endswith("todaylist"):
+            if record.path in ("/api/get_static_todaylist", "/api/get_ucloud_todaylist"):
                 assert record.field("uid") == "77"
     finally:
         client.stop()
