@@ -9,11 +9,12 @@ from client_support import Harness
 CASES = [
     # page, waitSetPortChan, token age (None: no token), routes at the API host in order
     ("socks5", 0, 10, ["/api/todayList/getFavouriteInfo", "/api/todayList/getInfo", "/refreshIPStatus"]),
-    ("unlimit", 0, 3571, ["/api/todayList/getInfo", "/api/todayList/getFavouriteInfo", "/api/limitInfo",
+    ("unlimit", 0, 3600, ["/api/todayList/getInfo", "/api/todayList/getFavouriteInfo", "/api/limitInfo",
                           "/api/socks/login"]),
     ("isp", 0, 10, ["/api/get_static_todaylist", "/api/get_static_ip_info"]),
-    ("dc", 0, 3570, ["/api/get_ucloud_todaylist"]),
-    ("dc", 0, 3571, ["/api/get_ucloud_todaylist", "/api/socks/login"]),
+    # The edge itself (3570 kept, 3571 renewed) is the token rule's table; a second may pass here.
+    ("dc", 0, 3560, ["/api/get_ucloud_todaylist"]),
+    ("dc", 0, 3580, ["/api/get_ucloud_todaylist", "/api/socks/login"]),
     ("price", 0, -5000, []),  # a token time in the future is not expired
     ("setting", 0, None, ["/api/socks/login"]),
     ("isp", 1, None, []),  # a counted request waits: nothing, the token included
@@ -57,7 +58,10 @@ def test_list_turn(home, fake_service, page, waiting, age, routes):
         since = last_seq(fake_service)
         logged = len(client.stderr)
         client.run("call", function="doTodayListTurn", args=[])
-        client.wait(1500)
+        end = time.monotonic() + 20
+        while len(api_paths(fake_service, since)) < len(routes) and time.monotonic() < end:
+            client.wait(200)
+        client.wait(500)
         # The posts go out in the turn's order; on their own connections they may arrive in any.
         assert sorted(api_paths(fake_service, since)) == sorted(routes)
         assert sent_paths(client.stderr[logged:], fake_service) == routes
@@ -78,7 +82,9 @@ def test_area_turn(home, fake_service):
         assert fake_service.records(since=since) == []
         client.set(member="waitSetPortChan", value=0)
         client.run("call", function="doAreaListTurn", args=[])
-        client.wait(1500)
+        end = time.monotonic() + 20
+        while len(fake_service.records(since=since)) < 2 and time.monotonic() < end:
+            client.wait(200)
         seen = [(r.role, r.path) for r in fake_service.records(since=since)]
         assert seen == [("resource", "/api/get_area_list"), ("api", "/api/JuheMsg")]
         area = fake_service.records("resource", "/api/get_area_list", since=since)[0]
