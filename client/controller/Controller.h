@@ -43,6 +43,8 @@ class QUdpSocket;
 class QUrl;
 class QUrlQuery;
 class ProxyServerInfo;
+class PortInfo;
+enum class ListKind;
 
 // The plan kinds that ports, lines and list files record, compared exactly as written.
 namespace PlanKind {
@@ -142,16 +144,19 @@ class Controller : public QObject {
  public:
   Requests requests;
 
-  // ---- engine process, start-up probe and reports (engine.cpp) ----
+  // ---- engine process, start-up probe and reports (engine.cpp, userfiles.cpp) ----
   Q_INVOKABLE void init();
   Q_INVOKABLE bool startProxy();
   Q_INVOKABLE void stopProxy();
+  Q_INVOKABLE void setIsStart(bool value) { engine.isStart = value; }
   // Empties what belongs to a running engine: timers, lists, port bindings (teardown.cpp).
   void clearProxyState();
   // Lets go of the line lists that an engine start reloads and an engine stop empties.
   void emptyEngineLists();
   // Every port free, referring to no line.
   void resetPortTable();
+  // The status route's failure path: the probe goes on while the engine may still be starting.
+  void dealServerStatusFailure();
   // Ends a leftover of the named program beside the client; 0 when one was ended.
   Q_INVOKABLE int killProcess(const QString& exeName);
   Q_INVOKABLE void emitUiFinished();
@@ -163,6 +168,8 @@ class Controller : public QObject {
   void dealLocalBindPort(const QJsonObject& report);
  signals:
   void sendServerStatus(bool status, const QString& message);
+  void sendLocalPort(const QString& port);
+  void proxyClientMessage(bool status, const QString& msg);
   void s5ApiBindMsgStatus(const QString& title, const QString& message);
   void uiFinished();
  private slots:
@@ -175,9 +182,14 @@ class Controller : public QObject {
  public:
   EngineState engine;
 
-  // ---- controller timers (construction.cpp, pages.cpp) ----
+  // ---- controller timers and their turns (timers.cpp, pages.cpp) ----
   Q_INVOKABLE void startTimer();
   Q_INVOKABLE void stopTimer();
+  // The turns of the list timer and of the area timer.
+  void doTodayListTurn();
+  void doAreaListTurn();
+  // Seconds since 1970 as the turns and the housekeeping see them.
+  qint64 nowSecs() const;
   Timers timers;
 
   // ---- engine binding calls and their answers (binding.cpp, change.cpp) ----
@@ -230,11 +242,16 @@ class Controller : public QObject {
   // ---- local port table, freeing, range and housekeeping (ports.cpp) ----
   Q_INVOKABLE void freeOneProxyPort(int port);
   Q_INVOKABLE void freeProxyPort();
-  Q_INVOKABLE void resetPort();
+  Q_INVOKABLE void resetPort(const QString& startPort, const QString& portNum);
   Q_INVOKABLE QString setPortNumStr(const QString& start, const QString& count);
-  Q_INVOKABLE void makePortForwordList();
+  Q_INVOKABLE QList<QObject*> makePortForwordList();
   Q_INVOKABLE QList<QObject*> getPortInfoList() const { return ports.portInfoList; }
   Q_INVOKABLE QList<QObject*> getPortInfoList2() const { return ports.portInfoList2; }
+  Q_INVOKABLE QList<QObject*> getPortForwordListV2() const { return ports.portInfoList2; }
+  Q_INVOKABLE QString getPortForwordList() const;
+  Q_INVOKABLE int getPortNum() const { return ports.portNum; }
+  Q_INVOKABLE int getStartPort() const { return ports.startPort; }
+  Q_INVOKABLE void setPortNum(int value) { ports.portNum = value; }
   Q_INVOKABLE QString getPortRange();
   // Rebuilds the table of [startPort, startPort + portNum), every port free and usable.
   Q_INVOKABLE void createPortInfoList();
@@ -255,13 +272,23 @@ class Controller : public QObject {
  public:
   PortTable ports;
 
-  // ---- settings file and first-run flags (settings.cpp) ----
+  // ---- settings file, password store and first-run flags (settings.cpp) ----
   Q_INVOKABLE bool readConfigFromFile();
   Q_INVOKABLE void saveConfigToFile();
   Q_INVOKABLE bool getFirstRun(const QString& pageName);
   Q_INVOKABLE void setFirstRun(const QString& pageName);
   Q_INVOKABLE bool isFirstRunVer() const { return identity.isFirstRun; }
+  Q_INVOKABLE bool isGuideDone();
+  Q_INVOKABLE int getCheckSwitch() const { return account.checkSwitch; }
+  Q_INVOKABLE void setCheckSwitch(int value) { account.checkSwitch = value; }
   Q_INVOKABLE QString getDefaultCheckUrl() const { return account.defaultCheckUrl; }
+  Q_INVOKABLE void setDefaultCheckUrl(const QString& value) { account.defaultCheckUrl = value; }
+  // The saving forms of the two check settings (the check-address bar of the line page).
+  Q_INVOKABLE void checkSwitchChange(bool status);
+  Q_INVOKABLE void checkUrlChange(const QString& url);
+  // Size in bytes of a file named by a path or a file URL; 0 when there is no such file.
+  Q_INVOKABLE int getFileSize(const QString& path);
+  QString settingsFilePath() const;
   AccountSettings account;
 
   // ---- account: sign-in, token, page addresses, figures, update check (account.cpp, answers.cpp)
@@ -563,6 +590,12 @@ class Controller : public QObject {
   static Controller* s_instance;
   explicit Controller(QObject* parent = nullptr);
   void initTimer();
+  void connectEngineProcess();
+  PortInfo* newPortEntry(int port);
+  // Drops the table's entries from position from on, and the view's references to them.
+  void dropPortEntries(int from);
+  // Empties the view, releasing the records it made and never the table's.
+  void releaseViewRecords();
   enum class BindVariant { socks5, socks5Checked, resid, unlimited };
   struct BindRequest;
   // The one procedure of the four line binds: port choice, stamp, count, form, post.

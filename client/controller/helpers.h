@@ -18,3 +18,8 @@ int firstFreeTcpPort(int low, int high);
 
 // The per-user application-configuration folder, where "settings.ini" lives.
 QString appConfigFolder();
+
+// The engine's API port (from 200) and program port (from 300), both below 1000 before the
+// raise, never the same port; 0 when none is free.
+struct EnginePorts;
+EnginePorts chooseEnginePorts();

@@ -25,6 +25,7 @@ void Controller::clearProxyState() {
   timers.timer4ServicStatue->stop();
   timers.timer4TodayList->stop();
   engine.isStart = false;
+  engine.awaitingFirstStatus = false;
   emptyEngineLists();
   releaseAll(messages.publishMsgList);
   // The lines are released once no list and no port holds them, and deleted only when control
@@ -73,8 +74,11 @@ Controller::~Controller() {
     delete *timer;
     *timer = nullptr;
   }
+  // The view's own records first: it only refers to the table's.
+  for (QObject* record : qAsConst(ports.portInfoList2))
+    if (!ports.portInfoList.contains(record)) delete record;
+  ports.portInfoList2.clear();
   for (QList<QObject*>* list : {&ports.portInfoList,
-                                &ports.portInfoList2,
                                 &programProxy.processInfoList,
                                 &allowList.whiteIpList,
                                 &messages.publishMsgList,

@@ -31,6 +31,10 @@ class LineList {
   const_iterator end() const { return lines_.cend(); }
 
   void append(const LinePtr& line) { lines_.append(line); }
+  LineList& operator<<(const LinePtr& line) {
+    lines_.append(line);
+    return *this;
+  }
   void prepend(const LinePtr& line) { lines_.prepend(line); }
   void insert(int index, const LinePtr& line) { lines_.insert(index, line); }
   void removeAt(int index) { lines_.removeAt(index); }
