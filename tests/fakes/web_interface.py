@@ -26,18 +26,35 @@ def body(obj) -> str:
     return json.dumps(obj)
 
 
+def today_count(today: list[dict]) -> Reply:
+    """The today-list count as the engine reads it."""
+    return Reply(200, body({"code": 1, "msg": "", "ret_data": len(today)}))
+
+
+def today_page(today: list[dict], request) -> Reply:
+    """One page of the today list, by the form's `offset` (from 1)."""
+    page = int(request.form()["offset"])
+    entries = today[(page - 1) * PAGE_SIZE:page * PAGE_SIZE]
+    return Reply(200, body({"code": 1, "msg": "", "ret_data": entries}))
+
+
+def engine_defaults() -> dict[str, Reply]:
+    """The answers the engine's calls get unless a test scripts others."""
+    return {
+        LINE_LIST: Reply(200, body({"code": 0, "msg": "", "data": []})),
+        UNLIMIT_LIST: Reply(200, body({"code": 0, "msg": "", "data": []})),
+        RECORD_UPLOAD: Reply(200, body({"code": 1, "msg": "ok"})),
+        REGION_LIST: Reply(200, body({"code": 1, "data": []})),
+    }
+
+
 class FakeWebInterface(WebServer):
     def __init__(self, host, cert=None, port=0):
         super().__init__(host, cert, port)
         self._lock = threading.Lock()
         self._queued: dict[str, list[Reply]] = {}
         self.today: list[dict] = []
-        self.default: dict[str, Reply] = {
-            LINE_LIST: Reply(200, body({"code": 0, "msg": "", "data": []})),
-            UNLIMIT_LIST: Reply(200, body({"code": 0, "msg": "", "data": []})),
-            RECORD_UPLOAD: Reply(200, body({"code": 1, "msg": "ok"})),
-            REGION_LIST: Reply(200, body({"code": 1, "data": []})),
-        }
+        self.default: dict[str, Reply] = engine_defaults()
         for path in (LINE_LIST, UNLIMIT_LIST, RECORD_UPLOAD, REGION_LIST):
             self.route("POST" if path != REGION_LIST else "GET", path, self._scripted(path))
         self.route("POST", TODAY_COUNT, self._scripted(TODAY_COUNT, self._count))
@@ -66,9 +83,7 @@ class FakeWebInterface(WebServer):
         return handle
 
     def _count(self, request):
-        return Reply(200, body({"code": 1, "msg": "", "ret_data": len(self.today)}))
+        return today_count(self.today)
 
     def _page(self, request):
-        page = int(request.form()["offset"])
-        entries = self.today[(page - 1) * PAGE_SIZE:page * PAGE_SIZE]
-        return Reply(200, body({"code": 1, "msg": "", "ret_data": entries}))
+        return today_page(self.today, request)

@@ -1,0 +1,126 @@
+"""The fake service as a program, as the Qt Test programs and the local demo use it: its one JSON
+line, the settings file it writes, scripts and records through its control address."""
+import http.client
+import json
+import ssl
+import subprocess
+import sys
+import threading
+import time
+import uuid
+
+import pytest
+
+from conftest import SOURCE_DIR
+from fakes.text_cipher import md_encode
+
+PROGRAM = SOURCE_DIR / "tests" / "fakes" / "service.py"
+
+
+class Program:
+    def __init__(self, tmp_path, *args):
+        self.proc = subprocess.Popen([sys.executable, str(PROGRAM), "--dir", str(tmp_path / "svc"), *args],
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+        self.banner = json.loads(self.proc.stdout.readline())
+        self.settings = json.loads(open(self.banner["service_json"]).read())
+        self.tls = ssl.create_default_context(cafile=self.banner["ca_file"])
+
+    def control(self, method, path, body=None):
+        host, port = self.banner["control"].removeprefix("http://").split(":")
+        conn = http.client.HTTPConnection(host, int(port), timeout=10)
+        conn.request(method, path, json.dumps(body) if body is not None else None)
+        r = conn.getresponse()
+        return r.status, json.loads(r.read())
+
+    def request(self, role, method, path, fields=None, headers=(), timeout=10):
+        host, port = self.banner["hosts"][role].split(":")
+        conn = http.client.HTTPSConnection(host, int(port), timeout=timeout, context=self.tls)
+        conn.putrequest(method, path, skip_accept_encoding=True)
+        body = b""
+        if fields is not None:
+            boundary = uuid.uuid4().hex
+            for name, value in fields:
+                body += f'--{boundary}\r\nContent-Disposition: form-data; name="{name}"\r\n\r\n{value}\r\n'.encode()
+            body += f"--{boundary}--\r\n".encode()
+            conn.putheader("Content-Type", f"multipart/form-data; boundary={boundary}")
+        for name, value in headers:
+            conn.putheader(name, value)
+        conn.putheader("Content-Length", str(len(body)))
+        conn.endheaders(body)
+        r = conn.getresponse()
+        return r.status, dict(r.getheaders()), r.read()
+
+    def stop(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait(10)
+
+
+@pytest.fixture
+def program(tmp_path):
+    made = []
+
+    def start(*args):
+        made.append(Program(tmp_path, *args))
+        return made[-1]
+
+    yield start
+    for p in made:
+        p.stop()
+
+
+def test_settings_scripts_records_and_the_cipher_helper(program):
+    p = program()
+    hosts, settings = p.banner["hosts"], p.settings
+    assert sorted(hosts) == ["api", "echo", "resource", "shop"]
+    assert len({h.split(":")[0] for h in hosts.values()}) == 4  # each role on its own address
+    assert (settings["api_host"], settings["resource_host"], settings["shop_host"]) == \
+        (hosts["api"], hosts["resource"], hosts["shop"])
+    assert settings["ca_file"] == p.banner["ca_file"] and settings["public_ip_url"] == p.banner["public_ip_url"]
+    assert settings["main_key"] == json.loads((SOURCE_DIR / "service.json").read_text())["main_key"]
+
+    assert p.control("POST", "/push", {"role": "shop", "path": "/user/get_white_list", "replies": [
+        {"status": 201, "json": {"code": 7}, "headers": {"X-Fake": "1"}}, {"body": "plain"}]}) == (200, {"ok": True})
+    first = p.request("shop", "POST", "/user/get_white_list", [("b", "2"), ("a", "1")],
+                      headers=[("Zeta", "z"), ("alpha", " spaced ")])
+    assert (first[0], json.loads(first[2]), first[1]["X-Fake"]) == (201, {"code": 7}, "1")
+    assert p.request("shop", "POST", "/user/get_white_list")[2] == b"plain"
+    default = json.loads(p.request("shop", "POST", "/user/get_white_list")[2])
+    assert (default["code"], default["ret_data"]) == (1, [])
+    assert json.loads(p.request("api", "POST", "/api/socks/config")[2])["code"] == 0
+    assert p.request("api", "POST", "/no/such/route")[0] == 404
+
+    status, records = p.control("GET", "/records?role=shop&path=/user/get_white_list")
+    assert [r["seq"] for r in records] == [1, 2, 3]
+    lines = records[0]["header_lines"]
+    assert lines.index("Zeta: z") < lines.index("alpha:  spaced ")  # order and case as sent
+    assert [(part["name"], part["value"]) for part in records[0]["parts"]] == [("b", "2"), ("a", "1")]
+    assert records[1]["parts"] is None
+    assert p.control("GET", "/records?since=3")[1][0]["path"] == "/api/socks/config"
+    assert p.control("POST", "/decipher", {"text": md_encode("in clear", settings["main_key"])})[1] == \
+        {"plain": "in clear"}
+    assert p.control("POST", "/push", {"role": "api", "path": "/x", "replies": [{"cut": "sideways"}]})[0] == 400
+
+
+def test_seed_file_held_answers_and_stop(program, tmp_path):
+    seed = tmp_path / "seed.json"
+    seed.write_text(json.dumps({
+        "account": {"token": "seeded-token"}, "public_ip": "203.0.113.77",
+        "defaults": [{"role": "api", "path": "/api/limitInfo", "reply": {"json": {"code": 0, "ret_data": {"e": 1}}}}],
+        "queue": [{"role": "api", "path": "/api/userflow", "replies": [{"hold": True, "json": {"code": 1}}]}]}))
+    p = program("--seed", str(seed))
+    assert json.loads(p.request("api", "POST", "/api/SetToken")[2])["ret_data"]["token"] == "seeded-token"
+    assert p.request("echo", "GET", "/ip")[2] == b"203.0.113.77"
+    assert json.loads(p.request("api", "POST", "/api/limitInfo")[2]) == {"code": 0, "ret_data": {"e": 1}}
+
+    held = {}
+    t = threading.Thread(target=lambda: held.update(answer=p.request("api", "POST", "/api/userflow")))
+    t.start()
+    time.sleep(0.5)
+    assert "answer" not in held
+    p.control("POST", "/release")
+    t.join(10)
+    assert json.loads(held["answer"][2]) == {"code": 1}
+
+    assert p.control("POST", "/stop") == (200, {"ok": True})
+    assert p.proc.wait(10) == 0
