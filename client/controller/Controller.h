@@ -13,6 +13,7 @@
 #include <initializer_list>
 #include <vector>
 
+#include "controller/logic/listfiles.h"
 #include "controller/state/AccountSettings.h"
 #include "controller/state/AllowList.h"
 #include "controller/state/EngineState.h"
@@ -136,6 +137,10 @@ class Controller : public QObject {
   Q_INVOKABLE void stopProxy();
   // Empties what belongs to a running engine: timers, lists, port bindings (teardown.cpp).
   void clearProxyState();
+  // Lets go of the line lists that an engine start reloads and an engine stop empties.
+  void emptyEngineLists();
+  // Every port free, referring to no line.
+  void resetPortTable();
   // Ends a leftover of the named program beside the client; 0 when one was ended.
   Q_INVOKABLE int killProcess(const QString& exeName);
   Q_INVOKABLE void emitUiFinished();
@@ -218,7 +223,7 @@ class Controller : public QObject {
   Q_INVOKABLE QString getPortRange();
   // Rebuilds the table of [startPort, startPort + portNum), every port free and usable.
   Q_INVOKABLE void createPortInfoList();
-  void doPortStatus(QList<QObject*>& lines, const QJsonObject& status, const QString& listName);
+  void doPortStatus(LineList& lines, const QJsonObject& status, const QString& listName);
   void doLocalEvent();
   void detectOtherProcPort();
   QStringList checkAvailableTcpPort(quint16 start, quint16 end);
@@ -289,8 +294,68 @@ class Controller : public QObject {
   ProgramProxy programProxy;
 
   // ---- proxy lines, areas and checks ----
-  // The ASN table beside the program, one "code,name" entry a line (account.cpp).
+  // The per-user list files (userfiles.cpp). The writer works on its own copy of the list.
+  Q_INVOKABLE bool saveJsonFile(QList<QObject*> fname, QString savefname, bool checkUnlimit = false,
+                                bool isHistory = false);
+  Q_INVOKABLE bool saveTodayList();
+  Q_INVOKABLE bool saveTodayUnlimitList();
+  Q_INVOKABLE bool saveTodayResidList();
+  Q_INVOKABLE bool saveFavouriteList();
+  Q_INVOKABLE bool saveFavouriteUnlimitList();
+  Q_INVOKABLE bool saveFavouriteResidList();
+  Q_INVOKABLE bool saveCheckProxyList();
+  // The static-IP today lists' files, which their handlers write.
+  bool saveTodayISPList();
+  bool saveTodayDCList();
+  // Readers of one file each inside cacheFilePath; true when the file could be opened.
+  Q_INVOKABLE bool readTodayListInfo(const QString& fileName);
+  Q_INVOKABLE bool readTodayUnlimitListInfo(const QString& fileName);
+  Q_INVOKABLE bool readTodayResidListInfo(const QString& fileName);
+  Q_INVOKABLE bool readFavouriteListInfo(const QString& fileName);
+  Q_INVOKABLE bool readFavouriteUnlimitListInfo(const QString& fileName);
+  Q_INVOKABLE bool readFavouriteResidListInfo(const QString& fileName);
+  Q_INVOKABLE bool readCheckProxyListInfo(const QString& fileName);
+  Q_INVOKABLE bool readISPListInfo(const QString& fileName);
+  Q_INVOKABLE bool readDCListInfo(const QString& fileName);
+  // Empties the lists and reads the signed-in user's files back, marking their ports.
+  Q_INVOKABLE void loadUserListFiles();
+  // The list files of the former layout, named without a user name (init).
+  void takeOverLegacyListFiles();
+  // The sorters (sorting.cpp): each sorts its list in place and gives a copy of it.
+  Q_INVOKABLE QList<QObject*> todaySortById();
+  Q_INVOKABLE QList<QObject*> todaySortByBindTime();
+  Q_INVOKABLE QList<QObject*> todaySortByBindTimeAndReplace();
+  Q_INVOKABLE QList<QObject*> todayUnlimitSortById();
+  Q_INVOKABLE QList<QObject*> todayUnlimitSortByBindTime();
+  Q_INVOKABLE QList<QObject*> todayResidSortById();
+  Q_INVOKABLE QList<QObject*> todayResidSortByBindTime();
+  Q_INVOKABLE QList<QObject*> favouriteSortById();
+  Q_INVOKABLE QList<QObject*> favouriteUnlimitSortById();
+  Q_INVOKABLE QList<QObject*> favouriteResidSortById();
+  Q_INVOKABLE QList<QObject*> favouriteSortByBindTime();
+  // Whether an IP range may be searched; a refusal is also signalled.
+  bool checkSearchIp(const QString& startIp, const QString& endIp);
+  // The area list and the ASN table (areas.cpp).
+  Q_INVOKABLE void getAreaList();
+  void dealAreaList(const QJsonObject& answer, bool fromFile);
+  Q_INVOKABLE bool readAreaList();
+  bool saveAreaList(const QJsonObject& answer);
+  // The ASN table beside the program; a second read appends.
   bool readASNInfo();
+  Q_INVOKABLE QStringList getCountryNameList();
+  Q_INVOKABLE QStringList searchCountryNameList(const QString& cName);
+  Q_INVOKABLE QStringList getStateNameList(const QString& cName);
+  Q_INVOKABLE QStringList searchStateNameList(const QString& cName, const QString& sName);
+  Q_INVOKABLE QStringList getCityNameList(const QString& cName, const QString& sName);
+  Q_INVOKABLE QStringList searchCityNameList(const QString& coName, const QString& sName,
+                                             const QString& cName);
+  Q_INVOKABLE QStringList searchAsn(const QString& asn);
+ signals:
+  void getAreaListStatus(bool status, const QString& message);
+  void getAreaListTimeout();
+  void checkSearchIp(bool status, const QString& message);
+
+ public:
   LineLists lists;
 
   // ---- static IPs ----
@@ -312,8 +377,7 @@ class Controller : public QObject {
   void bindLine(BindVariant variant, BindRequest bind);
   // Files a bound line under its port: the today list's line of that IP, else a copy of the line
   // from the first source list that holds it, else a new line; the port table refers to it.
-  ProxyServerInfo* fileBoundLine(QList<QObject*>& today,
-                                 std::initializer_list<const QList<QObject*>*> sources,
+  ProxyServerInfo* fileBoundLine(LineList& today, std::initializer_list<const LineList*> sources,
                                  const QString& ip, int port);
   // The common part of both form posts: appends "lang", logs the form trace after tracePrefix,
   // posts with the request headers and names the reply with the route-and-tag text. Without a
@@ -324,6 +388,10 @@ class Controller : public QObject {
   void finishBlockingRequest(QNetworkReply* reply, const QString& url, int limitMs);
   // The folder of the client's executable.
   QString programDir() const;
+  // One list file: the signed-in user's file of the list, and one reader over the lists.
+  bool saveListOf(ListKind kind);
+  bool readListOf(ListKind kind, const QString& fileName);
+  LineList& lineListOf(ListKind kind);
   // Where a program the client starts lives: the driver in its folder, the rest beside the client.
   QString programPathOf(const QString& exeName) const;
 };

@@ -48,12 +48,3 @@ void Controller::dealGetClientSourceImg(QJsonObject& answer) {
   }
   qDebug() << "client source pictures:" << pictures.clientSourceImgList.size();
 }
-
-bool Controller::readASNInfo() {
-  QFile file(programDir() + QLatin1Char('/') + lists.asnFileName);
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QStringList lines = QString::fromUtf8(file.readAll()).split(QStringLiteral("\r\n"));
-  for (const QString& line : lines)
-    if (line.split(QLatin1Char(',')).size() == 2) lists.asnList.append(line);
-  return true;
-}

@@ -3,7 +3,6 @@
 #include <QDebug>
 #include <QHttpMultiPart>
 #include <QJsonObject>
-#include <QMetaProperty>
 
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
@@ -24,58 +23,38 @@ PortInfo* portEntry(const QList<QObject*>& table, int port) {
 
 // The plan key of a residential or unlimited line: from the first of its plan's lists that
 // holds the IP.
-QString planKeyOf(const QString& ip, std::initializer_list<const QList<QObject*>*> lists) {
-  for (const QList<QObject*>* list : lists) {
-    for (QObject* object : *list) {
-      const auto* line = qobject_cast<const ProxyServerInfo*>(object);
-      if (line != nullptr && line->getIp() == ip && line->getPlanType().size() >= 2)
-        return line->getPlanType();
-    }
-  }
+QString planKeyOf(const QString& ip, std::initializer_list<const LineList*> lists) {
+  for (const LineList* list : lists)
+    for (const LinePtr& line : *list)
+      if (line->getIp() == ip && line->getPlanType().size() >= 2) return line->getPlanType();
   return {};
-}
-
-// A copy of a line for another list, property by property.
-ProxyServerInfo* copyOf(const ProxyServerInfo* line) {
-  auto* copy = new ProxyServerInfo();
-  const QMetaObject* meta = line->metaObject();
-  for (int i = meta->propertyOffset(); i < meta->propertyCount(); ++i)
-    meta->property(i).write(copy, meta->property(i).read(line));
-  return copy;
-}
-
-ProxyServerInfo* findByIp(const QList<QObject*>& list, const QString& ip) {
-  for (QObject* object : list) {
-    auto* line = qobject_cast<ProxyServerInfo*>(object);
-    if (line != nullptr && line->getIp() == ip) return line;
-  }
-  return nullptr;
 }
 
 }  // namespace
 
-ProxyServerInfo* Controller::fileBoundLine(QList<QObject*>& today,
-                                           std::initializer_list<const QList<QObject*>*> sources,
+ProxyServerInfo* Controller::fileBoundLine(LineList& today,
+                                           std::initializer_list<const LineList*> sources,
                                            const QString& ip, int port) {
-  ProxyServerInfo* line = findByIp(today, ip);
-  if (line == nullptr) {
-    const ProxyServerInfo* known = nullptr;
-    for (const QList<QObject*>* source : sources)
-      if (known == nullptr) known = findByIp(*source, ip);
-    line = known != nullptr ? copyOf(known) : new ProxyServerInfo();
+  LinePtr line = today.firstWithIp(ip);
+  if (!line) {
+    // The line a source list holds goes into the today list itself, so that the port, the
+    // today list and the favourites refer to one object.
+    for (const LineList* source : sources)
+      if (!line) line = source->firstWithIp(ip);
+    if (!line) line = makeLine();
     line->setIp(ip);
     today.append(line);
   }
   if (line->getBindPort() != 0 && line->getBindPort() != port)
-    SetSameIPDiffPort(line, QStringLiteral("bound again on another port"));
+    SetSameIPDiffPort(line.data(), QStringLiteral("bound again on another port"));
   line->setBindPort(port);
-  line->setBindTime(int(QDateTime::currentSecsSinceEpoch()));
+  line->setBindTime(QDateTime::currentSecsSinceEpoch());
   if (PortInfo* entry = portEntry(ports.portInfoList, port)) {
     entry->setUsed(true);
-    entry->setLineInfo(line);
+    entry->holdLine(line);
     entry->setOperateTime(uint(line->getBindTime()));
   }
-  return line;
+  return line.data();
 }
 
 struct Controller::BindRequest {
@@ -249,6 +228,13 @@ void Controller::dealSetPortSession(QJsonObject& answer, const QString& tag) {
                   {&lists.proxyServerInfoList, &lists.proxyFavouriteInfoList}, ip, port);
   if (PortInfo* entry = portEntry(ports.portInfoList, port))
     entry->setPlanType(unlimited ? PlanKind::s5Unlimited : PlanKind::socks5);
+  if (unlimited) {
+    saveTodayUnlimitList();
+    saveFavouriteUnlimitList();
+  } else {
+    saveTodayList();
+    saveFavouriteList();
+  }
   emit setPortSessionStatus(true, QStringLiteral("Bind Success!"));
 }
 
@@ -266,6 +252,8 @@ void Controller::dealSetPortISP(QJsonObject& answer, const QString& tag) {
                 {&staticIps.proxyISPServerInfoList}, ip, port);
   if (PortInfo* entry = portEntry(ports.portInfoList, port))
     entry->setPlanType(dc ? PlanKind::dc : PlanKind::isp);
+  saveTodayISPList();
+  saveTodayDCList();
   emit setPortSessionStatus(true, QStringLiteral("Bind Success!"));
 }
 

@@ -9,13 +9,8 @@ void Controller::setChangeIpInfo(const QString& sessionId, const QString& ip, in
                                  const QString& state, const QString& city, const QString& region) {
   qDebug() << "setChangeIpInfo begin,port=" << port;
   if (port == 0) {
-    for (QObject* entry : qAsConst(lists.proxyTodayServerInfoList)) {
-      auto* line = qobject_cast<ProxyServerInfo*>(entry);
-      if (line != nullptr && line->getIp() == ip) {
-        port = line->getBindPort();
-        break;
-      }
-    }
+    const LinePtr line = lists.proxyTodayServerInfoList.firstWithIp(ip);
+    port = line ? line->getBindPort() : 0;
   }
   lists.changeIpLine->setSessionId(sessionId);
   lists.changeIpLine->setIp(ip);

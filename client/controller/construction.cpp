@@ -143,6 +143,13 @@ void Controller::initTimer() {
     qDebug() << "timer4LocalEvent";
     doLocalEvent();
   });
+  connect(timers.timer4AreaList, &QTimer::timeout, this, [this] {
+    if (requests.waitSetPortChan != 0) {
+      qDebug() << "doing setportsession,not do timer4AreaList event";
+      return;
+    }
+    getAreaList();
+  });
   connect(timers.timer4ServicStatue, &QTimer::timeout, this, [this] {
     qDebug() << "timer4ServicStatue";
     getServerStatus();

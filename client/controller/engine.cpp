@@ -23,6 +23,7 @@ void Controller::init() {
   engine.programPort = firstFreeTcpPort(300, 1000);
   qDebug() << "apiPort:" << engine.apiPort << "programPort:" << engine.programPort;
   readConfigFromFile();
+  takeOverLegacyListFiles();
   getWebClientSourceImg();
   createPortInfoList();
   readASNInfo();
@@ -62,6 +63,7 @@ bool Controller::startProxy() {
   }
   platform::writePidFile(engine.engineExeName, engine.m_process->processId());
   addresses.localApiBase = QStringLiteral("http://127.0.0.1:") + QString::number(engine.apiPort);
+  loadUserListFiles();
   timers.timer4LocalEvent->start(60000);
   timers.timer4AreaList->start(300000);
   timers.timer4ServicStatue->start(3000);
@@ -144,7 +146,7 @@ void Controller::dealLocalBindPort(const QJsonObject& report) {
   messages.systemNotifyList.prepend(notice);
   for (const QJsonValue& value : lines) {
     const QJsonObject info = value.toObject();
-    auto* line = new ProxyServerInfo();
+    const LinePtr line = makeLine();
     line->setIp(info.value(QStringLiteral("ip")).toString());
     line->setCountry(info.value(QStringLiteral("country")).toString());
     line->setState(info.value(QStringLiteral("state")).toString());
@@ -159,6 +161,7 @@ void Controller::dealLocalBindPort(const QJsonObject& report) {
     line->setOnLine(true);
     lists.proxyTodayServerInfoList.append(line);
   }
+  saveTodayList();
   emit s5ApiBindMsgStatus(title, message);
 }
 

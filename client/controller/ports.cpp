@@ -102,7 +102,7 @@ void Controller::makePortForwordList() {
   for (QObject* entry : qAsConst(ports.portInfoList2)) entry->deleteLater();
   ports.portInfoList2.clear();
   struct Source {
-    const QList<QObject*>* lines;
+    const LineList* lines;
     QString planType;
     bool skipExpired;
   };
@@ -111,15 +111,14 @@ void Controller::makePortForwordList() {
                                Source{&lists.proxyTodayResidSerList, PlanKind::s5Resid, true},
                                Source{&staticIps.proxyTodayISPList, PlanKind::isp, false},
                                Source{&staticIps.proxyTodayDCList, PlanKind::dc, false}}) {
-    for (QObject* object : *source.lines) {
-      ProxyServerInfo* line = lineOf(object);
-      if (line == nullptr || line->getBindPort() == 0 || line->getBindTime() == 0) continue;
+    for (const LinePtr& line : *source.lines) {
+      if (line->getBindPort() == 0 || line->getBindTime() == 0) continue;
       if (source.skipExpired && line->getIsExpired()) continue;
       auto* entry = new PortInfo();
       entry->setUsable(true);
       entry->setPort(line->getBindPort());
       entry->setUsed(true);
-      entry->setLineInfo(line);
+      entry->holdLine(line);
       entry->setBindType(source.planType == PlanKind::socks5 ? line->getBindType()
                                                              : QStringLiteral("manual"));
       entry->setPlanType(source.planType);
@@ -129,7 +128,7 @@ void Controller::makePortForwordList() {
   }
 }
 
-void Controller::doPortStatus(QList<QObject*>& lines, const QJsonObject& status,
+void Controller::doPortStatus(LineList& lines, const QJsonObject& status,
                               const QString& listName) {
   const QString ip = status.value(QStringLiteral("ip")).toString();
   const int port = status.value(QStringLiteral("port")).toInt();
@@ -143,19 +142,13 @@ void Controller::doPortStatus(QList<QObject*>& lines, const QJsonObject& status,
     qDebug() << listName << ip << "is bind fail!returncode=" << returnCode;
     return;
   }
-  ProxyServerInfo* line = nullptr;
-  for (QObject* object : lines) {
-    if (lineOf(object) != nullptr && lineOf(object)->getIp() == ip) {
-      line = lineOf(object);
-      break;
-    }
-  }
+  const LinePtr line = lines.firstWithIp(ip);
   PortInfo* entry = nullptr;
   for (QObject* object : qAsConst(ports.portInfoList))
     if (entryOf(object)->getPort() == port) entry = entryOf(object);
-  if (line != nullptr) {
+  if (line) {
     line->setBindPort(port);
-    line->setBindTime(int(QDateTime::currentSecsSinceEpoch()));
+    line->setBindTime(QDateTime::currentSecsSinceEpoch());
   }
   if (entry == nullptr) return;
   // Ports bound through the batch-bind link belong to the user's own programs.
@@ -168,7 +161,10 @@ void Controller::doPortStatus(QList<QObject*>& lines, const QJsonObject& status,
   entry->setUsed(true);
   entry->setPlanType(listName.contains(QLatin1String("Unlimit")) ? PlanKind::s5Unlimited
                                                                  : PlanKind::socks5);
-  entry->setLineInfo(line);
+  if (line)
+    entry->holdLine(line);
+  else
+    entry->setLineInfo(nullptr);
 }
 
 void Controller::doLocalEvent() {
@@ -177,14 +173,12 @@ void Controller::doLocalEvent() {
     if (entry->getUsed() && entry->getLineInfo() == nullptr) freeOneProxyPort(entry->getPort());
   }
   const qint64 now = QDateTime::currentSecsSinceEpoch();
-  for (QObject* object : qAsConst(lists.proxyTodayServerInfoList)) {
-    const ProxyServerInfo* line = lineOf(object);
+  for (const LinePtr& line : lists.proxyTodayServerInfoList) {
     const int port = line->getBindPort();
     if (port != 0 && (port < ports.startPort || port >= ports.startPort + ports.portNum))
       freeOneProxyPort(port);
   }
-  for (QObject* object : qAsConst(lists.proxyFavouriteInfoList)) {
-    const ProxyServerInfo* line = lineOf(object);
+  for (const LinePtr& line : lists.proxyFavouriteInfoList) {
     if (line->getBindPort() != 0 && now - line->getBindTime() > lists.oneDaySecs)
       freeOneProxyPort(line->getBindPort());
   }
@@ -219,13 +213,13 @@ void Controller::dealFreeOneProxyPort(QJsonObject& answer, const QString& tag) {
     return;
   }
   qDebug() << "dealFreeOneProxyPort:" << answer;
-  for (const QList<QObject*>* list :
+  for (const LineList* list :
        {&lists.proxyTodayServerInfoList, &lists.proxyFavouriteInfoList,
         &lists.proxyTodayUnlimtSerList, &lists.proxyFavouriteUnlimitInfoList,
         &staticIps.proxyTodayISPList}) {
-    for (QObject* object : *list) {
-      if (lineOf(object)->getBindPort() == port) {
-        resetLine(lineOf(object));
+    for (const LinePtr& line : *list) {
+      if (line->getBindPort() == port) {
+        resetLine(line.data());
         break;
       }
     }
@@ -242,6 +236,10 @@ void Controller::dealFreeOneProxyPort(QJsonObject& answer, const QString& tag) {
     ports.portInfoList2.takeAt(i)->deleteLater();
     break;
   }
+  saveTodayList();
+  saveTodayUnlimitList();
+  saveFavouriteList();
+  saveFavouriteUnlimitList();
   emit freeOnePortStatus(true, QString(), port);
 }
 
@@ -252,14 +250,22 @@ void Controller::dealFreeProxyPort(QJsonObject& answer) {
     return;
   }
   qDebug() << "dealFreeProxyPort:" << answer;
-  for (const QList<QObject*>* list :
+  for (const LineList* list :
        {&lists.proxyTodayServerInfoList, &lists.proxyTodayUnlimtSerList,
         &lists.proxyTodayResidSerList, &lists.proxyFavouriteInfoList,
         &lists.proxyFavouriteUnlimitInfoList, &lists.proxyFavouriteResidInfoList,
         &staticIps.proxyTodayISPList}) {
-    for (QObject* object : *list) resetLine(lineOf(object));
+    for (const LinePtr& line : *list) resetLine(line.data());
   }
   for (QObject* object : qAsConst(ports.portInfoList)) releaseEntry(entryOf(object));
   for (QObject* object : qAsConst(ports.portInfoList2)) releaseEntry(entryOf(object));
+  saveTodayList();
+  saveTodayUnlimitList();
+  saveTodayResidList();
+  saveFavouriteList();
+  saveFavouriteUnlimitList();
+  saveFavouriteResidList();
+  saveTodayISPList();
+  saveTodayDCList();
   emit freePortStatus(true, QString());
 }

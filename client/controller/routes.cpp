@@ -77,7 +77,7 @@ const std::vector<Route>& Controller::routeTable() {
       {&A::checkPortSessionRoute, counted(Payload::none, 0, tag, true), nullptr,
        [](Controller& c, const QString&) {
          if (!c.lists.proxyCheckIpInfoList.isEmpty())
-           qobject_cast<ProxyServerInfo*>(c.lists.proxyCheckIpInfoList.first())->setProxyStatus(-1);
+           c.lists.proxyCheckIpInfoList.first()->setProxyStatus(-1);
          emit c.checkPortSessionTimeout();
        }},
       {&A::setPortIspRoute, counted(Payload::data, 0, tag, true),
@@ -95,7 +95,9 @@ const std::vector<Route>& Controller::routeTable() {
        nullptr},
       {&A::lineListRoute, facts(Payload::data, 0, tag), nullptr, nullptr},
       {&A::unlimitListRoute, facts(Payload::data, 0), nullptr, nullptr},
-      {&A::areaListRoute, facts(Payload::data, 0), nullptr, nullptr},
+      {&A::areaListRoute, facts(Payload::data, 0),
+       [](Controller& c, QJsonObject& answer, const QString&) { c.dealAreaList(answer, false); },
+       emitTimeout<&Controller::getAreaListTimeout>},
       {&A::checkIpRoute, facts(Payload::retData, 0), nullptr, nullptr},
       {&A::checkProxyRoute, facts(Payload::none, 0, tag), nullptr, nullptr},
       {&A::todayListRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},

@@ -1,4 +1,5 @@
 // Undoing what belongs to a running engine, and the controller's end.
+#include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QThreadPool>
@@ -24,23 +25,32 @@ void Controller::clearProxyState() {
   timers.timer4ServicStatue->stop();
   timers.timer4TodayList->stop();
   engine.isStart = false;
-  for (QList<QObject*>* list : {&lists.proxyServerInfoList, &lists.proxyServerUnlimitInfoList,
-                                &lists.proxyResidServerInfoList, &lists.proxyTodayServerInfoList,
-                                &lists.proxyTodayUnlimtSerList, &lists.proxyTodayResidSerList,
-                                &staticIps.proxyTodayISPList, &staticIps.proxyTodayDCList,
-                                &lists.proxyFavouriteInfoList, &lists.proxyFavouriteUnlimitInfoList,
-                                &lists.proxyFavouriteResidInfoList, &messages.publishMsgList})
-    releaseAll(*list);
-  // The released lines are deleted only when control returns to the event loop, so no port
-  // refers to a destroyed line in between.
+  emptyEngineLists();
+  releaseAll(messages.publishMsgList);
+  // The lines are released once no list and no port holds them, and deleted only when control
+  // returns to the event loop, so a page still showing one keeps a valid object until then.
+  resetPortTable();
+  for (QObject* object : qAsConst(ports.portInfoList2))
+    qobject_cast<PortInfo*>(object)->setLineInfo(nullptr);
+}
+
+void Controller::emptyEngineLists() {
+  for (LineList* list : {&lists.proxyServerInfoList, &lists.proxyServerUnlimitInfoList,
+                         &lists.proxyResidServerInfoList, &lists.proxyTodayServerInfoList,
+                         &lists.proxyTodayUnlimtSerList, &lists.proxyTodayResidSerList,
+                         &staticIps.proxyTodayISPList, &staticIps.proxyTodayDCList,
+                         &lists.proxyFavouriteInfoList, &lists.proxyFavouriteUnlimitInfoList,
+                         &lists.proxyFavouriteResidInfoList})
+    list->clear();
+}
+
+void Controller::resetPortTable() {
   for (QObject* object : qAsConst(ports.portInfoList)) {
     auto* entry = qobject_cast<PortInfo*>(object);
     entry->setUsed(false);
     entry->setLineInfo(nullptr);
     entry->setOperateTime(0);
   }
-  for (QObject* object : qAsConst(ports.portInfoList2))
-    qobject_cast<PortInfo*>(object)->setLineInfo(nullptr);
 }
 
 Controller::~Controller() {
@@ -66,20 +76,6 @@ Controller::~Controller() {
   for (QList<QObject*>* list : {&ports.portInfoList,
                                 &ports.portInfoList2,
                                 &programProxy.processInfoList,
-                                &lists.proxyServerInfoList,
-                                &lists.changeIpInfoList,
-                                &lists.proxyCheckIpInfoList,
-                                &lists.proxyServerUnlimitInfoList,
-                                &lists.proxyResidServerInfoList,
-                                &staticIps.proxyISPServerInfoList,
-                                &lists.proxyTodayServerInfoList,
-                                &lists.proxyTodayUnlimtSerList,
-                                &lists.proxyTodayResidSerList,
-                                &staticIps.proxyTodayISPList,
-                                &staticIps.proxyTodayDCList,
-                                &lists.proxyFavouriteInfoList,
-                                &lists.proxyFavouriteUnlimitInfoList,
-                                &lists.proxyFavouriteResidInfoList,
                                 &allowList.whiteIpList,
                                 &messages.publishMsgList,
                                 &messages.systemNotifyList,
@@ -98,6 +94,12 @@ Controller::~Controller() {
     qDeleteAll(*list);
     list->clear();
   }
+  emptyEngineLists();
+  for (LineList* list : {&lists.changeIpInfoList, &lists.proxyCheckIpInfoList,
+                         &staticIps.proxyISPServerInfoList})
+    list->clear();
+  // The lines go through deleteLater; no event loop may run after the controller's end.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   delete lists.changeIpLine;
   delete lists.checkPortLine;
 }

@@ -289,13 +289,14 @@ void ControllerTest::portRangeAndTable() {
 
 void ControllerTest::changeIpLineTakesTheTodayPortForPortZero() {
   Controller* c = Controller::getInstance();
-  auto* other = new ProxyServerInfo();
+  const LinePtr other = makeLine();
   other->setIp(QStringLiteral("203.0.113.9"));
   other->setBindPort(50009);
-  auto* today = new ProxyServerInfo();
+  const LinePtr today = makeLine();
   today->setIp(QStringLiteral("203.0.113.7"));
   today->setBindPort(50007);
-  c->lists.proxyTodayServerInfoList << other << today;
+  c->lists.proxyTodayServerInfoList.append(other);
+  c->lists.proxyTodayServerInfoList.append(today);
 
   c->setChangeIpInfo("sid", "203.0.113.7", 0, "srv", "sn", "US", "CA", "LA", "us-west");
   ProxyServerInfo* line = c->lists.changeIpLine;

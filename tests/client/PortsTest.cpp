@@ -163,17 +163,18 @@ void PortsTest::resetLeavesPortsFreeAndNoticesKept() {
   c->ports.portNum = 2;
   c->createPortInfoList();
   QCoreApplication::processEvents();
-  auto* line = new ProxyServerInfo();
+  LinePtr line = makeLine();
   line->setBindPort(50000);
   line->setBindTime(1000);
-  auto* unbound = new ProxyServerInfo();
+  const LinePtr unbound = makeLine();
   unbound->setBindPort(50001);  // never bound: no bind time
-  c->lists.proxyTodayServerInfoList << line << unbound;
+  c->lists.proxyTodayServerInfoList.append(line);
+  c->lists.proxyTodayServerInfoList.append(unbound);
   auto* entry = qobject_cast<PortInfo*>(c->ports.portInfoList.first());
   entry->setUsed(true);
   entry->setPlanType(PlanKind::socks5);
   entry->setBindType(QStringLiteral("1"));
-  entry->setLineInfo(line);
+  entry->holdLine(line);
   entry->setOperateTime(123);
   c->makePortForwordList();
   QCOMPARE(c->ports.portInfoList2.size(), 1);
@@ -183,7 +184,8 @@ void PortsTest::resetLeavesPortsFreeAndNoticesKept() {
   c->messages.systemNotifyList << new PublishMsgInfo();
   c->timers.timer4ServicStatue->start(3000);
   c->engine.isStart = true;
-  QPointer<QObject> released(line);
+  QPointer<QObject> released(line.data());
+  line.reset();
 
   c->clearProxyState();
   QVERIFY(!c->timers.timer4ServicStatue->isActive() && !c->timers.timer4LocalEvent->isActive());
@@ -216,7 +218,7 @@ void PortsTest::batchBindReportBecomesANotice() {
   QCOMPARE(toast.at(0).at(0).toString(), QStringLiteral("S5-API Extraction Notification"));
   QCOMPARE(UserInfo::getInstance()->ipNums, 8);
   QCOMPARE(c->lists.proxyTodayServerInfoList.size(), before + 2);
-  auto* second = qobject_cast<ProxyServerInfo*>(c->lists.proxyTodayServerInfoList.last());
+  const LinePtr second = c->lists.proxyTodayServerInfoList.at(c->lists.proxyTodayServerInfoList.size() - 1);
   QCOMPARE(second->getBindPort(), 50011);
   QCOMPARE(second->getProxyIp(), QStringLiteral("v2"));
   QCOMPARE(qobject_cast<PublishMsgInfo*>(c->messages.systemNotifyList.first())->getTitle(),

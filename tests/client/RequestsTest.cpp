@@ -136,10 +136,10 @@ void RequestsTest::bindThroughTheEngine() {
   const QByteArray success =
       R"({"code":0,"msg":"","data":{"user_rem_ip_num":4,"return_code":1,"bind_port":50000}})";
   engine.answer("/api/set_port_session", c->files.payloadCipher.encrypt(success));
-  auto* listed = new ProxyServerInfo();
+  const LinePtr listed = makeLine();
   listed->setIp(QStringLiteral("203.0.113.7"));
   listed->setCountry(QStringLiteral("US"));
-  c->lists.proxyServerInfoList << listed;
+  c->lists.proxyServerInfoList.append(listed);
   c->setPortSession("sid-1", "203.0.113.7", 0, "srv-enc", "sn-enc", 0, "US-LA-CA", "us", true,
                     true);
   QCOMPARE(status.count(), 1);
@@ -149,13 +149,14 @@ void RequestsTest::bindThroughTheEngine() {
   QVERIFY(entryFor(c, 50000)->getUsed());
   QCOMPARE(entryFor(c, 50000)->getPlanType(), PlanKind::socks5);
   QVERIFY(entryFor(c, 50000)->getOperateTime() > 0);
-  // The bound line is filed in the today list as a copy of the listed line.
+  // The listed line itself is filed in the today list, and the port holds it.
   QCOMPARE(c->lists.proxyTodayServerInfoList.size(), 1);
-  auto* bound = qobject_cast<ProxyServerInfo*>(c->lists.proxyTodayServerInfoList.first());
-  QVERIFY(bound != listed);
+  const LinePtr bound = c->lists.proxyTodayServerInfoList.first();
+  QCOMPARE(bound, listed);
   QCOMPARE(bound->getCountry(), QStringLiteral("US"));
   QCOMPARE(bound->getBindPort(), 50000);
-  QCOMPARE(entryFor(c, 50000)->getLineInfo(), bound);
+  QCOMPARE(entryFor(c, 50000)->getLineInfo(), static_cast<QObject*>(bound.data()));
+  QCOMPARE(entryFor(c, 50000)->heldLine(), bound);
 
   QCOMPARE(engine.requests.size(), 1);
   const FakeEngine::Request& sent = engine.requests.first();

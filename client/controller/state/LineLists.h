@@ -1,34 +1,42 @@
 #pragma once
 // The proxy line lists of the plans (lines, today lists, favourites, checks), the area list and
 // the time windows that decide how long a bound line stays bound.
+#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <functional>
+
+#include "controller/logic/arealist.h"
+#include "controller/state/LineList.h"
 
 class ProxyServerInfo;
 
 struct LineLists {
-  QList<QObject*> proxyServerInfoList;
-  QList<QObject*> changeIpInfoList;
-  QList<QObject*> proxyCheckIpInfoList;
-  QList<QObject*> proxyServerUnlimitInfoList;
-  QList<QObject*> proxyResidServerInfoList;
-  QList<QObject*> proxyTodayServerInfoList;
-  QList<QObject*> proxyTodayUnlimtSerList;
-  QList<QObject*> proxyTodayResidSerList;
-  QList<QObject*> proxyFavouriteInfoList;
-  QList<QObject*> proxyFavouriteUnlimitInfoList;
-  QList<QObject*> proxyFavouriteResidInfoList;
+  LineList proxyServerInfoList;
+  LineList changeIpInfoList;
+  LineList proxyCheckIpInfoList;
+  LineList proxyServerUnlimitInfoList;
+  LineList proxyResidServerInfoList;
+  LineList proxyTodayServerInfoList;
+  LineList proxyTodayUnlimtSerList;
+  LineList proxyTodayResidSerList;
+  LineList proxyFavouriteInfoList;
+  LineList proxyFavouriteUnlimitInfoList;
+  LineList proxyFavouriteResidInfoList;
   // Made at construction and owned for the controller's whole life.
   ProxyServerInfo* changeIpLine = nullptr;
   ProxyServerInfo* checkPortLine = nullptr;
-  QVariantList countryItemList;
-  QStringList asnList;
+  QList<AreaCountry> countryItemList;
+  QList<AsnItem> asnList;
   const QString asnFileName = QStringLiteral("asn.txt");
   QStringList checkUrlHistory;
   const int checkUrlHistoryMax = 20;
+
+  // The clock of the list files' ages, in Unix seconds; tests pin it.
+  std::function<qint64()> clock = &QDateTime::currentSecsSinceEpoch;
 
   // Time windows, seconds.
   static constexpr int s5KeepBindSecs = 43200;

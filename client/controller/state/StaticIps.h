@@ -4,10 +4,12 @@
 #include <QObject>
 #include <QString>
 
+#include "controller/state/LineList.h"
+
 struct StaticIps {
-  QList<QObject*> proxyISPServerInfoList;
-  QList<QObject*> proxyTodayISPList;
-  QList<QObject*> proxyTodayDCList;
+  LineList proxyISPServerInfoList;
+  LineList proxyTodayISPList;
+  LineList proxyTodayDCList;
   QString todayISPSortKey;
   QString todayDCSortKey;
   QList<QObject*> ispRegionList;

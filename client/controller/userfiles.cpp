@@ -1,0 +1,128 @@
+// The per-user list files: the writer and the savers, the readers, the loading at engine start
+// and the take-over of the files of the former layout.
+#include <QDebug>
+#include <QFileInfo>
+
+#include "PortInfo.h"
+#include "UserInfo.h"
+#include "controller/Controller.h"
+#include "controller/logic/wholefile.h"
+
+LineList& Controller::lineListOf(ListKind kind) {
+  switch (kind) {
+    case ListKind::today: return lists.proxyTodayServerInfoList;
+    case ListKind::todayUnlimit: return lists.proxyTodayUnlimtSerList;
+    case ListKind::todayResid: return lists.proxyTodayResidSerList;
+    case ListKind::favourite: return lists.proxyFavouriteInfoList;
+    case ListKind::favouriteUnlimit: return lists.proxyFavouriteUnlimitInfoList;
+    case ListKind::favouriteResid: return lists.proxyFavouriteResidInfoList;
+    case ListKind::checkProxy: return lists.proxyCheckIpInfoList;
+    case ListKind::todayIsp: return staticIps.proxyTodayISPList;
+    case ListKind::todayDc: return staticIps.proxyTodayDCList;
+  }
+  return lists.proxyTodayServerInfoList;
+}
+
+bool Controller::saveJsonFile(QList<QObject*> fname, QString savefname, bool checkUnlimit,
+                              bool isHistory) {
+  return saveListFile(fname, savefname, checkUnlimit, isHistory, files.payloadCipher);
+}
+
+bool Controller::saveListOf(ListKind kind) {
+  const QString name = listFileName(UserInfo::getInstance()->userName, kind);
+  if (name.isEmpty()) {
+    qDebug() << "user name unfit for a file name," << listFileSpec(kind).suffix << "not saved";
+    return false;
+  }
+  const ListFileSpec& spec = listFileSpec(kind);
+  return saveJsonFile(lineListOf(kind).view(), files.cacheFilePath + QLatin1Char('/') + name,
+                      spec.checkUnlimit, spec.isHistory);
+}
+
+bool Controller::saveTodayList() { return saveListOf(ListKind::today); }
+bool Controller::saveTodayUnlimitList() { return saveListOf(ListKind::todayUnlimit); }
+bool Controller::saveTodayResidList() { return saveListOf(ListKind::todayResid); }
+bool Controller::saveFavouriteList() { return saveListOf(ListKind::favourite); }
+bool Controller::saveFavouriteUnlimitList() { return saveListOf(ListKind::favouriteUnlimit); }
+bool Controller::saveFavouriteResidList() { return saveListOf(ListKind::favouriteResid); }
+bool Controller::saveCheckProxyList() { return saveListOf(ListKind::checkProxy); }
+bool Controller::saveTodayISPList() { return saveListOf(ListKind::todayIsp); }
+bool Controller::saveTodayDCList() { return saveListOf(ListKind::todayDc); }
+
+bool Controller::readListOf(ListKind kind, const QString& fileName) {
+  // The name stays inside the folder.
+  if (!isSafeUserName(fileName) || fileName.isEmpty()) {
+    qDebug() << listFileSpec(kind).reader << "file name refused:" << fileName;
+    return false;
+  }
+  ReadContext context{files.payloadCipher, lists.clock(), ports.portInfoList, {}};
+  // A favourite of a line bound today is that line.
+  if (kind == ListKind::favourite) context.shareWith = &lists.proxyTodayServerInfoList;
+  if (kind == ListKind::favouriteUnlimit) context.shareWith = &lists.proxyTodayUnlimtSerList;
+  if (kind == ListKind::favouriteResid) context.shareWith = &lists.proxyTodayResidSerList;
+  LineList& list = lineListOf(kind);
+  const ReadOutcome outcome =
+      readListFile(files.cacheFilePath + QLatin1Char('/') + fileName, kind, list, context);
+  if (kind == ListKind::todayIsp && outcome.hadArray) staticIps.ispIpNums = list.size();
+  return outcome.opened;
+}
+
+bool Controller::readTodayListInfo(const QString& fileName) {
+  return readListOf(ListKind::today, fileName);
+}
+bool Controller::readTodayUnlimitListInfo(const QString& fileName) {
+  return readListOf(ListKind::todayUnlimit, fileName);
+}
+bool Controller::readTodayResidListInfo(const QString& fileName) {
+  return readListOf(ListKind::todayResid, fileName);
+}
+bool Controller::readFavouriteListInfo(const QString& fileName) {
+  return readListOf(ListKind::favourite, fileName);
+}
+bool Controller::readFavouriteUnlimitListInfo(const QString& fileName) {
+  return readListOf(ListKind::favouriteUnlimit, fileName);
+}
+bool Controller::readFavouriteResidListInfo(const QString& fileName) {
+  return readListOf(ListKind::favouriteResid, fileName);
+}
+bool Controller::readCheckProxyListInfo(const QString& fileName) {
+  return readListOf(ListKind::checkProxy, fileName);
+}
+bool Controller::readISPListInfo(const QString& fileName) {
+  return readListOf(ListKind::todayIsp, fileName);
+}
+bool Controller::readDCListInfo(const QString& fileName) {
+  return readListOf(ListKind::todayDc, fileName);
+}
+
+void Controller::loadUserListFiles() {
+  emptyEngineLists();
+  for (QObject* message : qAsConst(messages.publishMsgList)) message->deleteLater();
+  messages.publishMsgList.clear();
+  // A port still marked for a line of the emptied lists is freed; the files mark it again.
+  for (QObject* object : qAsConst(ports.portInfoList)) {
+    auto* entry = qobject_cast<PortInfo*>(object);
+    if (entry->getLineInfo() == nullptr) continue;
+    entry->setUsed(false);
+    entry->setLineInfo(nullptr);
+    entry->setOperateTime(0);
+  }
+  const QString user = UserInfo::getInstance()->userName;
+  if (!isSafeUserName(user)) {
+    qDebug() << "user name unfit for a file name, no list file read";
+    return;
+  }
+  // The residential files are not read: those lists are fetched again.
+  for (ListKind kind : {ListKind::today, ListKind::checkProxy, ListKind::todayUnlimit,
+                        ListKind::favourite, ListKind::favouriteUnlimit, ListKind::todayIsp,
+                        ListKind::todayDc})
+    readListOf(kind, listFileName(user, kind));
+}
+
+void Controller::takeOverLegacyListFiles() {
+  const QString storedUser = UserInfo::getInstance()->userName;
+  for (ListKind kind : {ListKind::today, ListKind::favourite}) {
+    const ReadContext context{files.payloadCipher, lists.clock(), ports.portInfoList, {}};
+    adoptLegacyListFile(files.cacheFilePath, kind, storedUser, lineListOf(kind), context);
+  }
+}
