@@ -47,6 +47,10 @@ class ProxyServerInfo : public QObject {
   explicit ProxyServerInfo(QObject* parent = nullptr) : QObject(parent) {}
   ORV_PROXY_SERVER_INFO(ORV_DATA_ACCESSORS)
 
+  // The line's latest bind moved it from a line list into a today list; a line that loses its
+  // port then loses its bind time as well.
+  bool isNewBind = false;
+
  signals:
   ORV_PROXY_SERVER_INFO(ORV_DATA_SIGNAL)
 

@@ -127,7 +127,7 @@ Controller::Controller(QObject* parent) : QObject(parent) {
   engine.engineUdpSocket = new QUdpSocket(this);
   engine.udpReportPort = firstFreeUdpPort(100, 1000);
   engine.engineUdpSocket->bind(QHostAddress::LocalHost, quint16(engine.udpReportPort),
-                               QUdpSocket::ShareAddress);
+                               QUdpSocket::DontShareAddress);
   connect(engine.engineUdpSocket, &QUdpSocket::readyRead, this,
           &Controller::recvUdpSocketFromLocalProxy);
 }

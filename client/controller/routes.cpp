@@ -73,13 +73,10 @@ const std::vector<Route>& Controller::routeTable() {
        [](Controller& c, const QString& t) { c.dealBindTimeOut(t, false); }},
       {&A::changePortSessionRoute, counted(Payload::data, codeNotPositive, tag, true),
        answerAndTag<&Controller::dealSetPortSession>,
-       emitTimeout<&Controller::changePortSessionTimeout>},
-      {&A::checkPortSessionRoute, counted(Payload::none, 0, tag, true), nullptr,
-       [](Controller& c, const QString&) {
-         if (!c.lists.proxyCheckIpInfoList.isEmpty())
-           c.lists.proxyCheckIpInfoList.first()->setProxyStatus(-1);
-         emit c.checkPortSessionTimeout();
-       }},
+       [](Controller& c, const QString& t) { c.dealChangeTimeOut(t); }},
+      {&A::checkPortSessionRoute, counted(Payload::none, 0, tag, true),
+       answerAndTag<&Controller::dealCheckPortSession>,
+       [](Controller& c, const QString& t) { c.dealCheckTimeOut(t); }},
       {&A::setPortIspRoute, counted(Payload::data, 0, tag, true),
        answerAndTag<&Controller::dealSetPortISP>,
        [](Controller& c, const QString& t) { c.dealBindTimeOut(t, true); }},
@@ -99,7 +96,9 @@ const std::vector<Route>& Controller::routeTable() {
        [](Controller& c, QJsonObject& answer, const QString&) { c.dealAreaList(answer, false); },
        emitTimeout<&Controller::getAreaListTimeout>},
       {&A::checkIpRoute, facts(Payload::retData, 0), nullptr, nullptr},
-      {&A::checkProxyRoute, facts(Payload::none, 0, tag), nullptr, nullptr},
+      {&A::checkProxyRoute, facts(Payload::none, 0, tag),
+       answerAndTag<&Controller::dealCheckProxyStatus>,
+       [](Controller& c, const QString& t) { c.dealCheckProxyTimeOut(t); }},
       {&A::todayListRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
       {&A::engineTodayListRoute, facts(Payload::data, 1), nullptr, nullptr},
       {&A::clientSourceImgUrl, facts(Payload::own, codeNotTested),
@@ -113,7 +112,8 @@ const std::vector<Route>& Controller::routeTable() {
       {&A::bindStaticIpRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
       {&A::staticIpRenewRoute, facts(Payload::retData, 1, tag), nullptr, nullptr},
       {&A::snIsExistRoute, facts(Payload::none, 0, tag), nullptr, nullptr},
-      {&A::checkPortStatusRoute, facts(Payload::data, 0, tag), nullptr, nullptr},
+      {&A::checkPortStatusRoute, facts(Payload::data, 0, tag),
+       answerAndTag<&Controller::dealCheckPortStatus>, nullptr},
       {&A::favouriteTestRoute, facts(Payload::none, 1, tag), nullptr, nullptr},
       {&A::favouriteRemarkRoute, facts(Payload::none, 1, tag), nullptr, nullptr},
       {&A::favouriteInfoRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},

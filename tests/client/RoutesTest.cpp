@@ -138,7 +138,8 @@ void RoutesTest::countedEncipheredAndFailureRows() {
   QCOMPARE(textsWhere(c, [](const Route& r) { return r.failure != nullptr; }),
            set({"/api/set_port_session", "/api/set_port_ISP", "/api/freed_proxy_port",
                 "/api/change_port_session", "/api/check_port_session", "/api/del_port_session",
-                "/api/get_server_status", "/api/get_area_list", "shop:/user/get_white_list",
+                "/api/get_server_status", "/api/get_area_list", "/api/checkProxy",
+                "shop:/user/get_white_list",
                 "shop:/user/del_white_ip", "shop:/user/save_white_ip",
                 "shop:/user/update_white_mark"}));
 }
