@@ -452,7 +452,7 @@ class Controller : public QObject {
   // The placeholder the static-IP route's password field carries.
   static const QString staticBindPassword;
   void recordLineBind(bool unlimited, const QString& ip, int port, bool isNeedCharge,
-                      int returnCode);
+                      int returnCode, bool engineUnchanged = false);
   // The form the change, the check and the retrieval share, in the engine's field order.
   QHttpMultiPart* lineForm(const QString& sessionId, const QString& ip, int port,
                            const QString& server, const QString& sn, const QString& area,

@@ -20,7 +20,7 @@ bool engineSettledThePort(int code) { return code == 0 || code == -103; }
 }  // namespace
 
 void Controller::recordLineBind(bool unlimited, const QString& ip, int port, bool isNeedCharge,
-                                int returnCode) {
+                                int returnCode, bool engineUnchanged) {
   BindBook book{unlimited ? lists.proxyServerUnlimitInfoList : lists.proxyServerInfoList,
                 unlimited ? lists.proxyTodayUnlimtSerList : lists.proxyTodayServerInfoList,
                 unlimited ? lists.proxyFavouriteUnlimitInfoList : lists.proxyFavouriteInfoList,
@@ -36,7 +36,8 @@ void Controller::recordLineBind(bool unlimited, const QString& ip, int port, boo
   book.unlimited = unlimited;
   UserInfo* user = UserInfo::getInstance();
   const BindEffects effects =
-      ::recordLineBind(book, {ip, port, isNeedCharge, returnCode}, {user->ipNums, user->expireUTC});
+      ::recordLineBind(book, {ip, port, isNeedCharge, returnCode, engineUnchanged},
+                       {user->ipNums, user->expireUTC});
   if (effects.ipNumsChanged) emit getUserIpNumsStatus(true, QString());
   if (effects.expiryStillValid) emit getUserExpTimeStatus(true, QString());
   if (effects.changeIpSession)
@@ -73,14 +74,12 @@ void Controller::dealSetPortSession(QJsonObject& answer, const QString& tag) {
   const int code = answer.value(QStringLiteral("code")).toInt();
   const QString kind = fields.size() == 4 ? fields.at(3) : QString();
   const bool unlimited = kind == QLatin1String("isUnlimit");
-  if (engineSettledThePort(code)) {
-    if (fields.size() == 3 || kind == QLatin1String("checkIp"))
-      dealAllAndTodayProxyList(ip, port, charge, returnCode);
-    else if (unlimited)
-      dealAllAndTodayUnlimitProxyList(ip, port, charge, returnCode);
-  } else {
-    qDebug() << "engine kept its port table, code" << code;
-  }
+  const bool unchanged = !engineSettledThePort(code);
+  if (unchanged) qDebug() << "engine kept its port table, code" << code;
+  if (fields.size() == 3 || kind == QLatin1String("checkIp"))
+    recordLineBind(false, ip, port, charge, returnCode, unchanged);
+  else if (unlimited)
+    recordLineBind(true, ip, port, charge, returnCode, unchanged);
   if (unlimited) {
     saveTodayUnlimitList();
     saveFavouriteUnlimitList();

@@ -92,9 +92,9 @@ void Controller::changePortSession(const QString& sessionId, const QString& ip,
 }
 
 QString Controller::checkAddress(const QString& url) {
-  QUrl address(url, QUrl::StrictMode);
+  QUrl address(url);
   if (!address.isValid() || address.scheme().isEmpty())
-    address = QUrl(QStringLiteral("http://") + url, QUrl::StrictMode);
+    address = QUrl(QStringLiteral("http://") + url);
   const QString scheme = address.scheme().toLower();
   if (!address.isValid() || !(scheme.isEmpty() || scheme == QLatin1String("http") ||
                               scheme == QLatin1String("https")))

@@ -118,6 +118,8 @@ BindEffects chargedBind(BindBook& book, const BindRecord& bind, BindAccount& acc
     // A refused line holds no port in the engine, neither the one asked for nor another.
     if (!bound) freeEntriesOfLine(book.portTable, line.data(), bind.port);
     settlePortEntry(book, line, bind.port, bound);
+  } else if (bound) {
+    markPortWithoutLine(book.portTable, bind.port, book.unlimited ? unlimitedKind : socks5Kind);
   }
   noteProgramPort(book, bind, effects);
 
@@ -222,6 +224,13 @@ LinePtr findInSelectProxyListByIp(const LineList& list, const QString& ip) {
 }
 
 BindEffects recordLineBind(BindBook& book, const BindRecord& bind, BindAccount account) {
+  if (bind.engineUnchanged) {
+    BindEffects effects;
+    if (!bind.charged && !book.unlimited && !findInSelectProxyListByIp(book.today, bind.ip) &&
+        !findInSelectProxyListByIp(book.favourites, bind.ip))
+      effects.changeIpSession = std::make_pair(false, QString());
+    return effects;
+  }
   return bind.charged ? chargedBind(book, bind, account) : freeBind(book, bind);
 }
 

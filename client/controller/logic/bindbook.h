@@ -39,6 +39,9 @@ struct BindRecord {
   bool charged = false;
   // 1: the engine holds the line on the port; any other value: it holds nothing there.
   int returnCode = 0;
+  // The engine refused the request before touching its table (a form check, a change it does
+  // not support): nothing changes here either, only a change of IP is reported as failed.
+  bool engineUnchanged = false;
 };
 
 // The account figures the bookkeeping reads and lowers.
