@@ -52,5 +52,7 @@ ServiceSettings loadServiceSettings(const QString& programDir) {
   take(json, "telegram_url", settings.telegramUrl);
   take(json, "driver_key", settings.driverKey);
   take(json, "driver_web_host", settings.driverWebHost);
+  take(json, "ca_file", settings.caFile);
+  take(json, "public_ip_url", settings.publicIpUrl);
   return settings;
 }

@@ -14,6 +14,10 @@ struct ServiceSettings {
   QString telegramUrl;
   QString driverKey;      // the driver program's cipher key, 34 lowercase letters
   QString driverWebHost;  // the host name the driver program is given
+  // The trust store of the client's HTTPS requests; when set it replaces the system's.
+  QString caFile;
+  // The outside service that answers the machine's public IPv4 address as text.
+  QString publicIpUrl;
 };
 
 // A missing or malformed file leaves the defaults above, so the client still starts.

@@ -41,6 +41,7 @@ class QNetworkReply;
 class QNetworkRequest;
 class QTimer;
 class QUdpSocket;
+class QUrl;
 class QUrlQuery;
 class ProxyServerInfo;
 
@@ -102,16 +103,24 @@ class Controller : public QObject {
   // ---- web requests, their replies and failures (requests.cpp, dispatch.cpp, routes.cpp) ----
   // Appends one value part and its trace entry (the form's object name).
   bool addFormData(QHttpMultiPart* form, const QString& name, const QByteArray& value);
+  // Appends one file part streamed from the file; a file that cannot be opened is left out
+  // (logged, false).
+  bool addFormFile(QHttpMultiPart* form, const QString& name, const QString& path);
+  // The common request headers of the form posts; the engine gets none of the account's secrets.
   void setRequestHeaders(QNetworkRequest& request) const;
-  // Asynchronous form post; its reply goes to replyReadyRead, its time-out to dealReplyTimeOut.
-  void httpRequestFormdate(const QString& url, QHttpMultiPart* form, const QString& tag,
+  // Asynchronous form posts; the reply goes to replyReadyRead, its time-out to dealReplyTimeOut.
+  // True only when posted (not refused by the duplicate guard, a reply was made).
+  bool httpRequestFormdate(const QString& url, QHttpMultiPart* form, const QString& tag,
                            bool guard);
-  void httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPart* form, const QString& tag,
+  bool httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPart* form, const QString& tag,
                                       bool guard, int seconds);
   void httpRequestByGet(const QString& url, const QUrlQuery& query);
   // Blocking requests: a nested event loop without user input, 15 s for a post, 5 s for a get.
   void syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag);
   void syncHttpGet(const QString& url, const QUrlQuery& query);
+  // Blocking GET of the public-IP echo; its body as received, empty on a failure. Never
+  // dispatched.
+  QString getPublicIPv4By3RdApi(const QString& url);
   // The failure path of a request: its route's failure row, then the count of a counted route.
   void dealReplyTimeOut(const QString& routeAndTag);
   // The one reply dispatcher: deciphers, parses and hands the answer to its route's row.
@@ -226,6 +235,8 @@ class Controller : public QObject {
   Q_INVOKABLE void setAllTodayISPPortSession();
   Q_INVOKABLE void setAllTodayDCPortSession();
  signals:
+  // Declared for the pages; nothing emits it.
+  void setPortSessionTimeout(const QString& message);
   void setPortSessionStatus(bool status, const QString& message);
   void changeIpSession(bool status, const QString& message);
   void changePortSessionTimeout();
@@ -233,8 +244,6 @@ class Controller : public QObject {
   void checkPortSessionTimeout();
   void userNoIpNums(const QString& planType);
   void userNoValidTime();
-  void getUserIpNumsStatus(bool status, const QString& message);
-  void getUserExpTimeStatus(bool status, const QString& message);
   void bindPortForProgramProxyStatus(bool status, const QString& message);
 
  public:
@@ -308,19 +317,57 @@ class Controller : public QObject {
   Q_INVOKABLE QString getDefaultCheckUrl() const { return account.defaultCheckUrl; }
   AccountSettings account;
 
-  // ---- account token (account.cpp) ----
-  // Blocking refresh of the account token through the token route.
+  // ---- account: sign-in, token, page addresses, figures, update check (account.cpp, answers.cpp)
+  // ---- Blocking refresh of the account token through the token route.
   void getUserTokenSync();
   void dealUserToken(QJsonObject& answer);
+  void dealUpdateInfo(QJsonObject& answer);
+  void dealConfigInfo(QJsonObject& answer);
+  void dealLoginInfo(QJsonObject& answer);
+  void dealLogoutInfo(QJsonObject& answer);
+  void dealUserIpNumInfo(QJsonObject& answer, const QString& tag);
+  void dealUserExpTime(QJsonObject& answer);
+  void dealUserFlow(QJsonObject& answer);
+ signals:
+  void updateStatus(bool status, const QString& message);
+  void getConfigStatus(bool status, const QString& message);
+  void loginStatus(bool status, const QString& message);
+  void loginOutStatus(bool status, const QString& message);
+  void getUserIpNumsStatus(bool status, const QString& message);
+  void getUserExpTimeStatus(bool status, const QString& message);
+  void getUserFlowStatus(bool status, const QString& message);
+  void updateTimeout();
+  void getUserIpNumsStatusTimeout();
+  void getUserExpTimeout();
+  void getUserFlowTimeout();
+  void getTokenTimeout();
+  void getConfigTimeout();
+  void loginTimeout();
+  void loginOutTimeout();
+
+ public:
+  // ---- log and error uploads (uploads.cpp) ----
+  Q_INVOKABLE void uploadClientLog(const QString& level, const QString& desc);
+  Q_INVOKABLE void uploadTarnwickException(const QString& ip);
+  Q_INVOKABLE void uploadErrorLog(const QString& ip, const QString& authsession, int bindport,
+                                  const QString& message, const QString& sessionid, int returncode,
+                                  int authdate, int bindtype, const QString& checkip);
 
   // ---- advertisement pictures (account.cpp) ----
   // Blocking fetch of the picture list; its answer goes to dealGetClientSourceImg.
   void getWebClientSourceImg();
   void dealGetClientSourceImg(QJsonObject& answer);
+  void dealGetClientSourceImgV2(QJsonObject& answer);
   Pictures pictures;
 
-  // ---- IP allow-list ----
+  // ---- IP allow-list (answers.cpp) ----
+  void dealGetWhiteList(QJsonObject& answer);
+  void dealDelWhiteIp(QJsonObject& answer, const QString& tag);
+  void dealSaveWhiteIp(QJsonObject& answer, const QString& tag);
+  void dealRemarkWhiteIp(QJsonObject& answer, const QString& tag);
  signals:
+  // Declared for the pages; nothing emits it.
+  void getWhiteIpListTimeout();
   void getWhiteIPListStatus(bool status, const QString& message);
   void delWhiteIPListStatus(bool status, const QString& message);
   void saveWhiteIPListStatus(bool status, const QString& message);
@@ -329,10 +376,23 @@ class Controller : public QObject {
  public:
   AllowList allowList;
 
-  // ---- bulletins and system notices ----
+  // ---- bulletins and system notices (answers.cpp) ----
+  Q_INVOKABLE void getPublishMsgApiReq();
+  void dealPublishMsg(QJsonObject& answer, const QString& tag);
+ signals:
+  void publishMsgStatus(bool status, const QString& message);
+
+ public:
   Messages messages;
 
-  // ---- feedback ----
+  // ---- feedback (answers.cpp) ----
+  void dealGetSuggestionType(QJsonObject& answer, const QString& tag);
+  void dealGetSuggestionBox(QJsonObject& answer, const QString& tag);
+ signals:
+  void getSuggestTypeStatus(bool status, const QString& message);
+  void getSuggestBoxStatus(bool status, const QString& message);
+
+ public:
   Feedback feedback;
 
   // ---- update download ----
@@ -415,22 +475,80 @@ class Controller : public QObject {
   void checkSearchIp(bool status, const QString& message);
 
  public:
-  LineLists lists;
+  // ---- line lists, today lists and favourites from the service (answers.cpp) ----
+  Q_INVOKABLE void getTodayList(const QString& type);
+  void dealProxyServerInfo(QJsonObject& answer, const QString& tag);
+  void dealProxyServerUnlimitInfo(QJsonObject& answer);
+  void dealCheckIp(QJsonObject& answer);
+  void dealGetTodayList(QJsonObject& answer, const QString& tag);
+  void dealGetTodayListV2(QJsonObject& answer);
+  void dealCheckSnIsExist(QJsonObject& answer, const QString& tag);
+  void dealFavouriteInfo(QJsonObject& answer, const QString& tag);
+  void dealFavouriteRemarkInfo(QJsonObject& answer, const QString& tag);
+  void dealGetFavouriteList(QJsonObject& answer, const QString& tag);
+  void dealDislikeIP(QJsonObject& answer);
+  void dealGetIPStatus(QJsonObject& answer);
+ signals:
+  void getLineListStatus(bool status, const QString& message);
+  void getResidLineListStatus(bool status, const QString& message);
+  void getChangeIpStatus(bool status, const QString& message);
+  void getUnlimitLineListStatus(bool status, const QString& message);
+  void checkIpStatus(bool status, const QString& ip, const QString& message, int code);
+  void getFavouriteListStatus(bool status, const QString& message);
+  void setFavouriteStatus(bool status, const QString& message);
+  void setFavouriteRemarkStatus(bool status, const QString& message);
+  void setDislikeStatus(bool status, const QString& message);
+  void getLineOnLineStatus(bool status);
+  void checkIpStatusTimeout();
+  void getLineListTimeout();
+  void getChangeIpListTimeout();
+  void getUnlimitLineListTimeout();
+  // Declared for the pages; nothing emits them.
+  void getResidLineListTimeout();
+  void getResidTodaylistTimeout();
 
-  // ---- log and error uploads (uploads.cpp) ----
-  Q_INVOKABLE void uploadClientLog(const QString& level, const QString& desc);
-  Q_INVOKABLE void uploadTarnwickException(const QString& ip);
-  Q_INVOKABLE void uploadErrorLog(const QString& ip, const QString& authsession, int bindport,
-                                  const QString& message, const QString& sessionid,
-                                  int returncode, int authdate, int bindtype,
-                                  const QString& checkip);
+ public:
+  LineLists lists;
 
   // ---- static IPs (staticips.cpp) ----
   // Asks the service for the account's static-IP figures again.
   Q_INVOKABLE void getISPUserInfo(const QString& type);
+  void dealGetISPOrderList(QJsonObject& answer, const QString& tag);
+  void dealGetDCTodayList(QJsonObject& answer, const QString& tag);
+  void dealGetISPRegion(QJsonObject& answer, const QString& tag);
+  void dealGetISPUserInfo(QJsonObject& answer, const QString& tag);
+  void dealGetISPProxyList(QJsonObject& answer, const QString& tag);
+  void dealBindISPOneIp(QJsonObject& answer, const QString& tag);
+  void dealRenewISPIps(QJsonObject& answer, const QString& tag);
+ signals:
+  void getTodayISPListStatus(bool status, const QString& message);
+  void getTodayDCListStatus(bool status, const QString& message);
+  void getISPRegionStatus(bool status, const QString& message);
+  void getISPUserStatus(bool status, const QString& message);
+  void getISPProxyListStatus(bool status, const QString& message);
+  void renewISPStatus(bool status, const QString& message);
+  void getIspTodaylistTimeout();
+  void getIspProxylistTimeout();
+  void getDcTodaylistTimeout();
+  void getDCPlanTimeout();
+
+ public:
   StaticIps staticIps;
 
-  // ---- plans, prices and purchases ----
+  // ---- plans, prices and purchases (answers.cpp) ----
+  void dealGetS5Plan(QJsonObject& answer, const QString& tag);
+  void dealGetUnlimitPlan(QJsonObject& answer, const QString& tag);
+  void dealGetISPPlanCountry(QJsonObject& answer, const QString& tag);
+  void dealGetDCPlanPrice(QJsonObject& answer, const QString& tag);
+  void dealGetISPPlanPriceV2(QJsonObject& answer, const QString& tag);
+  void dealAddOrder(QJsonObject& answer, const QString& tag);
+  void dealPayOrder(QJsonObject& answer, const QString& tag);
+  void dealResultOrder(QJsonObject& answer, const QString& tag);
+  void dealGetCouponCode(QJsonObject& answer, const QString& tag);
+ signals:
+  void pricingRespStatus(const QString& type, bool status, const QString& message);
+
+ public:
   Pricing pricing;
 
   // ---- list files and the text cipher ----
@@ -476,7 +594,16 @@ class Controller : public QObject {
   QNetworkReply* postForm(QNetworkAccessManager* manager, const QString& url, QHttpMultiPart* form,
                           const QString& tag, const char* tracePrefix, const char* sender);
   // Waits for a blocking request and hands it to the dispatcher or to dealReplyTimeOut.
-  void finishBlockingRequest(QNetworkReply* reply, const QString& url, int limitMs);
+  void finishBlockingRequest(QNetworkReply* reply, int limitMs, bool logStatus);
+  // A request for the URL with the client's trust store.
+  QNetworkRequest newRequest(const QUrl& url) const;
+  // The trust store of every request: the certificates of caFile, or the system's when empty.
+  void useTrustStore(const QString& caFile);
+  // An answer's least handling: a log line, then the status signal with whether `code` is the
+  // route's success and `msg`; a null signal only logs.
+  void reportAnswer(const char* handler, const QJsonObject& answer, int successCode,
+                    void (Controller::*signal)(bool, const QString&));
+  void reportPrice(const QString& kind, const QJsonObject& answer);
   // The folder of the client's executable.
   QString programDir() const;
   // One list file: the signed-in user's file of the list, and one reader over the lists.

@@ -230,9 +230,13 @@ void Controller::dealCheckPortSession(QJsonObject& answer, const QString& tag) {
 }
 
 void Controller::dealCheckPortStatus(QJsonObject& answer, const QString& tag) {
-  qDebug() << tag
-           << (answer.value(QStringLiteral("code")).toInt() == 0 ? "测试通过:" : "测试失败:")
-           << QJsonDocument(answer.value(QStringLiteral("data")).toObject()).toJson();
+  const QJsonValue data = answer.value(QStringLiteral("data"));
+  const QString text = data.isString() ? data.toString()
+                       : data.isObject()
+                           ? QString::fromUtf8(QJsonDocument(data.toObject()).toJson(QJsonDocument::Compact))
+                           : QString::fromUtf8(QJsonDocument(data.toArray()).toJson(QJsonDocument::Compact));
+  qDebug() << "dealCheckPortStatus" << tag
+           << (answer.value(QStringLiteral("code")).toInt() == 0 ? "测试通过:" : "测试失败:") << text;
 }
 
 void Controller::freeEnginePortAfterFailure(int port) {

@@ -102,6 +102,7 @@ Controller::Controller(QObject* parent) : QObject(parent) {
   engine.m_process = new QProcess(this);
   requests.asyncNetworkManager = new QNetworkAccessManager(this);
   requests.syncNetworkManager = new QNetworkAccessManager(this);
+  useTrustStore(addresses.settings.caFile);
   initTimer();
 
   identity.localIp = getHostLocalIpAddress();

@@ -40,7 +40,8 @@ void Controller::uploadErrorLog(const QString& ip, const QString& authsession, i
   addFormData(form, QStringLiteral("username"),
               files.payloadCipher.encrypt(UserInfo::getInstance()->userName).toUtf8());
   addFormData(form, QStringLiteral("ip"), files.payloadCipher.encrypt(ip).toUtf8());
-  addFormData(form, QStringLiteral("authsession"), files.payloadCipher.encrypt(authsession).toUtf8());
+  addFormData(form, QStringLiteral("authsession"),
+              files.payloadCipher.encrypt(authsession).toUtf8());
   addFormData(form, QStringLiteral("bindport"), decimal(bindport));
   addFormData(form, QStringLiteral("message"), message.toUtf8());
   addFormData(form, QStringLiteral("sessionid"), sessionid.toUtf8());

@@ -19,6 +19,11 @@ ACCOUNT_HEADERS = ["session-id", "platform", "oem", "language", "cpu-arch", "cha
                    "timestamp", "username", "Authorization"]
 
 
+def pending(reason):
+    """A test of client behaviour that is still being built."""
+    return pytest.mark.xfail(reason=reason, strict=False)
+
+
 class HarnessError(Exception):
     pass
 

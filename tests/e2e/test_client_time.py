@@ -2,6 +2,8 @@
 reset, or met by a certificate of another CA. Each takes its route's failure path exactly once and
 never reaches the answer's handler; a blocking request lets other answers and timers run; a bind
 time-out sends its error report."""
+import time
+
 import pytest
 
 from client_support import Harness, client, make_service, service  # noqa: F401
@@ -52,7 +54,9 @@ def test_no_usable_answer_takes_the_failure_path_once(client, service, sender, r
     client.wait(2500)  # a late answer would have come by now
     assert allow_list_statuses(client) == [(False, TIMEOUT_TEXT)]
     assert client.get("waitSetPortChan") == 0
-    assert len(service.records("shop", WHITE_LIST)) == 1 or reply.cut
+    # The request reached the fake (a refused handshake would fail it too); the network layer
+    # sends it again after a cut.
+    assert len(service.records("shop", WHITE_LIST)) == 1 or reply.cut and service.records("shop", WHITE_LIST)
 
 
 def test_the_watchdog_keeps_its_ten_seconds(client, service):
@@ -98,7 +102,11 @@ def test_a_certificate_of_another_ca_is_refused(make_service, home):
         client.set("waitSetPortChan", 1)
         client.send("syncHttpPost", WHITE_LIST, base="shopDomain")
         assert allow_list_statuses(client) == [(False, TIMEOUT_TEXT)]
-        assert service.records("shop") == [] and service.tls_failures("shop")
+        assert service.records("shop") == []
+        end = time.monotonic() + 5  # the fake notes the refused handshake on a thread of its own
+        while not service.tls_failures("shop") and time.monotonic() < end:
+            time.sleep(0.05)
+        assert service.tls_failures("shop")
         # The same client trusts the fake's own CA on the other hosts.
         client.send("syncHttpPost", "/api/socks/config", base="webDomain")
         assert len(service.records("api", "/api/socks/config")) == 1
@@ -106,18 +114,27 @@ def test_a_certificate_of_another_ca_is_refused(make_service, home):
         client.stop()
 
 
-def test_a_bind_time_out_reports_to_the_service(client, service):
+BIND_TIME_OUTS = [
+    ("/api/set_port_session", "50001:1:203.0.113.5", "203.0.113.5", "50001", "bind time out with planType:S5"),
+    ("/api/set_port_session", "50003:0:203.0.113.7:isUnlimit", "203.0.113.7", "50003",
+     "bind time out with planType:S5Unlimit"),
+    ("/api/set_port_ISP", "50002:203.0.113.6:US:0", "203.0.113.6", "50002", "bind time out with planType:ISP"),
+]
+
+
+@pytest.mark.parametrize("route,tag,ip,port,message", BIND_TIME_OUTS, ids=["s5", "unlimited", "static"])
+def test_a_bind_time_out_reports_to_the_service(client, service, route, tag, ip, port, message):
     client.set(user="userName", value="alice")
     client.set("localOutIp", "198.51.100.20")
     client.set("syncPostTimeoutMs", SHORT_MS)
-    client.set("localApiBase", "https://" + service.hosts["api"])
-    service.push("api", "/api/set_port_session", Reply(hold=True))
+    # The engine's base, here a host of the fake apart from the API host the report goes to.
+    client.set("localApiBase", "https://" + service.hosts["resource"])
+    service.push("resource", route, Reply(hold=True))
     client.set("waitSetPortChan", 1)
-    client.send("syncHttpPost", "/api/set_port_session", base="localApiBase", tag="50001:1:203.0.113.5",
-                parts=[("port", "50001")])
+    client.send("syncHttpPost", route, base="localApiBase", tag=tag, parts=[("port", port)])
     service.release()
     status = client.wait_signal("setPortSessionStatus")
-    assert [tuple(s["args"]) for s in status] == [(False, "Binding 203.0.113.5:50001 timeout, please try again.")]
+    assert [tuple(s["args"]) for s in status] == [(False, f"Binding {ip}:{port} timeout, please try again.")]
     assert client.get("waitSetPortChan") == 0
     upload = service.wait_for("api", "/api/errorupload")[0]
     fields = [(p.name, p.text) for p in upload.parts()]
@@ -125,9 +142,10 @@ def test_a_bind_time_out_reports_to_the_service(client, service):
                                             "returncode", "authdate", "bindtype", "checkip", "lang"]
     values = dict(fields)
     assert service.decipher(values["username"]) == "alice"
-    assert service.decipher(values["ip"]) == "203.0.113.5"
+    assert service.decipher(values["ip"]) == ip
     assert service.decipher(values["authsession"]) == ""
-    assert values["bindport"] == "50001" and values["returncode"] == "99" and values["bindtype"] == "0"
-    assert values["message"] == "bind time out with planType:S5"
+    assert (values["bindport"], values["returncode"], values["bindtype"]) == (port, "99", "0")
+    assert values["message"] == message
     assert values["sessionid"] == client.get("uuid") and values["checkip"] == "198.51.100.20"
+    assert abs(int(values["authdate"]) - time.time()) < 30
     assert upload.header("Authorization") is not None  # an upload goes to the service, with the account

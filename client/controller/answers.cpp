@@ -1,0 +1,219 @@
+// The answers, savers and small requests of features that the request layer, the dispatcher and
+// the failure path call but whose own source files do not hold them yet. Each does the least its
+// callers rely on: an answer handler tests its route's success code and tells its page through
+// its status signal (or only logs). A feature that gets its full body moves the function into
+// its own source file.
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaProperty>
+#include <QSaveFile>
+
+#include "PortInfo.h"
+#include "ProxyServerInfo.h"
+#include "UserInfo.h"
+#include "controller/Controller.h"
+#include "controller/helpers.h"
+#include "controller/requestlogic.h"
+
+namespace {
+
+int codeOf(const QJsonObject& answer) { return answer.value(QStringLiteral("code")).toInt(); }
+QString msgOf(const QJsonObject& answer) { return answer.value(QStringLiteral("msg")).toString(); }
+
+}  // namespace
+
+void Controller::reportAnswer(const char* handler, const QJsonObject& answer, int successCode,
+                              void (Controller::*signal)(bool, const QString&)) {
+  qDebug().noquote() << handler
+                     << QJsonDocument(redactedForLog(answer)).toJson(QJsonDocument::Compact);
+  const bool ok = codeOf(answer) == successCode;
+  if (signal != nullptr) emit(this->*signal)(ok, msgOf(answer));
+}
+
+// ---- account ----
+void Controller::dealUpdateInfo(QJsonObject& a) {
+  reportAnswer("dealUpdateInfo", a, 1, &Controller::updateStatus);
+}
+void Controller::dealConfigInfo(QJsonObject& a) {
+  reportAnswer("dealConfigInfo", a, 0, &Controller::getConfigStatus);
+}
+void Controller::dealLoginInfo(QJsonObject& a) {
+  reportAnswer("dealLoginInfo", a, 0, &Controller::loginStatus);
+}
+void Controller::dealLogoutInfo(QJsonObject& a) {
+  reportAnswer("dealLogoutInfo", a, 1, &Controller::loginOutStatus);
+}
+void Controller::dealUserIpNumInfo(QJsonObject& a, const QString& tag) {
+  reportAnswer("dealUserIpNumInfo", a, 0,
+               tag == QLatin1String("1") ? &Controller::getUserIpNumsStatus : nullptr);
+}
+void Controller::dealUserExpTime(QJsonObject& a) {
+  reportAnswer("dealUserExpTime", a, 0, &Controller::getUserExpTimeStatus);
+}
+void Controller::dealUserFlow(QJsonObject& a) {
+  reportAnswer("dealUserFlow", a, 1, &Controller::getUserFlowStatus);
+}
+
+// ---- allow-list ----
+void Controller::dealGetWhiteList(QJsonObject& a) {
+  const bool ok = codeOf(a) == 1;
+  qDebug() << "dealGetWhiteList code:" << codeOf(a);
+  emit getWhiteIPListStatus(ok,
+                            ok ? msgOf(a) : QStringLiteral("get white ip list fail:") + msgOf(a));
+}
+void Controller::dealDelWhiteIp(QJsonObject& a, const QString&) {
+  const bool ok = codeOf(a) == 1;
+  emit delWhiteIPListStatus(ok,
+                            ok ? msgOf(a) : QStringLiteral("del white ip list fail:") + msgOf(a));
+}
+void Controller::dealSaveWhiteIp(QJsonObject& a, const QString&) {
+  const bool ok = codeOf(a) == 1;
+  emit saveWhiteIPListStatus(ok,
+                             ok ? msgOf(a) : QStringLiteral("save white ip list fail:") + msgOf(a));
+}
+void Controller::dealRemarkWhiteIp(QJsonObject& a, const QString&) {
+  const bool ok = codeOf(a) == 1;
+  emit remarkWhiteIPListStatus(
+      ok, ok ? msgOf(a) : QStringLiteral("remark white ip list fail:") + msgOf(a));
+}
+
+// ---- bulletins, feedback, pictures ----
+void Controller::dealPublishMsg(QJsonObject& a, const QString&) {
+  reportAnswer("dealPublishMsg", a, 1, &Controller::publishMsgStatus);
+}
+void Controller::dealGetSuggestionType(QJsonObject& a, const QString&) {
+  reportAnswer("dealGetSuggestionType", a, 0, &Controller::getSuggestTypeStatus);
+}
+void Controller::dealGetSuggestionBox(QJsonObject& a, const QString&) {
+  reportAnswer("dealGetSuggestionBox", a, 1, &Controller::getSuggestBoxStatus);
+}
+void Controller::dealGetClientSourceImgV2(QJsonObject& a) {
+  if (codeOf(a) != 0) qDebug() << "dealGetClientSourceImg err";
+}
+
+// ---- proxy lines ----
+void Controller::dealProxyServerInfo(QJsonObject& a, const QString& tag) {
+  reportAnswer("dealProxyServerInfo", a, 0,
+               tag == QLatin1String("changeIP") ? &Controller::getChangeIpStatus
+                                                : &Controller::getLineListStatus);
+}
+void Controller::dealProxyServerUnlimitInfo(QJsonObject& a) {
+  reportAnswer("dealProxyServerUnlimitInfo", a, 0, &Controller::getUnlimitLineListStatus);
+}
+void Controller::dealCheckIp(QJsonObject& a) {
+  const int code = codeOf(a);
+  if (code == 0)
+    identity.localOutIp =
+        a.value(QStringLiteral("ret_data")).toObject().value(QStringLiteral("ip")).toString();
+  emit checkIpStatus(code == 0, identity.localOutIp, msgOf(a), code);
+}
+void Controller::dealGetTodayList(QJsonObject& a, const QString&) {
+  reportAnswer("dealGetTodayList", a, 0, &Controller::getTodayListStatus);
+}
+void Controller::dealGetTodayListV2(QJsonObject& a) {
+  reportAnswer("dealGetTodayListV2", a, 1, &Controller::getTodayListStatus);
+}
+void Controller::dealCheckSnIsExist(QJsonObject& a, const QString& tag) {
+  qDebug() << "dealCheckSnIsExist code:" << codeOf(a) << "tag:" << tag;
+}
+void Controller::dealFavouriteInfo(QJsonObject& a, const QString&) {
+  const int code = codeOf(a);
+  emit setFavouriteStatus(code == 1, code == 1   ? tr("success")
+                                     : code == 0 ? tr("exist")
+                                                 : tr("error"));
+}
+void Controller::dealFavouriteRemarkInfo(QJsonObject& a, const QString&) {
+  const bool ok = codeOf(a) == 1;
+  emit setFavouriteRemarkStatus(ok, ok ? QStringLiteral("success") : msgOf(a));
+}
+void Controller::dealGetFavouriteList(QJsonObject& a, const QString&) {
+  reportAnswer("dealGetFavouriteList", a, 0, &Controller::getFavouriteListStatus);
+}
+void Controller::dealDislikeIP(QJsonObject& a) {
+  const bool ok = codeOf(a) == 1;
+  emit setDislikeStatus(ok, ok ? QStringLiteral("success") : QStringLiteral("error"));
+}
+void Controller::dealGetIPStatus(QJsonObject& a) { emit getLineOnLineStatus(codeOf(a) == 1); }
+
+
+// ---- static IPs ----
+void Controller::dealGetISPOrderList(QJsonObject& a, const QString&) {
+  reportAnswer("dealGetISPOrderList", a, 0, &Controller::getTodayISPListStatus);
+}
+void Controller::dealGetDCTodayList(QJsonObject& a, const QString&) {
+  reportAnswer("dealGetDCTodayList", a, 0, &Controller::getTodayDCListStatus);
+}
+void Controller::dealGetISPRegion(QJsonObject& a, const QString&) {
+  const bool ok = codeOf(a) == 0;
+  emit getISPRegionStatus(ok, ok ? QStringLiteral("Get ISP region success!") : msgOf(a));
+}
+void Controller::dealGetISPUserInfo(QJsonObject& a, const QString&) {
+  const bool ok = codeOf(a) == 0;
+  emit getISPUserStatus(ok, ok ? QStringLiteral("Get ISP user success!") : msgOf(a));
+}
+void Controller::dealGetISPProxyList(QJsonObject& a, const QString&) {
+  reportAnswer("dealGetISPProxyList", a, 0, &Controller::getISPProxyListStatus);
+}
+void Controller::dealBindISPOneIp(QJsonObject& a, const QString&) {
+  if (codeOf(a) == 0) return;
+  qDebug() << "dealBindISPOneIp fail:" << msgOf(a);
+  emit setPortSessionStatus(false, msgOf(a));
+}
+void Controller::dealRenewISPIps(QJsonObject& a, const QString&) {
+  if (codeOf(a) != 1) qDebug() << "dealRenewISPIps fail:" << msgOf(a);
+  emit renewISPStatus(codeOf(a) == 1, msgOf(a));
+}
+
+// ---- plans, prices and purchases ----
+void Controller::reportPrice(const QString& kind, const QJsonObject& a) {
+  emit pricingRespStatus(kind, codeOf(a) == 1, msgOf(a));
+}
+void Controller::dealGetS5Plan(QJsonObject& a, const QString&) {
+  reportPrice(QStringLiteral("S5Plan"), a);
+}
+void Controller::dealGetUnlimitPlan(QJsonObject& a, const QString&) {
+  reportPrice(QStringLiteral("UnlimitPlan"), a);
+}
+void Controller::dealGetISPPlanCountry(QJsonObject& a, const QString&) {
+  reportPrice(QStringLiteral("ISPPlanCountry"), a);
+}
+void Controller::dealGetDCPlanPrice(QJsonObject& a, const QString&) {
+  reportPrice(QStringLiteral("DCPlanCountry"), a);
+}
+void Controller::dealGetISPPlanPriceV2(QJsonObject& a, const QString&) {
+  reportPrice(QStringLiteral("ISPPlanCountry"), a);
+}
+void Controller::dealAddOrder(QJsonObject& a, const QString&) {
+  if (codeOf(a) != 1) qDebug() << "dealAddOrder err!";
+}
+void Controller::dealPayOrder(QJsonObject& a, const QString&) {
+  reportPrice(QStringLiteral("PayOrder"), a);
+}
+void Controller::dealResultOrder(QJsonObject& a, const QString& tag) { dealRemarkWhiteIp(a, tag); }
+void Controller::dealGetCouponCode(QJsonObject& a, const QString& tag) {
+  dealRemarkWhiteIp(a, tag);
+}
+
+// ---- the probe's requests ----
+void Controller::getPublishMsgApiReq() {
+  const QString start = QString::number(messages.lastPublishTime);
+  const QString end = QString::number(QDateTime::currentSecsSinceEpoch());
+  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  addFormData(form, QStringLiteral("starttime"), start.toUtf8());
+  addFormData(form, QStringLiteral("endtime"), end.toUtf8());
+  httpRequestFormdate(addresses.juheMsgUrl, form, start + QLatin1Char(':') + end, false);
+}
+
+void Controller::getTodayList(const QString& type) {
+  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  addFormData(form, QStringLiteral("username"),
+              files.payloadCipher.encrypt(UserInfo::getInstance()->userName).toUtf8());
+  addFormData(form, QStringLiteral("type"), type.toUtf8());
+  httpRequestFormdateWithTimeout(addresses.webDomain + addresses.todayListRoute, form, type, true,
+                                 30);
+}
