@@ -20,14 +20,6 @@ QString hiddenIp(const QString& ip) {
   return parts.value(0) + QLatin1Char('.') + parts.value(1) + QStringLiteral(".***.***");
 }
 
-QString areaText(const ProxyServerInfo& line) {
-  const auto orRandom = [](const QString& text) {
-    return text.isEmpty() ? QStringLiteral("random") : text;
-  };
-  return line.getCountry() + QLatin1Char('-') + orRandom(line.getCity()) + QLatin1Char('-') +
-         orRandom(line.getState());
-}
-
 }  // namespace
 
 void Controller::setChangeIpInfo(const QString& sessionId, const QString& ip, int port,
@@ -165,7 +157,7 @@ void Controller::retrievePortSession() {
   ProxyServerInfo* checked = lists.checkPortLine;
   const int port = checked->getBindPort();
   const QString url = checked->getTargetUrl();
-  const QString area = areaText(*picked);
+  const QString area = lineAreaText(*picked);
   const LinePtr check = makeLine();
   check->setIp(picked->getIp());
   check->setHideIp(hiddenIp(picked->getIp()));

@@ -5,18 +5,7 @@
 
 #include "ProxyServerInfo.h"
 #include "controller/Controller.h"
-
-namespace {
-
-QString areaOf(const ProxyServerInfo& line) {
-  const auto orRandom = [](const QString& text) {
-    return text.isEmpty() ? QStringLiteral("random") : text;
-  };
-  return line.getCountry() + QLatin1Char('-') + orRandom(line.getCity()) + QLatin1Char('-') +
-         orRandom(line.getState());
-}
-
-}  // namespace
+#include "controller/logic/bindbook.h"
 
 void Controller::rebindToday(LineList& list, RebindKind kind) {
   // The answers handled during each bind may change the list: walk by position.
@@ -54,12 +43,12 @@ void Controller::rebindToday(LineList& list, RebindKind kind) {
       case RebindKind::socks5:
         QThread::msleep(10);
         setPortSession(line->getSessionId(), line->getIp(), port, line->getProxyIp(),
-                       line->getSn(), port, areaOf(*line), line->getProxyServerRegion(), false,
+                       line->getSn(), port, lineAreaText(*line), line->getProxyServerRegion(), false,
                        true);
         break;
       case RebindKind::unlimited:
         setPortSessionS5U(line->getSessionId(), line->getIp(), port, line->getProxyIp(),
-                          line->getSn(), port, areaOf(*line), line->getProxyServerRegion(), false,
+                          line->getSn(), port, lineAreaText(*line), line->getProxyServerRegion(), false,
                           true);
         break;
       case RebindKind::isp:

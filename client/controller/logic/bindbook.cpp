@@ -219,6 +219,14 @@ void freeEntriesOfLine(const QList<QObject*>& table, const ProxyServerInfo* line
   }
 }
 
+QString lineAreaText(const ProxyServerInfo& line) {
+  const auto orRandom = [](const QString& text) {
+    return text.isEmpty() ? QStringLiteral("random") : text;
+  };
+  return line.getCountry() + QLatin1Char('-') + orRandom(line.getCity()) + QLatin1Char('-') +
+         orRandom(line.getState());
+}
+
 LinePtr findInSelectProxyListByIp(const LineList& list, const QString& ip) {
   return list.firstWithIp(ip);
 }

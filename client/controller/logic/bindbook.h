@@ -65,6 +65,10 @@ void freePortEntry(PortInfo* entry);
 // Frees every entry whose line is the given one, except the entry of keepPort.
 void freeEntriesOfLine(const QList<QObject*>& table, const ProxyServerInfo* line, int keepPort);
 
+// The line's area as the engine reads it: country, city and state joined by "-", an empty city
+// or state written "random".
+QString lineAreaText(const ProxyServerInfo& line);
+
 // The first line of the list whose qIp equals ip exactly, or null.
 LinePtr findInSelectProxyListByIp(const LineList& list, const QString& ip);
 
