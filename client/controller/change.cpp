@@ -209,13 +209,7 @@ void Controller::dealCheckPortSession(QJsonObject& answer, const QString& tag) {
   }
   const int code = answer.value(QStringLiteral("code")).toInt();
   // -103: the service refused the line and the engine dropped the port's session with it.
-  if (code == -103) {
-    if (PortInfo* entry = portEntryOf(ports.portInfoList, parts.value(2).toInt())) {
-      if (auto* holder = qobject_cast<ProxyServerInfo*>(entry->getLineInfo()))
-        holder->setBindPort(0);
-      freePortEntry(entry);
-    }
-  }
+  if (code == -103) emptyPortOf(ports.portInfoList, parts.value(2).toInt());
   binding.checkedBinds.remove(Binding::checkKey(ip, parts.value(1)));
   markNewestCheck(ip, -1);
   emit checkPortSessionStatus(false, answer.value(QStringLiteral("msg")).toString());

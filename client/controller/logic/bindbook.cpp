@@ -120,6 +120,9 @@ BindEffects chargedBind(BindBook& book, const BindRecord& bind, BindAccount& acc
     settlePortEntry(book, line, bind.port, bound);
   } else if (bound) {
     markPortWithoutLine(book.portTable, bind.port, book.unlimited ? unlimitedKind : socks5Kind);
+  } else {
+    // The engine emptied the port with the refused line, whoever held it before.
+    emptyPortOf(book.portTable, bind.port);
   }
   noteProgramPort(book, bind, effects);
 
@@ -154,11 +157,7 @@ BindEffects freeBind(BindBook& book, const BindRecord& bind) {
     // A change of IP: the new exit is on no list of this plan yet.
     if (!bound) {
       // The engine dropped the port's session with the refused line.
-      if (PortInfo* entry = portEntryOf(book.portTable, bind.port)) {
-        if (auto* holder = qobject_cast<ProxyServerInfo*>(entry->getLineInfo()))
-          holder->setBindPort(0);
-        freePortEntry(entry);
-      }
+      emptyPortOf(book.portTable, bind.port);
       effects.changeIpSession = std::make_pair(false, QString());
       noteProgramPort(book, bind, effects);
       return effects;
@@ -209,6 +208,13 @@ void freePortEntry(PortInfo* entry) {
   entry->setUsed(false);
   entry->setBindType(QString());
   entry->setLineInfo(nullptr);
+}
+
+void emptyPortOf(const QList<QObject*>& table, int port) {
+  PortInfo* entry = portEntryOf(table, port);
+  if (entry == nullptr) return;
+  if (auto* holder = qobject_cast<ProxyServerInfo*>(entry->getLineInfo())) holder->setBindPort(0);
+  freePortEntry(entry);
 }
 
 void freeEntriesOfLine(const QList<QObject*>& table, const ProxyServerInfo* line, int keepPort) {

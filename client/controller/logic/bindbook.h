@@ -62,6 +62,8 @@ struct BindEffects {
 PortInfo* portEntryOf(const QList<QObject*>& table, int port);
 // The entry no longer carries a line: not used, no plan kind, no line.
 void freePortEntry(PortInfo* entry);
+// The engine holds nothing on the port any more: its line loses it and the entry is freed.
+void emptyPortOf(const QList<QObject*>& table, int port);
 // Frees every entry whose line is the given one, except the entry of keepPort.
 void freeEntriesOfLine(const QList<QObject*>& table, const ProxyServerInfo* line, int keepPort);
 

@@ -153,6 +153,12 @@ void BindAnswersTest::lineAnswers() {
          QVERIFY(entry(50005)->getUsed() && entry(50005)->getLineInfo() == nullptr);
          QCOMPARE(c->lists.proxyTodayServerInfoList.size(), 1);
        }},
+      {"line on no list refused", "50003:1:" + N, answerOf(0, 3), false,
+       [](const Lines& l, BindSetup&) {
+         // The engine emptied the port: its former line no longer holds it.
+         QVERIFY(!entry(50003)->getUsed() && entry(50003)->getLineInfo() == nullptr);
+         QCOMPARE(l.b->getBindPort(), 0);
+       }},
       {"free re-bind keeps the bind time", "50003:0:" + B, answerOf(0, 1), true,
        [](const Lines& l, BindSetup&) {
          QCOMPARE(l.b->getBindTime(), now - 600);
