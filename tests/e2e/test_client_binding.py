@@ -78,3 +78,32 @@ def test_a_silent_gateway_ends_in_the_engines_deadline_and_frees_the_port(bound,
     assert bind(client, 1, 50003) == [False, "Binding 9.9.9.1:50003 failed, please try again."]
     assert client_ports(client) == engine_ports(bound) == []
     assert client.get("waitSetPortChan") == 0
+
+
+def test_changes_and_static_ips_keep_the_tables_equal(bound, client):
+    bound.gateway.push({"do": "accept", "code": 1})
+    assert bind(client, 1, 50001)[0] is True
+    client.invoke("setChangeIpInfo", "sess-1", "9.9.9.1", 50001, md_encode("srv1", MAIN_KEY),
+                  md_encode("SN-1", MAIN_KEY), "US", "Texas", "Dallas", "US")
+
+    def change(n):
+        client.drain()
+        seen = len(client.signals("changeIpSession"))
+        client.invoke("changePortSession", f"sess-{n}", f"9.9.9.{n}", md_encode(f"srv{n}", MAIN_KEY),
+                      md_encode(f"SN-{n}", MAIN_KEY), "US-Dallas-Texas", "US", timeout=40)
+        return client.signals("changeIpSession")[seen:]
+
+    # Accepted: the port carries the new line on both sides.
+    bound.gateway.push({"do": "accept", "code": 1})
+    change(2)
+    assert client_ports(client) == engine_ports(bound) == [50001]
+    # Refused by the service: the engine dropped the port, and so does the client.
+    bound.gateway.push({"do": "refuse", "code": -3})
+    assert [s["args"] for s in change(3)] == [[False, ""]]
+    assert client_ports(client) == engine_ports(bound) == []
+
+    # A static IP is filed at once, on no list here: its port is marked all the same.
+    client.invoke("setPortISP", "s", "198.51.100.7", 50006, 2592000, 1800000000, True, "jp", "0",
+                  timeout=40)
+    assert client_ports(client) == engine_ports(bound) == [50006]
+    assert client.get("waitSetPortChan") == 0
