@@ -2,6 +2,7 @@
 accepted bind, a refusal and a gateway that never answers, the client's port table holds exactly
 the ports the engine holds sessions on."""
 import json
+import time
 
 import pytest
 
@@ -107,3 +108,23 @@ def test_changes_and_static_ips_keep_the_tables_equal(bound, client):
                   timeout=40)
     assert client_ports(client) == engine_ports(bound) == [50006]
     assert client.get("waitSetPortChan") == 0
+
+
+def test_a_failed_proxy_check_frees_the_checked_port_in_the_engine(bound, client):
+    # The engine authenticates the line on the port, then its proxy check fails (no upstream
+    # here): the engine may still hold the line, so the client has it freed there.
+    bound.gateway.push({"do": "accept", "code": 1})
+    client.drain()
+    client.invoke("checkPortSession", "sess-5", "9.9.9.5", 50005, md_encode("srv5", MAIN_KEY),
+                  md_encode("SN-5", MAIN_KEY), "US-Dallas-Texas", "US", True, "http://127.0.0.1:9/",
+                  timeout=40)
+    [failed] = client.wait_signal("checkPortSessionStatus", timeout=90)
+    assert failed["args"][0] is False
+    assert failed["args"][1] in ("network error", "proxy ip error")
+    assert len(bound.gateway.received()) == 1, "the engine authenticated the line for the check"
+    deadline = time.monotonic() + 10
+    while engine_ports(bound) and time.monotonic() < deadline:
+        time.sleep(0.2)
+    assert client_ports(client) == engine_ports(bound) == []
+    [entry] = client.invoke("getCheckIpInfoFirst")
+    assert (entry["qIp"], entry["qProxyStatus"]) == ("9.9.9.5", -1)
