@@ -47,8 +47,8 @@ class ProxyServerInfo : public QObject {
   explicit ProxyServerInfo(QObject* parent = nullptr) : QObject(parent) {}
   ORV_PROXY_SERVER_INFO(ORV_DATA_ACCESSORS)
 
-  // Set while a bind of this line waits for the engine: a failed port status then also clears
-  // its bind time. Not a property and not in the list files.
+  // The line's latest bind moved it from a line list into a today list; a line that loses its
+  // port then loses its bind time as well.
   bool isNewBind = false;
 
  signals:

@@ -16,6 +16,7 @@
 #include "controller/logic/listfiles.h"
 #include "controller/state/AccountSettings.h"
 #include "controller/state/AllowList.h"
+#include "controller/state/Binding.h"
 #include "controller/state/EngineState.h"
 #include "controller/state/Feedback.h"
 #include "controller/state/FileStore.h"
@@ -164,20 +165,16 @@ class Controller : public QObject {
   Q_INVOKABLE void getServerStatus();
   // The status route's answer: ends the probe and, on success, starts what needs the engine.
   void dealGetServerStatus(QJsonObject& answer);
-  // The engine's batch-bind report: a notice, the today list, the pages' toast.
-  void dealLocalBindPort(const QJsonObject& report);
  signals:
   void sendServerStatus(bool status, const QString& message);
   void sendLocalPort(const QString& port);
   void proxyClientMessage(bool status, const QString& msg);
-  void s5ApiBindMsgStatus(const QString& title, const QString& message);
   void uiFinished();
  private slots:
   void readExeStandardOutPut();
   void readExeErrorOutPut();
   void onProcessStart();
   void onProcessFinished(int exitCode);
-  void recvUdpSocketFromLocalProxy();
 
  public:
   EngineState engine;
@@ -192,7 +189,8 @@ class Controller : public QObject {
   qint64 nowSecs() const;
   Timers timers;
 
-  // ---- engine binding calls and their answers (binding.cpp, change.cpp) ----
+  // ---- engine binding calls, their answers and the bookkeeping (binding.cpp, change.cpp,
+  //      bindanswers.cpp, rebind.cpp) ----
   Q_INVOKABLE void setPortSession(const QString& sessionId, const QString& ip, int port,
                                   const QString& server, const QString& sn, int openPort,
                                   const QString& area, const QString& region, bool isNeedCharge,
@@ -227,8 +225,29 @@ class Controller : public QObject {
                                    const QString& region);
   // The failure rows of the single and the static-IP bind.
   void dealBindTimeOut(const QString& tag, bool staticIp);
+  Q_INVOKABLE void changePortSession(const QString& sessionId, const QString& ip,
+                                     const QString& server, const QString& sn,
+                                     const QString& area, const QString& region);
+  Q_INVOKABLE void checkPortSession(const QString& sessionId, const QString& ip, int port,
+                                    const QString& server, const QString& sn, const QString& area,
+                                    const QString& region, bool useable, const QString& url);
+  Q_INVOKABLE void checkPortStatus(int port);
+  // Puts a random line of the SOCKS5 line list on the port under check.
+  Q_INVOKABLE void retrievePortSession();
   void dealCheckPortSession(QJsonObject& answer, const QString& tag);
   void dealCheckPortStatus(QJsonObject& answer, const QString& tag);
+  // The failure rows of the check and the change.
+  void dealCheckTimeOut(const QString& tag);
+  void dealChangeTimeOut(const QString& tag);
+  // The today lists' picture after a bind of a SOCKS5 or an unlimited line.
+  void dealAllAndTodayProxyList(const QString& ip, int port, bool isNeedCharge, int returnCode);
+  void dealAllAndTodayUnlimitProxyList(const QString& ip, int port, bool isNeedCharge,
+                                       int returnCode);
+  // Binds the lines of a today list again on the ports they hold.
+  Q_INVOKABLE void setAllTodayPortSession();
+  Q_INVOKABLE void setAllTodayUnlimitPortSession();
+  Q_INVOKABLE void setAllTodayISPPortSession();
+  Q_INVOKABLE void setAllTodayDCPortSession();
  signals:
   // Declared for the pages; nothing emits it.
   void setPortSessionTimeout(const QString& message);
@@ -237,6 +256,42 @@ class Controller : public QObject {
   void changePortSessionTimeout();
   void checkPortSessionStatus(bool status, const QString& message);
   void checkPortSessionTimeout();
+  void userNoIpNums(const QString& planType);
+  void userNoValidTime();
+  void bindPortForProgramProxyStatus(bool status, const QString& message);
+
+ public:
+  Binding binding;
+
+  // ---- proxy checks and check-address history (checks.cpp) ----
+  Q_INVOKABLE void checkProxy(const QString& ip, const QString& oper);
+  Q_INVOKABLE void checkProxyUrl(const QString& ip, const QString& oper, const QString& url,
+                                 const QString& port);
+  void dealCheckProxyStatus(QJsonObject& answer, const QString& tag);
+  // A check without an answer within its 60 s.
+  void dealCheckProxyTimeOut(const QString& tag);
+  Q_INVOKABLE QList<QObject*> getCheckIpInfo() const;
+  Q_INVOKABLE QList<QObject*> getCheckIpInfoFirst() const;
+  Q_INVOKABLE QStringList getCheckUrlHistoryList() const;
+  Q_INVOKABLE void prependCheckUrlHistoryList(const QString& url);
+  Q_INVOKABLE void emptyCheckUrlHistoryList();
+  QStringList loadQStringListFromJson(const QString& path);
+  bool saveQStringListToJson(const QStringList& list, const QString& path);
+  // <cacheFilePath>/<user>_checkUrls.json; empty when the user name may not enter a file name.
+  QString checkUrlHistoryPath() const;
+  static constexpr int checkTimeoutSecs = 60;
+ signals:
+  void checkProxyIpStatus(bool status, const QString& message);
+
+ public:
+  // ---- engine bind reports over UDP (reports.cpp) ----
+  // The engine's batch-bind report: the today list, port marks, a notice, the pages' toast.
+  void dealLocalBindPort(QJsonObject& report);
+ signals:
+  void s5ApiBindMsgStatus(const QString& title, const QString& message);
+  void getTodayListStatus(bool status, const QString& message);
+ private slots:
+  void recvUdpSocketFromLocalProxy();
 
  public:
   // ---- local port table, freeing, range and housekeeping (ports.cpp) ----
@@ -388,48 +443,7 @@ class Controller : public QObject {
   QString getCommandOutput(const QString& command);
   ProgramProxy programProxy;
 
-  // ---- proxy lines: answers whose bodies are not built yet (answers.cpp) ----
-  Q_INVOKABLE void getTodayList(const QString& type);
-  Q_INVOKABLE void getUnlimitTodayList(const QString& type);
-  Q_INVOKABLE void getFavouriteList();
-  Q_INVOKABLE void getFavouriteUnlimitList();
-  Q_INVOKABLE void getIPStatusReq();
-  void dealProxyServerInfo(QJsonObject& answer, const QString& tag);
-  void dealProxyServerUnlimitInfo(QJsonObject& answer);
-  void dealCheckIp(QJsonObject& answer);
-  void dealCheckProxyStatus(QJsonObject& answer, const QString& tag);
-  void dealGetTodayList(QJsonObject& answer, const QString& tag);
-  void dealGetTodayListV2(QJsonObject& answer);
-  void dealCheckSnIsExist(QJsonObject& answer, const QString& tag);
-  void dealFavouriteInfo(QJsonObject& answer, const QString& tag);
-  void dealFavouriteRemarkInfo(QJsonObject& answer, const QString& tag);
-  void dealGetFavouriteList(QJsonObject& answer, const QString& tag);
-  void dealDislikeIP(QJsonObject& answer);
-  void dealGetIPStatus(QJsonObject& answer);
-  // The bookkeeping after a bind of a SOCKS5 line; any return code but 1 unbinds the line.
-  void dealAllAndTodayProxyList(const QString& ip, int port, bool isNeedCharge, int returnCode);
- signals:
-  void getLineListStatus(bool status, const QString& message);
-  void getResidLineListStatus(bool status, const QString& message);
-  void getChangeIpStatus(bool status, const QString& message);
-  void getUnlimitLineListStatus(bool status, const QString& message);
-  void checkIpStatus(bool status, const QString& ip, const QString& message, int code);
-  void getTodayListStatus(bool status, const QString& message);
-  void getFavouriteListStatus(bool status, const QString& message);
-  void setFavouriteStatus(bool status, const QString& message);
-  void setFavouriteRemarkStatus(bool status, const QString& message);
-  void setDislikeStatus(bool status, const QString& message);
-  void getLineOnLineStatus(bool status);
-  void checkIpStatusTimeout();
-  void getLineListTimeout();
-  void getChangeIpListTimeout();
-  void getUnlimitLineListTimeout();
-  // Declared for the pages; nothing emits them.
-  void getResidLineListTimeout();
-  void getResidTodaylistTimeout();
-
- public:
-  // ---- list files, orders, the area list and the ASN table ----
+  // ---- proxy lines, areas and checks ----
   // The per-user list files (userfiles.cpp). The writer works on its own copy of the list.
   Q_INVOKABLE bool saveJsonFile(QList<QObject*> fname, QString savefname, bool checkUnlimit = false,
                                 bool isHistory = false);
@@ -490,6 +504,43 @@ class Controller : public QObject {
   void getAreaListStatus(bool status, const QString& message);
   void getAreaListTimeout();
   void checkSearchIp(bool status, const QString& message);
+
+ public:
+  // ---- line lists, today lists and favourites from the service (answers.cpp) ----
+  Q_INVOKABLE void getTodayList(const QString& type);
+  Q_INVOKABLE void getUnlimitTodayList(const QString& type);
+  Q_INVOKABLE void getFavouriteList();
+  Q_INVOKABLE void getFavouriteUnlimitList();
+  Q_INVOKABLE void getIPStatusReq();
+  void dealProxyServerInfo(QJsonObject& answer, const QString& tag);
+  void dealProxyServerUnlimitInfo(QJsonObject& answer);
+  void dealCheckIp(QJsonObject& answer);
+  void dealGetTodayList(QJsonObject& answer, const QString& tag);
+  void dealGetTodayListV2(QJsonObject& answer);
+  void dealCheckSnIsExist(QJsonObject& answer, const QString& tag);
+  void dealFavouriteInfo(QJsonObject& answer, const QString& tag);
+  void dealFavouriteRemarkInfo(QJsonObject& answer, const QString& tag);
+  void dealGetFavouriteList(QJsonObject& answer, const QString& tag);
+  void dealDislikeIP(QJsonObject& answer);
+  void dealGetIPStatus(QJsonObject& answer);
+ signals:
+  void getLineListStatus(bool status, const QString& message);
+  void getResidLineListStatus(bool status, const QString& message);
+  void getChangeIpStatus(bool status, const QString& message);
+  void getUnlimitLineListStatus(bool status, const QString& message);
+  void checkIpStatus(bool status, const QString& ip, const QString& message, int code);
+  void getFavouriteListStatus(bool status, const QString& message);
+  void setFavouriteStatus(bool status, const QString& message);
+  void setFavouriteRemarkStatus(bool status, const QString& message);
+  void setDislikeStatus(bool status, const QString& message);
+  void getLineOnLineStatus(bool status);
+  void checkIpStatusTimeout();
+  void getLineListTimeout();
+  void getChangeIpListTimeout();
+  void getUnlimitLineListTimeout();
+  // Declared for the pages; nothing emits them.
+  void getResidLineListTimeout();
+  void getResidTodaylistTimeout();
 
  public:
   LineLists lists;
@@ -600,10 +651,32 @@ class Controller : public QObject {
   struct BindRequest;
   // The one procedure of the four line binds: port choice, stamp, count, form, post.
   void bindLine(BindVariant variant, BindRequest bind);
-  // Files a bound line under its port: the today list's line of that IP, else a copy of the line
-  // from the first source list that holds it, else a new line; the port table refers to it.
-  ProxyServerInfo* fileBoundLine(LineList& today, std::initializer_list<const LineList*> sources,
-                                 const QString& ip, int port);
+  // Port 0 becomes the first free usable port; false, with the failure reported on the check
+  // or the bind status signal, when there is none.
+  bool takeBindPort(int& port, bool checkSignal);
+  // The port's entry gets the current time as its operate time.
+  void stampPort(int port);
+  // The placeholder the static-IP route's password field carries.
+  static const QString staticBindPassword;
+  void recordLineBind(bool unlimited, const QString& ip, int port, bool isNeedCharge,
+                      int returnCode, bool engineUnchanged = false);
+  // The form the change, the check and the retrieval share, in the engine's field order.
+  QHttpMultiPart* lineForm(const QString& sessionId, const QString& ip, int port,
+                           const QString& server, const QString& sn, const QString& area,
+                           const QString& region);
+  // The percent-encoded check address, or empty when it is no http(s) address.
+  static QString checkAddress(const QString& url);
+  // The newest check entry of the IP gets the status.
+  void markNewestCheck(const QString& ip, int status);
+  // A check or change that failed without the engine's word: the engine may still hold the
+  // line on the port, so it is asked to free it while it runs.
+  void freeEnginePortAfterFailure(int port);
+  void sendProxyCheck(const QString& port, const QString& url, const QString& tag);
+  enum class RebindKind { socks5, unlimited, isp, dc };
+  void rebindToday(LineList& list, RebindKind kind);
+  LinePtr reportedLine(const QJsonObject& info, qint64 now, class PingDraw& ping);
+  void markReportedPort(const LinePtr& line);
+  void saveSystemNotices();
   // The common part of both form posts: appends "lang", logs the form trace after tracePrefix,
   // posts with the request headers and names the reply with the route-and-tag text. Without a
   // reply it logs "<sender> reply is null", releases the form and gives null.

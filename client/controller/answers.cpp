@@ -1,9 +1,8 @@
 // The answers, savers and small requests of features that the request layer, the dispatcher and
 // the failure path call but whose own source files do not hold them yet. Each does the least its
 // callers rely on: an answer handler tests its route's success code and tells its page through
-// its status signal (or only logs); the savers write the lines' properties as an enciphered JSON
-// array; the bind bookkeeping after a failed bind unbinds the line. A feature that gets its full
-// body moves the function into its own source file.
+// its status signal (or only logs). A feature that gets its full body moves the function into
+// its own source file.
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
@@ -113,9 +112,6 @@ void Controller::dealCheckIp(QJsonObject& a) {
         a.value(QStringLiteral("ret_data")).toObject().value(QStringLiteral("ip")).toString();
   emit checkIpStatus(code == 0, identity.localOutIp, msgOf(a), code);
 }
-void Controller::dealCheckProxyStatus(QJsonObject& a, const QString& tag) {
-  qDebug() << "dealCheckProxyStatus code:" << codeOf(a) << "tag:" << tag;
-}
 void Controller::dealGetTodayList(QJsonObject& a, const QString&) {
   reportAnswer("dealGetTodayList", a, 0, &Controller::getTodayListStatus);
 }
@@ -144,13 +140,6 @@ void Controller::dealDislikeIP(QJsonObject& a) {
 }
 void Controller::dealGetIPStatus(QJsonObject& a) { emit getLineOnLineStatus(codeOf(a) == 1); }
 
-// ---- engine checks ----
-void Controller::dealCheckPortSession(QJsonObject& a, const QString&) {
-  reportAnswer("dealCheckPortSession", a, 0, &Controller::checkPortSessionStatus);
-}
-void Controller::dealCheckPortStatus(QJsonObject& a, const QString& tag) {
-  qDebug() << "dealCheckPortStatus code:" << codeOf(a) << "tag:" << tag;
-}
 
 // ---- static IPs ----
 void Controller::dealGetISPOrderList(QJsonObject& a, const QString&) {
@@ -292,20 +281,4 @@ void Controller::getISPOrderList(const QString& type) {
 
 void Controller::getDCTodayList(const QString& type) {
   httpRequestFormdate(addresses.webDomain + addresses.ucloudTodayListRoute, uidForm(), type, true);
-}
-
-// ---- bind bookkeeping and list files ----
-void Controller::dealAllAndTodayProxyList(const QString& ip, int port, bool isNeedCharge,
-                                          int returnCode) {
-  qDebug() << "dealAllAndTodayProxyList" << ip << port << isNeedCharge << returnCode;
-  if (returnCode == 1) return;
-  // A failed bind leaves the IP's line unbound; the port table is not changed.
-  for (const LineList* list : {&lists.proxyServerInfoList, &lists.proxyTodayServerInfoList,
-                               &lists.proxyFavouriteInfoList}) {
-    if (const LinePtr line = list->firstWithIp(ip)) {
-      line->setBindPort(0);
-      line->setBindTime(0);
-      return;
-    }
-  }
 }

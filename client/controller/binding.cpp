@@ -1,60 +1,54 @@
-// Binding a line or a static IP to a local port through the engine, and the engine's answers.
+// Binding a line or a static IP to a local port through the engine: the guards, the port
+// choice, the form and the blocking post. The answers are handled in bindanswers.cpp.
 #include <QDateTime>
 #include <QDebug>
 #include <QHttpMultiPart>
-#include <QJsonObject>
 
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
+#include "controller/logic/bindbook.h"
 #include "controller/portlogic.h"
-#include "controller/requestlogic.h"
 
 namespace {
 
-PortInfo* portEntry(const QList<QObject*>& table, int port) {
-  for (QObject* object : table) {
-    auto* entry = qobject_cast<PortInfo*>(object);
-    if (entry != nullptr && entry->getPort() == port) return entry;
-  }
-  return nullptr;
-}
-
-// The plan key of a residential or unlimited line: from the first of its plan's lists that
-// holds the IP.
+// The plan key of a residential or unlimited line: from the first of its plan's lists whose
+// line of that IP has one.
 QString planKeyOf(const QString& ip, std::initializer_list<const LineList*> lists) {
-  for (const LineList* list : lists)
-    for (const LinePtr& line : *list)
-      if (line->getIp() == ip && line->getPlanType().size() >= 2) return line->getPlanType();
-  return {};
+  QString key;
+  for (const LineList* list : lists) {
+    if (key.size() >= 2) break;
+    if (LinePtr line = findInSelectProxyListByIp(*list, ip)) {
+      key = line->getPlanType();
+      qDebug() << "find ip--planType" << ip << key;
+    }
+  }
+  return key;
 }
 
 }  // namespace
 
-ProxyServerInfo* Controller::fileBoundLine(LineList& today,
-                                           std::initializer_list<const LineList*> sources,
-                                           const QString& ip, int port) {
-  LinePtr line = today.firstWithIp(ip);
-  if (!line) {
-    // The line a source list holds goes into the today list itself, so that the port, the
-    // today list and the favourites refer to one object.
-    for (const LineList* source : sources)
-      if (!line) line = source->firstWithIp(ip);
-    if (!line) line = makeLine();
-    line->setIp(ip);
-    today.append(line);
-  }
-  if (line->getBindPort() != 0 && line->getBindPort() != port)
-    SetSameIPDiffPort(line.data(), QStringLiteral("bound again on another port"));
-  line->setBindPort(port);
-  line->setBindTime(QDateTime::currentSecsSinceEpoch());
-  if (PortInfo* entry = portEntry(ports.portInfoList, port)) {
-    entry->setUsed(true);
-    entry->holdLine(line);
-    entry->setOperateTime(uint(line->getBindTime()));
-  }
-  return line.data();
+// The engine no longer files the static IP's password: it only checks that the field
+// deciphers to a non-empty text, so the account password never leaves the client for it.
+const QString Controller::staticBindPassword = QStringLiteral("static-ip");
+
+bool Controller::takeBindPort(int& port, bool checkSignal) {
+  if (port != 0) return true;
+  port = firstBindablePort(ports.portInfoList, engine.programPort);
+  if (port != 0) return true;
+  qDebug() << "port is full";
+  const QString text = tr("No more port to bind,Please reset port range.");
+  if (checkSignal)
+    emit checkPortSessionStatus(false, text);
+  else
+    emit setPortSessionStatus(false, text);
+  return false;
+}
+
+void Controller::stampPort(int port) {
+  if (PortInfo* entry = portEntryOf(ports.portInfoList, port))
+    entry->setOperateTime(uint(QDateTime::currentSecsSinceEpoch()));
 }
 
 struct Controller::BindRequest {
@@ -67,22 +61,46 @@ struct Controller::BindRequest {
   QString area;
   QString region;
   bool isNeedCharge = false;
+  bool usable = true;
   QString module;
 };
 
 void Controller::bindLine(BindVariant variant, BindRequest bind) {
   const bool planKeyed = variant == BindVariant::resid || variant == BindVariant::unlimited;
-  if (bind.port == 0) {
-    bind.port = firstBindablePort(ports.portInfoList, engine.programPort);
-    if (bind.port == 0) {
-      qDebug() << "port is full";
-      emit setPortSessionStatus(false,
-                                QStringLiteral("No more port to bind,Please reset port range."));
+  qDebug() << "bind" << bind.ip << "port" << bind.port << "open" << bind.openPort << "area"
+           << bind.area << "region" << bind.region << "charge" << bind.isNeedCharge << "usable"
+           << bind.usable << "module" << bind.module;
+  const auto ipGuard = [&] {
+    if (bind.ip.size() >= 7) return true;
+    qDebug() << "bind ip invalid,ip:" << bind.ip;
+    emit setPortSessionStatus(false, tr("The selected ip is error"));
+    return false;
+  };
+  const auto usableGuard = [&] {
+    if (bind.usable) return true;
+    emit setPortSessionStatus(false,
+                              tr("The selected port is unusable, please select another port."));
+    return false;
+  };
+  if (planKeyed) {
+    if (!usableGuard() || !ipGuard()) return;
+    if (qint64(UserInfo::getInstance()->expireUTC) < QDateTime::currentSecsSinceEpoch()) {
+      emit userNoValidTime();
       return;
     }
-    if (!planKeyed) bind.openPort = bind.isNeedCharge ? 0 : bind.port;
+  } else {
+    if (!ipGuard() || !usableGuard()) return;
+    if (UserInfo::getInstance()->ipNums <= 0 && bind.isNeedCharge) {
+      emit userNoIpNums(QStringLiteral("s5"));
+      return;
+    }
   }
-  if (planKeyed) bind.openPort = bind.port;
+  const bool chosen = bind.port == 0;
+  if (!takeBindPort(bind.port, false)) return;
+  if (planKeyed)
+    bind.openPort = bind.port;
+  else if (chosen)
+    bind.openPort = bind.isNeedCharge ? 0 : bind.port;
   QString planKey;
   if (planKeyed) {
     planKey =
@@ -91,14 +109,13 @@ void Controller::bindLine(BindVariant variant, BindRequest bind) {
                                   &lists.proxyFavouriteResidInfoList})
             : planKeyOf(bind.ip, {&lists.proxyServerUnlimitInfoList, &lists.proxyTodayUnlimtSerList,
                                   &lists.proxyFavouriteUnlimitInfoList});
-    if (planKey.isEmpty()) {
+    if (planKey.size() < 2) {
       qDebug() << "No planType with ip=" << bind.ip;
-      emit setPortSessionStatus(false, QStringLiteral("No planType with ip=") + bind.ip);
+      emit setPortSessionStatus(false, tr("No planType with ip=") + bind.ip);
       return;
     }
   }
-  if (PortInfo* entry = portEntry(ports.portInfoList, bind.port))
-    entry->setOperateTime(uint(QDateTime::currentSecsSinceEpoch()));
+  stampPort(bind.port);
   ++requests.waitSetPortChan;
 
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
@@ -108,7 +125,7 @@ void Controller::bindLine(BindVariant variant, BindRequest bind) {
   addFormData(form, QStringLiteral("session_id"), bind.sessionId.toUtf8());
   addFormData(form, QStringLiteral("region"), bind.region.toUtf8());
   addFormData(form, QStringLiteral("port"), QByteArray::number(bind.port));
-  // Only a re-bind within the paid period names its earlier port; the engine files it at once.
+  // Only a bind again within the paid period names its port here; the engine files it at once.
   if (bind.openPort != 0 && !bind.isNeedCharge)
     addFormData(form, QStringLiteral("open_port"),
                 files.payloadCipher.encrypt(QString::number(bind.openPort)).toUtf8());
@@ -132,54 +149,57 @@ void Controller::bindLine(BindVariant variant, BindRequest bind) {
 void Controller::setPortSession(const QString& sessionId, const QString& ip, int port,
                                 const QString& server, const QString& sn, int openPort,
                                 const QString& area, const QString& region, bool isNeedCharge,
-                                bool) {
+                                bool usable) {
   bindLine(BindVariant::socks5,
-           {sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, {}});
+           {sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, usable, {}});
 }
 
 void Controller::setPortSessionExt(const QString& sessionId, const QString& ip, int port,
                                    const QString& server, const QString& sn, int openPort,
                                    const QString& area, const QString& region, bool isNeedCharge,
-                                   bool, const QString& module) {
+                                   bool usable, const QString& module) {
   bindLine(BindVariant::socks5Checked,
-           {sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, module});
+           {sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, usable, module});
 }
 
 void Controller::setPortSessionResid(const QString& sessionId, const QString& ip, int port,
                                      const QString& server, const QString& sn, int openPort,
                                      const QString& area, const QString& region, bool isNeedCharge,
-                                     bool) {
+                                     bool usable) {
   bindLine(BindVariant::resid,
-           {sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, {}});
+           {sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, usable, {}});
 }
 
 void Controller::setPortSessionS5U(const QString& sessionId, const QString& ip, int port,
                                    const QString& server, const QString& sn, int openPort,
                                    const QString& area, const QString& region, bool isNeedCharge,
-                                   bool) {
+                                   bool usable) {
   bindLine(BindVariant::unlimited,
-           {sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, {}});
+           {sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, usable, {}});
 }
 
 void Controller::setPortISP(const QString& sessionId, const QString& ip, int port, uint duration,
-                            uint expireTime, bool, const QString& region, const QString& type) {
-  Q_UNUSED(sessionId)
-  if (port == 0) port = firstBindablePort(ports.portInfoList, engine.programPort);
-  if (port == 0) {
-    qDebug() << "port is full";
+                            uint expireTime, bool usable, const QString& region,
+                            const QString& type) {
+  qDebug() << "setPortISP" << sessionId << ip << port << duration << expireTime << usable;
+  if (!usable) {
     emit setPortSessionStatus(false,
-                              QStringLiteral("No more port to bind,Please reset port range."));
+                              tr("The selected port is unusable, please select another port."));
     return;
   }
-  if (PortInfo* entry = portEntry(ports.portInfoList, port))
-    entry->setOperateTime(uint(QDateTime::currentSecsSinceEpoch()));
+  if (ip.size() < 7) {
+    qDebug() << "bind ip invalid,ip:" << ip;
+    emit setPortSessionStatus(false, tr("The selected ip is error"));
+    return;
+  }
+  if (!takeBindPort(port, false)) return;
+  stampPort(port);
   ++requests.waitSetPortChan;
-  const UserInfo* user = UserInfo::getInstance();
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   addFormData(form, QStringLiteral("username"),
-              files.payloadCipher.encrypt(user->userName).toUtf8());
+              files.payloadCipher.encrypt(UserInfo::getInstance()->userName).toUtf8());
   addFormData(form, QStringLiteral("password"),
-              files.payloadCipher.encrypt(user->password).toUtf8());
+              files.payloadCipher.encrypt(staticBindPassword).toUtf8());
   addFormData(form, QStringLiteral("ip"), ip.toUtf8());
   addFormData(form, QStringLiteral("port"), QByteArray::number(port));
   addFormData(form, QStringLiteral("ipTime"), QByteArray::number(duration));
@@ -192,77 +212,6 @@ void Controller::setPortDC(const QString& sessionId, const QString& ip, int port
                            uint expireTime, bool usable, const QString& region,
                            const QString& type) {
   setPortISP(sessionId, ip, port, duration, expireTime, usable, region, type);
-}
-
-void Controller::dealSetPortSession(QJsonObject& answer, const QString& tag) {
-  qDebug() << "dealSetPortSesssion :" << redactedForLog(answer);
-  const QStringList fields = tag.split(QLatin1Char(':'));
-  const int port = fields.value(0).toInt();
-  const QString ip = fields.value(2);
-  const int code = answer.value(QStringLiteral("code")).toInt();
-  if (code > 0) {
-    emit setPortSessionStatus(false, answer.value(QStringLiteral("msg")).toString());
-    return;
-  }
-  const QJsonObject data = answer.value(QStringLiteral("data")).toObject();
-  if (data.contains(QStringLiteral("user_rem_ip_num")))
-    UserInfo::getInstance()->ipNums = data.value(QStringLiteral("user_rem_ip_num")).toInt();
-  const int returnCode = data.value(QStringLiteral("return_code")).toInt();
-  if (returnCode != 1) {
-    qDebug() << "bind fail"
-             << "bind_message=" << data.value(QStringLiteral("bind_message")).toString()
-             << "return_code=" << returnCode;
-    emit setPortSessionStatus(false, QStringLiteral("Binding ") + ip + QLatin1Char(':') +
-                                         QString::number(port) +
-                                         QStringLiteral(" failed, please try again."));
-    return;
-  }
-  // The bound line goes into its plan's today list and the port table refers to it.
-  const bool unlimited = fields.value(3) == QLatin1String("isUnlimit");
-  if (unlimited)
-    fileBoundLine(lists.proxyTodayUnlimtSerList,
-                  {&lists.proxyServerUnlimitInfoList, &lists.proxyFavouriteUnlimitInfoList}, ip,
-                  port);
-  else
-    fileBoundLine(lists.proxyTodayServerInfoList,
-                  {&lists.proxyServerInfoList, &lists.proxyFavouriteInfoList}, ip, port);
-  if (PortInfo* entry = portEntry(ports.portInfoList, port))
-    entry->setPlanType(unlimited ? PlanKind::s5Unlimited : PlanKind::socks5);
-  if (unlimited) {
-    saveTodayUnlimitList();
-    saveFavouriteUnlimitList();
-  } else {
-    saveTodayList();
-    saveFavouriteList();
-  }
-  emit setPortSessionStatus(true, QStringLiteral("Bind Success!"));
-}
-
-void Controller::dealSetPortISP(QJsonObject& answer, const QString& tag) {
-  qDebug() << "dealSetPortISP :" << redactedForLog(answer);
-  if (answer.value(QStringLiteral("code")).toInt() != 0) {
-    emit setPortSessionStatus(false, answer.value(QStringLiteral("msg")).toString());
-    return;
-  }
-  const QStringList fields = tag.split(QLatin1Char(':'));
-  const int port = fields.value(0).toInt();
-  const QString ip = fields.value(1);
-  const bool dc = fields.value(3) == QLatin1String("1");
-  fileBoundLine(dc ? staticIps.proxyTodayDCList : staticIps.proxyTodayISPList,
-                {&staticIps.proxyISPServerInfoList}, ip, port);
-  if (PortInfo* entry = portEntry(ports.portInfoList, port))
-    entry->setPlanType(dc ? PlanKind::dc : PlanKind::isp);
-  saveTodayISPList();
-  saveTodayDCList();
-  emit setPortSessionStatus(true, QStringLiteral("Bind Success!"));
-}
-
-void Controller::SetSameIPDiffPort(ProxyServerInfo* line, const QString& text) {
-  PortInfo* entry = portEntry(ports.portInfoList, line->getBindPort());
-  if (entry == nullptr) return;
-  qDebug() << entry->getPort() << text << "set free";
-  entry->setUsed(false);
-  entry->setLineInfo(nullptr);
 }
 
 void Controller::dealBindTimeOut(const QString& tag, bool staticIp) {
@@ -297,14 +246,12 @@ void Controller::dealBindTimeOut(const QString& tag, bool staticIp) {
         dealAllAndTodayProxyList(ip, port, charge, 99);
       saveTodayList();
       saveFavouriteList();
-      if (!lists.proxyCheckIpInfoList.isEmpty()) {
-        const LinePtr& checked = lists.proxyCheckIpInfoList.first();
-        if (checked->getIp() == ip) checked->setProxyStatus(-1);
-      }
+      markNewestCheck(ip, -1);
     }
     message = tr("bind time out with planType:") +
               (unlimited ? QStringLiteral("S5Unlimit") : QStringLiteral("S5"));
   }
+  freeEnginePortAfterFailure(port);
   uploadErrorLog(ip, QString(), port, message, identity.uuid, 99,
                  int(QDateTime::currentSecsSinceEpoch()), 0, identity.localOutIp);
   emit setPortSessionStatus(false, tr("Binding ") + ip + QLatin1Char(':') + QString::number(port) +

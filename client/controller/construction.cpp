@@ -16,6 +16,7 @@
 #include "ProxyServerInfo.h"
 #include "controller/Controller.h"
 #include "controller/helpers.h"
+#include "platform/Ports.h"
 
 namespace {
 
@@ -126,9 +127,16 @@ Controller::Controller(QObject* parent) : QObject(parent) {
           programProxy.dirverPath + QStringLiteral("/"));
 
   engine.engineUdpSocket = new QUdpSocket(this);
-  engine.udpReportPort = firstFreeUdpPort(100, 1000);
-  engine.engineUdpSocket->bind(QHostAddress::LocalHost, quint16(engine.udpReportPort),
-                               QUdpSocket::ShareAddress);
+  // The report port is not shared, so another program may take a free port before the bind:
+  // the search goes on above it.
+  for (int low = 100; low < 1000;) {
+    engine.udpReportPort = firstFreeUdpPort(low, 1000);
+    if (engine.udpReportPort == 0 ||
+        engine.engineUdpSocket->bind(QHostAddress::LocalHost, quint16(engine.udpReportPort),
+                                     QUdpSocket::DontShareAddress))
+      break;
+    low = engine.udpReportPort - platform::kUnprivilegedPortOffset + 1;
+  }
   connect(engine.engineUdpSocket, &QUdpSocket::readyRead, this,
           &Controller::recvUdpSocketFromLocalProxy);
 }

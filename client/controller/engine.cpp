@@ -153,48 +153,6 @@ void Controller::readExeErrorOutPut() {
   qDebug().noquote() << QString::fromLocal8Bit(engine.m_process->readAllStandardError());
 }
 
-void Controller::recvUdpSocketFromLocalProxy() {
-  while (engine.engineUdpSocket->hasPendingDatagrams()) {
-    const QJsonDocument report =
-        QJsonDocument::fromJson(engine.engineUdpSocket->receiveDatagram().data());
-    if (report.isObject() && report.object().value(QStringLiteral("code")).toInt(-1) == 0)
-      dealLocalBindPort(report.object());
-  }
-}
-
-void Controller::dealLocalBindPort(const QJsonObject& report) {
-  const QJsonArray lines = report.value(QStringLiteral("data")).toArray();
-  const QString title = QStringLiteral("S5-API Extraction Notification");
-  const QString message = report.value(QStringLiteral("msg")).toString();
-  UserInfo* user = UserInfo::getInstance();
-  user->ipNums -= lines.size();
-  const int now = int(QDateTime::currentSecsSinceEpoch());
-  auto* notice = new PublishMsgInfo();
-  notice->setTitle(title);
-  notice->setContent(message);
-  notice->setCreateTime(now);
-  messages.systemNotifyList.prepend(notice);
-  for (const QJsonValue& value : lines) {
-    const QJsonObject info = value.toObject();
-    const LinePtr line = makeLine();
-    line->setIp(info.value(QStringLiteral("ip")).toString());
-    line->setCountry(info.value(QStringLiteral("country")).toString());
-    line->setState(info.value(QStringLiteral("state")).toString());
-    line->setCity(info.value(QStringLiteral("city")).toString());
-    line->setIsp(info.value(QStringLiteral("isp")).toString());
-    line->setZip(info.value(QStringLiteral("postal")).toString());
-    line->setSn(info.value(QStringLiteral("sn")).toString());
-    line->setProxyIp(info.value(QStringLiteral("server")).toString());
-    line->setProxyServerRegion(info.value(QStringLiteral("server_region")).toString());
-    line->setBindPort(info.value(QStringLiteral("port")).toInt());
-    line->setBindTime(now);
-    line->setOnLine(true);
-    lists.proxyTodayServerInfoList.append(line);
-  }
-  saveTodayList();
-  emit s5ApiBindMsgStatus(title, message);
-}
-
 void Controller::dealGetServerStatus(QJsonObject& answer) {
   qDebug() << "dealGetServerStatus:" << answer;
   timers.timer4ServicStatue->stop();

@@ -82,14 +82,10 @@ const std::vector<Route>& Controller::routeTable() {
        [](Controller& c, const QString& t) { c.dealBindTimeOut(t, false); }},
       {&A::changePortSessionRoute, counted(Payload::data, codeNotPositive, tag, true),
        answerAndTag<&Controller::dealSetPortSession>,
-       emitTimeout<&Controller::changePortSessionTimeout>},
+       [](Controller& c, const QString& t) { c.dealChangeTimeOut(t); }},
       {&A::checkPortSessionRoute, counted(Payload::none, 0, tag, true),
        answerAndTag<&Controller::dealCheckPortSession>,
-       [](Controller& c, const QString&) {
-         if (!c.lists.proxyCheckIpInfoList.isEmpty())
-           c.lists.proxyCheckIpInfoList.first()->setProxyStatus(-1);
-         emit c.checkPortSessionTimeout();
-       }},
+       [](Controller& c, const QString& t) { c.dealCheckTimeOut(t); }},
       {&A::setPortIspRoute, counted(Payload::data, 0, tag, true),
        answerAndTag<&Controller::dealSetPortISP>,
        [](Controller& c, const QString& t) { c.dealBindTimeOut(t, true); }},
@@ -120,11 +116,7 @@ const std::vector<Route>& Controller::routeTable() {
        emitTimeout<&Controller::checkIpStatusTimeout>},
       {&A::checkProxyRoute, facts(Payload::none, 0, tag),
        answerAndTag<&Controller::dealCheckProxyStatus>,
-       [](Controller& c, const QString& t) {
-         const QStringList parts = t.split(QLatin1Char('^'));
-         if (parts.size() >= 2 && parts.at(1) == QLatin1String("checkIp"))
-           emit c.checkPortSessionTimeout();
-       }},
+       [](Controller& c, const QString& t) { c.dealCheckProxyTimeOut(t); }},
       {&A::todayListRoute, facts(Payload::retData, 0, tag),
        answerAndTag<&Controller::dealGetTodayList>, nullptr},
       {&A::engineTodayListRoute, facts(Payload::data, 1),

@@ -426,6 +426,7 @@ void DispatchTest::bindTimeOutReportsTheLine() {
   QCOMPARE(checked->getProxyStatus(), 0);
 
   c->lists.proxyServerInfoList.clear();
+  c->lists.proxyTodayServerInfoList.clear();
   c->lists.proxyCheckIpInfoList.clear();
   c->addresses.webDomain = webDomain;
 }

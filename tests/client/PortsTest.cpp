@@ -254,10 +254,15 @@ void PortsTest::batchBindReportBecomesANotice() {
   const int before = c->lists.proxyTodayServerInfoList.size();
   QSignalSpy toast(c, &Controller::s5ApiBindMsgStatus);
   QUdpSocket sender;
+  // Each line is keyed by its deciphered sn, so the two need sns of their own.
   const QByteArray report =
-      R"({"code":0,"msg":"The API extracted 2 IPs, 2 IPs successfully, and 0 IPs failed.","data":[)"
-      R"({"ip":"203.0.113.1","country":"US","city":"LA","isp":"x","sn":"s1","server":"v1","postal":"","continent":"","state":"CA","server_region":"us","port":50010},)"
-      R"({"ip":"203.0.113.2","country":"US","city":"NY","isp":"y","sn":"s2","server":"v2","postal":"","continent":"","state":"NY","server_region":"us","port":50011}]})";
+      QStringLiteral(
+          R"({"code":0,"msg":"The API extracted 2 IPs, 2 IPs successfully, and 0 IPs failed.","data":[)"
+          R"({"ip":"203.0.113.1","country":"US","city":"LA","isp":"x","sn":"%1","server":"v1","postal":"","continent":"","state":"CA","server_region":"us","port":50010},)"
+          R"({"ip":"203.0.113.2","country":"US","city":"NY","isp":"y","sn":"%2","server":"v2","postal":"","continent":"","state":"NY","server_region":"us","port":50011}]})")
+          .arg(c->files.payloadCipher.encrypt(QStringLiteral("s1")),
+               c->files.payloadCipher.encrypt(QStringLiteral("s2")))
+          .toUtf8();
   sender.writeDatagram(R"({"code":1,"msg":"ignored"})", QHostAddress::LocalHost,
                        quint16(c->engine.udpReportPort));
   sender.writeDatagram(report, QHostAddress::LocalHost, quint16(c->engine.udpReportPort));
@@ -266,7 +271,7 @@ void PortsTest::batchBindReportBecomesANotice() {
   QCOMPARE(toast.at(0).at(0).toString(), QStringLiteral("S5-API Extraction Notification"));
   QCOMPARE(UserInfo::getInstance()->ipNums, 8);
   QCOMPARE(c->lists.proxyTodayServerInfoList.size(), before + 2);
-  const LinePtr second = c->lists.proxyTodayServerInfoList.at(c->lists.proxyTodayServerInfoList.size() - 1);
+  const LinePtr second = c->lists.proxyTodayServerInfoList.firstWithIp(QStringLiteral("203.0.113.2"));
   QCOMPARE(second->getBindPort(), 50011);
   QCOMPARE(second->getProxyIp(), QStringLiteral("v2"));
   QCOMPARE(qobject_cast<PublishMsgInfo*>(c->messages.systemNotifyList.first())->getTitle(),
