@@ -428,7 +428,76 @@ class Controller : public QObject {
  public:
   StaticIps staticIps;
 
-  // ---- plans, prices and purchases (answers.cpp) ----
+  // ---- static-IP tables of ISP types, durations and regions (statictables.cpp) ----
+  Q_INVOKABLE QStringList getISPTypeList();
+  Q_INVOKABLE int getISPDuration(const QString& dayType);
+  Q_INVOKABLE QString getISPDurationKey(const QString& title);
+  Q_INVOKABLE QStringList getISPDurationList();
+  Q_INVOKABLE QStringList getISPDurationString();
+  Q_INVOKABLE QStringList getDCDurationList();
+  Q_INVOKABLE int getDaysByTimeType(const QString& tt);
+  Q_INVOKABLE QStringList getDCRegionList();
+  Q_INVOKABLE QString getDCRegionCodeByName(const QString& name);
+  Q_INVOKABLE QString getDCRegionName(const QString& code);
+  Q_INVOKABLE QStringList getISPRegionList();
+  Q_INVOKABLE QString getISPRegionCodeByName(const QString& name);
+  Q_INVOKABLE QString getISPRegionNameV2(const QString& code);
+  Q_INVOKABLE QStringList getISPRegionString();
+  Q_INVOKABLE QString getISPRegionCode(const QString& rn);
+  Q_INVOKABLE QString getISPRegionName(const QString& rc);
+  Q_INVOKABLE double getDCRegionDanJia(const QString& keyName, const QString& regionCode);
+  Q_INVOKABLE QStringList searchDCRegionList(const QString& ser);
+  Q_INVOKABLE QStringList searchISPRegionList(const QString& ser);
+  Q_INVOKABLE QStringList searchISPDurationList(const QString& ser);
+  Q_INVOKABLE QStringList searchDCDurationList(const QString& ser);
+  // Display name of an ISP type key in the current language.
+  QString ispTypeName(const QString& key) const;
+
+  // ---- plans and prices (pricing.cpp) ----
+  Q_INVOKABLE void getS5PlanReq();
+  Q_INVOKABLE void getUnlimitPlanReq();
+  Q_INVOKABLE void getDCPlanCountryApiReq();
+  Q_INVOKABLE void getISPPlanCountryApiReqV2(const QString& ispType = QString());
+  Q_INVOKABLE void getISPPlanCountryApiReq();
+  Q_INVOKABLE void getISPPlanPriceApiReq(const QString& country_code, const QString& pack_type);
+  Q_INVOKABLE QList<QObject*> getPricingListInfo(const QString& planType);
+  Q_INVOKABLE QList<QObject*> getS5Pricing(const QString& planType);
+  Q_INVOKABLE QStringList getDCPricingAreaList(const QString& search = QString());
+  Q_INVOKABLE QStringList getISPPricingAreaList(const QString& search = QString(),
+                                                const QString& ispType = QStringLiteral("isp"));
+  Q_INVOKABLE QList<QObject*> getDCPlanInfoByArea(const QString& area, const QString& duration,
+                                                  const QString& search = QString());
+  Q_INVOKABLE QList<QObject*> getISPPlanInfoByArea(const QString& area, const QString& duration,
+                                                   const QString& search = QString(),
+                                                   const QString& ispType = QString());
+  Q_INVOKABLE double geISPRegionDanJia(const QString& keyName, const QString& regionName,
+                                       const QString& ispType = QStringLiteral("isp"));
+  Q_INVOKABLE QString getRegionCode(const QString& countryName);
+  Q_INVOKABLE double getRegionDanJia(const QString& keyName, const QString& countryName);
+  Q_INVOKABLE QStringList getRegionListV2(const QString& keyName);
+  Q_INVOKABLE QList<QObject*> getPricingRegionListInfo(const QString& keyName);
+  Q_INVOKABLE int getRegionCount(int i);
+  Q_INVOKABLE QStringList getRegionList(int i);
+  // The price holder of an ISP type key; null for any other text.
+  DataCenterPrice* ispHolder(const QString& ispType);
+  // The refusal or time-out text of a price answer: the translated prefix, then the text.
+  void reportPriceRefusal(const QString& type, const char* prefix, const QString& text);
+
+  // ---- purchase baskets and payment pages (purchases.cpp) ----
+  Q_INVOKABLE void addDCPayList(const QString& countryCode, double price, int num);
+  Q_INVOKABLE void addISPPayList(const QString& countryCode, double price, int num);
+  Q_INVOKABLE void clearDCPayList();
+  Q_INVOKABLE void clearISPPayList();
+  // The basket's price in whole thousandths: each unit price rounded to thousandths, times its count.
+  Q_INVOKABLE qint64 getDCPayTotal() const;
+  Q_INVOKABLE qint64 getISPPayTotal() const;
+  Q_INVOKABLE void daterCenterPay(int time, int total, double totalPrice);
+  Q_INVOKABLE void ispPay(int time, int total, double totalPrice, const QString& ispType = QString());
+  Q_INVOKABLE void paymentToExplorerByPC(const QString& base64str);
+  Q_INVOKABLE QString getRechargeUrl(const QString& planType);
+  Q_INVOKABLE QString getRenewUrl();
+
+  // ---- price answers and orders (pricing.cpp, answers.cpp) ----
   void dealGetS5Plan(QJsonObject& answer, const QString& tag);
   void dealGetUnlimitPlan(QJsonObject& answer, const QString& tag);
   void dealGetISPPlanCountry(QJsonObject& answer, const QString& tag);

@@ -187,21 +187,6 @@ void Controller::dealRenewISPIps(QJsonObject& a, const QString&) {
 void Controller::reportPrice(const QString& kind, const QJsonObject& a) {
   emit pricingRespStatus(kind, codeOf(a) == 1, msgOf(a));
 }
-void Controller::dealGetS5Plan(QJsonObject& a, const QString&) {
-  reportPrice(QStringLiteral("S5Plan"), a);
-}
-void Controller::dealGetUnlimitPlan(QJsonObject& a, const QString&) {
-  reportPrice(QStringLiteral("UnlimitPlan"), a);
-}
-void Controller::dealGetISPPlanCountry(QJsonObject& a, const QString&) {
-  reportPrice(QStringLiteral("ISPPlanCountry"), a);
-}
-void Controller::dealGetDCPlanPrice(QJsonObject& a, const QString&) {
-  reportPrice(QStringLiteral("DCPlanCountry"), a);
-}
-void Controller::dealGetISPPlanPriceV2(QJsonObject& a, const QString&) {
-  reportPrice(QStringLiteral("ISPPlanCountry"), a);
-}
 void Controller::dealAddOrder(QJsonObject& a, const QString&) {
   if (codeOf(a) != 1) qDebug() << "dealAddOrder err!";
 }

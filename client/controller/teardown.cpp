@@ -1,6 +1,7 @@
 // Undoing what belongs to a running engine, and the controller's end.
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUdpSocket>
@@ -86,18 +87,20 @@ Controller::~Controller() {
                                 &feedback.suggestionTypeList,
                                 &pricing.s5PriceList,
                                 &pricing.unlimitPriceList,
-                                &pricing.ispPlanCountryList,
                                 &pricing.ispCountryPriceList,
                                 &staticIps.ispRegionList,
-                                &pricing.ispDurationList,
                                 &staticIps.ispUserInfoList,
-                                &staticIps.ispRenewChooseList,
-                                &staticIps.oneIspRenewList,
+                                &staticIps.chooseISPRenewList,
+                                &staticIps.oneISPRenewList,
                                 &pricing.dcPayList,
                                 &pricing.ispPayList}) {
     qDeleteAll(*list);
     list->clear();
   }
+  // A package the title list names twice stands twice in this list.
+  const QList<QObject*> packages = pricing.ispPlanCountryList;
+  qDeleteAll(QSet<QObject*>(packages.begin(), packages.end()));
+  pricing.ispPlanCountryList.clear();
   delete lists.changeIpLine;
   delete lists.checkPortLine;
 }

@@ -189,17 +189,17 @@ void DispatchTest::rowsReachTheirHandlers_data() {
   row("bulletins", "api:/api/JuheMsg|1:2", R"({"code":1,"msg":"m"})",
       {"publishMsgStatus(true, m)"});
   row("S5 prices", "api:/api/get_ips_package|", R"({"code":1,"msg":"m"})",
-      {"pricingRespStatus(S5Plan, true, m)"});
+      {"pricingRespStatus(S5Plan, true, )"});
   row("unlimited prices", "api:/api/get_unlimit_package|", R"({"code":0,"msg":"m"})",
-      {"pricingRespStatus(UnlimitPlan, false, m)"});
+      {"pricingRespStatus(UnlimitPlan, false, GetUnlimitPlan fail:m)"});
   row("ISP countries", "api:/api/get_static_house_country|", R"({"code":1,"msg":"m"})",
-      {"pricingRespStatus(ISPPlanCountry, true, m)"});
+      {"pricingRespStatus(ISPPlanCountry, true, )"});
   row("price by country is dropped", "shop:/static_house/get_num_price_by_country|",
       R"({"code":1,"msg":"m"})", {});
   row("DC prices", "api:/api/get_ucloud_country|", R"({"code":1,"msg":"m"})",
-      {"pricingRespStatus(DCPlanCountry, true, m)"});
+      {"pricingRespStatus(DCPlanCountry, true, )"});
   row("ISP prices", "api:/api/get_isp_country|", R"({"code":1,"msg":"m"})",
-      {"pricingRespStatus(ISPPlanCountry, true, m)"});
+      {"pricingRespStatus(ISPPlanCountry, true, )"});
   row("order refused", "shop:/user/add_order|", R"({"code":0})", {}, "dealAddOrder err!");
   row("payment", "shop:/pay/paypal_pay|", R"({"code":1,"msg":"m"})",
       {"pricingRespStatus(PayOrder, true, m)"});
@@ -298,7 +298,7 @@ void DispatchTest::countedRowsReleaseOnceAfterTheHandler() {
 
 void DispatchTest::failureRows_data() {
   QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("emitted");  // empty: nothing
+  QTest::addColumn<QString>("emitted");  // empty: nothing; "; " between signals
   QTest::addColumn<int>("countDrop");
   const auto row = [](const char* label, const char* name, const char* emitted, int drop = 0) {
     QTest::newRow(label) << QString::fromUtf8(name) << QString::fromUtf8(emitted) << drop;
@@ -329,7 +329,15 @@ void DispatchTest::failureRows_data() {
       "getISPUserStatus(false, get isp user info timeout.)");
   row("static IPs", "api:/api/get_static_ip|", "getIspProxylistTimeout()");
   row("area list", "res:/api/get_area_list|", "getAreaListTimeout()");
-  row("DC prices", "api:/api/get_ucloud_country|", "getDCPlanTimeout()");
+  row("DC prices", "api:/api/get_ucloud_country|",
+      "getDCPlanTimeout(); pricingRespStatus(DCPlanCountry, false, dealGetDCPlanCountry fail:timeout)");
+  row("S5 prices", "api:/api/get_ips_package|", "pricingRespStatus(S5Plan, false, GetS5Plan fail:timeout)");
+  row("unlimited prices", "api:/api/get_unlimit_package|",
+      "pricingRespStatus(UnlimitPlan, false, GetUnlimitPlan fail:timeout)");
+  row("ISP countries", "api:/api/get_static_house_country|",
+      "pricingRespStatus(ISPPlanCountry, false, dealGetISPPlanCountry fail:timeout)");
+  row("ISP prices", "api:/api/get_isp_country|",
+      "pricingRespStatus(ISPPlanCountry, false, dealGetISPPlanPriceV2 fail:timeout)");
   row("DC today list", "api:/api/get_ucloud_todaylist|", "getDcTodaylistTimeout()");
   row("allow-list", "shop:/user/get_white_list|",
       "getWhiteIPListStatus(false, get WhiteIPList timeout,Please try again.)", 1);
@@ -351,7 +359,7 @@ void DispatchTest::failureRows() {
   c->requests.waitSetPortChan = 1;
   SignalLog log(c);
   c->dealReplyTimeOut(expanded(*c, name));
-  QCOMPARE(log.emitted(), emitted.isEmpty() ? QStringList() : QStringList{emitted});
+  QCOMPARE(log.emitted(), emitted.isEmpty() ? QStringList() : emitted.split(QStringLiteral("; ")));
   QCOMPARE(c->requests.waitSetPortChan, 1 - countDrop);
 }
 

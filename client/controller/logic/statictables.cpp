@@ -179,10 +179,7 @@ QString regionCodeByName(const QList<QObject*>& regions, const QString& name) {
 }
 
 QString regionNameByCode(const QList<QObject*>& regions, const QString& code) {
-  for (QObject* object : regions)
-    if (auto* region = qobject_cast<ISPRegionInfo*>(object); region != nullptr && region->getRegionCode() == code)
-      return region->getRegionName();
-  return {};
+  return regionNameByCodeIn({&regions}, code);
 }
 
 QString regionNameByCodeIn(const QList<const QList<QObject*>*>& regionLists, const QString& code) {

@@ -12,8 +12,8 @@ struct StaticIps {
   QString todayDCSortKey;
   QList<QObject*> ispRegionList;
   QList<QObject*> ispUserInfoList;
-  QList<QObject*> ispRenewChooseList;
-  QList<QObject*> oneIspRenewList;
+  QList<QObject*> chooseISPRenewList;
+  QList<QObject*> oneISPRenewList;
   int ispTotalBalance = 0;
   int ispIpNums = 0;
   int dcIpNums = 0;
