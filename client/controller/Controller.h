@@ -403,6 +403,18 @@ class Controller : public QObject {
  public:
   LineLists lists;
 
+  // ---- static-IP inventory, holdings and balances (inventory.cpp) ----
+  Q_INVOKABLE void getISPRegion(const QString& type = QString());
+  Q_INVOKABLE void getISPProxyList(const QString& region = QString(), const QString& ispType = QString());
+  Q_INVOKABLE void getISPUserInfo(const QString& type = QString());
+  Q_INVOKABLE QList<QObject*> getProxyISPServerInfoList();
+  Q_INVOKABLE QList<QObject*> getISPuserInfoList();
+  Q_INVOKABLE int getISPBalance(const QString& region, const QString& duration, const QString& ispType);
+  Q_INVOKABLE int getISPBalanceWithAll(const QString& region, const QString& duration, const QString& ispType);
+  Q_INVOKABLE int getIspTotalBalance();
+  // At sign-out: the next account never sees the last one's holdings and balances.
+  void clearStaticInventory();
+
   // ---- static IPs (answers.cpp) ----
   void dealGetISPOrderList(QJsonObject& answer, const QString& tag);
   void dealGetDCTodayList(QJsonObject& answer, const QString& tag);

@@ -47,6 +47,7 @@ void Controller::dealLoginInfo(QJsonObject& a) {
   reportAnswer("dealLoginInfo", a, 0, &Controller::loginStatus);
 }
 void Controller::dealLogoutInfo(QJsonObject& a) {
+  if (codeOf(a) == 1) clearStaticInventory();
   reportAnswer("dealLogoutInfo", a, 1, &Controller::loginOutStatus);
 }
 void Controller::dealUserIpNumInfo(QJsonObject& a, const QString& tag) {
@@ -161,17 +162,6 @@ void Controller::dealGetISPOrderList(QJsonObject& a, const QString&) {
 }
 void Controller::dealGetDCTodayList(QJsonObject& a, const QString&) {
   reportAnswer("dealGetDCTodayList", a, 0, &Controller::getTodayDCListStatus);
-}
-void Controller::dealGetISPRegion(QJsonObject& a, const QString&) {
-  const bool ok = codeOf(a) == 0;
-  emit getISPRegionStatus(ok, ok ? QStringLiteral("Get ISP region success!") : msgOf(a));
-}
-void Controller::dealGetISPUserInfo(QJsonObject& a, const QString&) {
-  const bool ok = codeOf(a) == 0;
-  emit getISPUserStatus(ok, ok ? QStringLiteral("Get ISP user success!") : msgOf(a));
-}
-void Controller::dealGetISPProxyList(QJsonObject& a, const QString&) {
-  reportAnswer("dealGetISPProxyList", a, 0, &Controller::getISPProxyListStatus);
 }
 void Controller::dealBindISPOneIp(QJsonObject& a, const QString&) {
   if (codeOf(a) == 0) return;
