@@ -509,7 +509,17 @@ class Controller : public QObject {
   Q_INVOKABLE QString getRechargeUrl(const QString& planType);
   Q_INVOKABLE QString getRenewUrl();
 
-  // ---- price answers and orders (pricing.cpp, answers.cpp) ----
+  // ---- in-app orders and coupons (orders.cpp): blocking posts to the shop ----
+  Q_INVOKABLE void addOrderApiReq(int package_id, const QString& pay_type, const QString& type, int client_type,
+                                  const QString& coupon_code = QString());
+  Q_INVOKABLE void addOrderISPApiReq(const QString& package_type, const QString& pay_type, const QString& type,
+                                     int num, const QString& region, int client_type, const QString& coupon_code);
+  Q_INVOKABLE void payOrderApiReq(const QString& order_id);
+  Q_INVOKABLE void resultOrderApiReq(int order_id);
+  Q_INVOKABLE void getCouponCodeApiReq(const QString& code, int package_id, const QString& package_type,
+                                       const QString& buy_type);
+
+  // ---- price answers and orders (pricing.cpp, orders.cpp) ----
   void dealGetS5Plan(QJsonObject& answer, const QString& tag);
   void dealGetUnlimitPlan(QJsonObject& answer, const QString& tag);
   void dealGetISPPlanCountry(QJsonObject& answer, const QString& tag);
@@ -556,7 +566,6 @@ class Controller : public QObject {
   // route's success and `msg`; a null signal only logs.
   void reportAnswer(const char* handler, const QJsonObject& answer, int successCode,
                     void (Controller::*signal)(bool, const QString&));
-  void reportPrice(const QString& kind, const QJsonObject& answer);
   // Saves a list under the signed-in user's name and the suffix; refused for a name that could
   // leave the per-user folder.
   bool saveUserList(const QList<QObject*>& list, const QString& suffix);

@@ -174,20 +174,6 @@ void Controller::dealRenewISPIps(QJsonObject& a, const QString&) {
 }
 
 // ---- plans, prices and purchases ----
-void Controller::reportPrice(const QString& kind, const QJsonObject& a) {
-  emit pricingRespStatus(kind, codeOf(a) == 1, msgOf(a));
-}
-void Controller::dealAddOrder(QJsonObject& a, const QString&) {
-  if (codeOf(a) != 1) qDebug() << "dealAddOrder err!";
-}
-void Controller::dealPayOrder(QJsonObject& a, const QString&) {
-  reportPrice(QStringLiteral("PayOrder"), a);
-}
-void Controller::dealResultOrder(QJsonObject& a, const QString& tag) { dealRemarkWhiteIp(a, tag); }
-void Controller::dealGetCouponCode(QJsonObject& a, const QString& tag) {
-  dealRemarkWhiteIp(a, tag);
-}
-
 // ---- the probe's requests ----
 void Controller::getPublishMsgApiReq() {
   const QString start = QString::number(messages.lastPublishTime);

@@ -165,7 +165,7 @@ void DispatchTest::rowsReachTheirHandlers_data() {
   row("static-IP info before static IP", "api:/api/get_static_ip_info|", R"({"code":0,"msg":"m"})",
       {"getISPUserStatus(true, Get ISP user success!)"});
   row("static IPs", "api:/api/get_static_ip|", R"({"code":0,"msg":"m"})",
-      {"getISPProxyListStatus(true, m)"});
+      {"getISPProxyListStatus(true, Get ISP proxy list success!)"});
   row("static-IP bind refused", "api:/api/bind_static_ip|1:2", R"({"code":4,"msg":"gone"})",
       {"setPortSessionStatus(false, gone)"}, "dealBindISPOneIp fail:");
   row("renewal", "api:/api/static_ip_renew|30", R"({"code":1,"msg":"m"})",
@@ -202,11 +202,11 @@ void DispatchTest::rowsReachTheirHandlers_data() {
       {"pricingRespStatus(ISPPlanCountry, true, )"});
   row("order refused", "shop:/user/add_order|", R"({"code":0})", {}, "dealAddOrder err!");
   row("payment", "shop:/pay/paypal_pay|", R"({"code":1,"msg":"m"})",
-      {"pricingRespStatus(PayOrder, true, m)"});
+      {"pricingRespStatus(PayOrder, true, )"});
   row("order result", "shop:/get_order_pay_status|", R"({"code":2,"msg":"m"})",
-      {"remarkWhiteIPListStatus(false, remark white ip list fail:m)"});
+      {"remarkWhiteIPListStatus(false, m)"});
   row("coupon", "shop:/getCouponCodeInfo|", R"({"code":1,"msg":"m"})",
-      {"remarkWhiteIPListStatus(true, m)"});
+      {"remarkWhiteIPListStatus(true, )"});
   row("feedback types", "api:/api/suggestionType|", R"({"code":0,"msg":"m"})",
       {"getSuggestTypeStatus(true, m)"});
   row("feedback sent", "api:/api/suggestionBox|", R"({"code":1,"msg":"m"})",

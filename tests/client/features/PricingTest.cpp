@@ -206,6 +206,48 @@ class PricingTest : public QObject {
     QCOMPARE(c->getRechargeUrl("DC"), c->addresses.rechargeDCUrl);
     QVERIFY(c->getRenewUrl().endsWith("/ucenter/staticip/"));
   }
+
+  // The shop's blocking posts: an accepted order asks for its link once, from inside its answer.
+  void ordersAndCoupons() {
+    QVERIFY(fake->push("shop", "/user/add_order",
+                       {FakeService::reply(200, json("{\"code\":1,\"ret_data\":{\"order\":\"A-17\"}}"))}));
+    QVERIFY(fake->push("shop", "/pay/paypal_pay",
+                       {FakeService::reply(200, json("{\"code\":1,\"ret_data\":{\"link\":\"https://pay.example.test/x\"}}")),
+                        FakeService::reply(200, json("{\"code\":0,\"msg\":\"closed\"}"))}));
+    QSignalSpy pricing(c, &Controller::pricingRespStatus);
+    c->addOrderApiReq(12, "paypal", "ips", 10);
+    QCOMPARE(pricing.size(), 1);
+    QCOMPARE(pricing.at(0), QVariantList({"PayOrder", true, "https://pay.example.test/x"}));
+    const QJsonArray orders = fake->records("shop", "/user/add_order");
+    QCOMPARE(orders.size(), 1);
+    QStringList names;
+    for (const QJsonValue& part : orders[0].toObject().value("parts").toArray())
+      names << part.toObject().value("name").toString();
+    QCOMPARE(names, QStringList({"package_id", "pay_type", "type", "client_type", "coupon_code", "lang"}));
+    QCOMPARE(FakeService::field(orders[0], "coupon_code"), QString(""));
+    QCOMPARE(FakeService::field(orders[0], "package_id"), QString("12"));
+    const QJsonArray links = fake->records("shop", "/pay/paypal_pay");
+    QCOMPARE(links.size(), 1);
+    QCOMPARE(FakeService::field(links[0], "order_id"), QString("A-17"));
+
+    c->payOrderApiReq("A-18");
+    QCOMPARE(pricing.size(), 2);
+    QCOMPARE(pricing.at(1), QVariantList({"PayOrder", false, "dealPayOrder fail:closed"}));
+
+    QVERIFY(fake->push("shop", "/user/add_order", {FakeService::reply(200, json("{\"code\":\"1\",\"ret_data\":{\"order\":\"B\"}}"))}));
+    c->addOrderISPApiReq("isp", "paypal", "static", 3, "US", 10, "SAVE");
+    QCOMPARE(fake->records("shop", "/pay/paypal_pay").size(), 2);  // no link asked for a refused order
+    QCOMPARE(FakeService::field(fake->records("shop", "/user/add_order").at(1), "num"), QString("3"));
+
+    QVERIFY(fake->push("shop", "/get_order_pay_status", {FakeService::reply(200, json("{\"code\":2,\"msg\":\"unpaid\"}"))}));
+    QSignalSpy remark(c, &Controller::remarkWhiteIPListStatus);
+    c->resultOrderApiReq(17);
+    c->getCouponCodeApiReq("SAVE", 12, "ips", "new");
+    QCOMPARE(remark.size(), 2);
+    QCOMPARE(remark.at(0), QVariantList({false, "unpaid"}));
+    QCOMPARE(remark.at(1), QVariantList({true, ""}));
+    QCOMPARE(FakeService::field(fake->records("shop", "/getCouponCodeInfo").at(0), "buy_type"), QString("new"));
+  }
 };
 
 ORV_QTEST_MAIN(PricingTest)
