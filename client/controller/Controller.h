@@ -415,6 +415,21 @@ class Controller : public QObject {
   // At sign-out: the next account never sees the last one's holdings and balances.
   void clearStaticInventory();
 
+  // ---- static-IP bind and renewal (staticbind.cpp) ----
+  Q_INVOKABLE void bindISPOneIp(const QString& region, const QString& pool_tag, const QString& ip,
+                                const QString& daytype, const QString& country, const QString& state,
+                                const QString& city, int port, const QString& ispType = QString());
+  Q_INVOKABLE void renewISPIps(bool oneIp, const QString& duration, const QString& ispType = QString());
+  Q_INVOKABLE void addISPRenewChoose(const QString& ip);
+  Q_INVOKABLE void delISPRenewChoose(const QString& ip);
+  Q_INVOKABLE void oneISPRenew(const QString& ip);
+  Q_INVOKABLE QList<QObject*> getChooseISPRenew();
+  Q_INVOKABLE QList<QObject*> getOneISPRenew();
+  // The failure rows: a bind that may have spent a balance unit is reported and the balances
+  // asked for again.
+  void dealBindISPOneIpTimeout(const QString& tag);
+  void dealRenewISPIpsTimeout(const QString& tag);
+
   // ---- static IPs (answers.cpp) ----
   void dealGetISPOrderList(QJsonObject& answer, const QString& tag);
   void dealGetDCTodayList(QJsonObject& answer, const QString& tag);

@@ -163,17 +163,6 @@ void Controller::dealGetISPOrderList(QJsonObject& a, const QString&) {
 void Controller::dealGetDCTodayList(QJsonObject& a, const QString&) {
   reportAnswer("dealGetDCTodayList", a, 0, &Controller::getTodayDCListStatus);
 }
-void Controller::dealBindISPOneIp(QJsonObject& a, const QString&) {
-  if (codeOf(a) == 0) return;
-  qDebug() << "dealBindISPOneIp fail:" << msgOf(a);
-  emit setPortSessionStatus(false, msgOf(a));
-}
-void Controller::dealRenewISPIps(QJsonObject& a, const QString&) {
-  if (codeOf(a) != 1) qDebug() << "dealRenewISPIps fail:" << msgOf(a);
-  emit renewISPStatus(codeOf(a) == 1, msgOf(a));
-}
-
-// ---- plans, prices and purchases ----
 // ---- the probe's requests ----
 void Controller::getPublishMsgApiReq() {
   const QString start = QString::number(messages.lastPublishTime);

@@ -90,8 +90,6 @@ Controller::~Controller() {
                                 &pricing.ispCountryPriceList,
                                 &staticIps.ispRegionList,
                                 &staticIps.ispUserInfoList,
-                                &staticIps.chooseISPRenewList,
-                                &staticIps.oneISPRenewList,
                                 &pricing.dcPayList,
                                 &pricing.ispPayList}) {
     qDeleteAll(*list);

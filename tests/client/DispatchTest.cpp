@@ -169,7 +169,7 @@ void DispatchTest::rowsReachTheirHandlers_data() {
   row("static-IP bind refused", "api:/api/bind_static_ip|1:2", R"({"code":4,"msg":"gone"})",
       {"setPortSessionStatus(false, gone)"}, "dealBindISPOneIp fail:");
   row("renewal", "api:/api/static_ip_renew|30", R"({"code":1,"msg":"m"})",
-      {"renewISPStatus(true, m)"});
+      {"renewISPStatus(true, )"});
   row("sn check", "res:/api/sn_is_exist|x", R"({"code":1})", {}, "dealCheckSnIsExist");
   row("port status", "engine:/api/check_port_status|x", R"({"code":0})", {}, "dealCheckPortStatus");
   row("favourite added", "api:/api/favouriteList/test|a;b", R"({"code":1})",
@@ -328,6 +328,8 @@ void DispatchTest::failureRows_data() {
   row("static-IP info before static IP", "api:/api/get_static_ip_info|",
       "getISPUserStatus(false, get isp user info timeout.)");
   row("static IPs", "api:/api/get_static_ip|", "getIspProxylistTimeout()");
+  row("static-IP renewal", "api:/api/static_ip_renew|Week",
+      "renewISPStatus(false, Renew timeout, please try again.)");
   row("area list", "res:/api/get_area_list|", "getAreaListTimeout()");
   row("DC prices", "api:/api/get_ucloud_country|",
       "getDCPlanTimeout(); pricingRespStatus(DCPlanCountry, false, dealGetDCPlanCountry fail:timeout)");

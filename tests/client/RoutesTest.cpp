@@ -155,6 +155,8 @@ void RoutesTest::countedEncipheredAndFailureRows() {
                 "/api/get_line_list",
                 "/unlimit/get_unlimit_list",
                 "/api/get_static_todaylist",
+                "/api/bind_static_ip",
+                "/api/static_ip_renew",
                 "/api/get_static_ip_info",
                 "/api/get_static_ip",
                 "/api/get_area_list",
