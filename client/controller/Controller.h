@@ -545,8 +545,34 @@ class Controller : public QObject {
  public:
   LineLists lists;
 
+  // ---- static-IP inventory, holdings and balances (inventory.cpp) ----
+  Q_INVOKABLE void getISPRegion(const QString& type = QString());
+  Q_INVOKABLE void getISPProxyList(const QString& region = QString(), const QString& ispType = QString());
+  Q_INVOKABLE void getISPUserInfo(const QString& type = QString());
+  Q_INVOKABLE QList<QObject*> getProxyISPServerInfoList();
+  Q_INVOKABLE QList<QObject*> getISPuserInfoList();
+  Q_INVOKABLE int getISPBalance(const QString& region, const QString& duration, const QString& ispType);
+  Q_INVOKABLE int getISPBalanceWithAll(const QString& region, const QString& duration, const QString& ispType);
+  Q_INVOKABLE int getIspTotalBalance();
+  // At sign-out: the next account never sees the last one's holdings and balances.
+  void clearStaticInventory();
+
+  // ---- static-IP bind and renewal (staticbind.cpp) ----
+  Q_INVOKABLE void bindISPOneIp(const QString& region, const QString& pool_tag, const QString& ip,
+                                const QString& daytype, const QString& country, const QString& state,
+                                const QString& city, int port, const QString& ispType = QString());
+  Q_INVOKABLE void renewISPIps(bool oneIp, const QString& duration, const QString& ispType = QString());
+  Q_INVOKABLE void addISPRenewChoose(const QString& ip);
+  Q_INVOKABLE void delISPRenewChoose(const QString& ip);
+  Q_INVOKABLE void oneISPRenew(const QString& ip);
+  Q_INVOKABLE QList<QObject*> getChooseISPRenew();
+  Q_INVOKABLE QList<QObject*> getOneISPRenew();
+  // The failure rows: a bind that may have spent a balance unit is reported and the balances
+  // asked for again.
+  void dealBindISPOneIpTimeout(const QString& tag);
+  void dealRenewISPIpsTimeout(const QString& tag);
+
   // ---- static IPs (answers.cpp) ----
-  Q_INVOKABLE void getISPUserInfo(const QString& tag = QString());
   Q_INVOKABLE void getISPOrderList(const QString& type = QString());
   Q_INVOKABLE void getDCTodayList(const QString& type = QString());
   void dealGetISPOrderList(QJsonObject& answer, const QString& tag);
@@ -571,7 +597,86 @@ class Controller : public QObject {
  public:
   StaticIps staticIps;
 
-  // ---- plans, prices and purchases (answers.cpp) ----
+  // ---- static-IP tables of ISP types, durations and regions (statictables.cpp) ----
+  Q_INVOKABLE QStringList getISPTypeList();
+  Q_INVOKABLE int getISPDuration(const QString& dayType);
+  Q_INVOKABLE QString getISPDurationKey(const QString& title);
+  Q_INVOKABLE QStringList getISPDurationList();
+  Q_INVOKABLE QStringList getISPDurationString();
+  Q_INVOKABLE QStringList getDCDurationList();
+  Q_INVOKABLE int getDaysByTimeType(const QString& tt);
+  Q_INVOKABLE QStringList getDCRegionList();
+  Q_INVOKABLE QString getDCRegionCodeByName(const QString& name);
+  Q_INVOKABLE QString getDCRegionName(const QString& code);
+  Q_INVOKABLE QStringList getISPRegionList();
+  Q_INVOKABLE QString getISPRegionCodeByName(const QString& name);
+  Q_INVOKABLE QString getISPRegionNameV2(const QString& code);
+  Q_INVOKABLE QStringList getISPRegionString();
+  Q_INVOKABLE QString getISPRegionCode(const QString& rn);
+  Q_INVOKABLE QString getISPRegionName(const QString& rc);
+  Q_INVOKABLE double getDCRegionDanJia(const QString& keyName, const QString& regionCode);
+  Q_INVOKABLE QStringList searchDCRegionList(const QString& ser);
+  Q_INVOKABLE QStringList searchISPRegionList(const QString& ser);
+  Q_INVOKABLE QStringList searchISPDurationList(const QString& ser);
+  Q_INVOKABLE QStringList searchDCDurationList(const QString& ser);
+  // Display name of an ISP type key in the current language.
+  QString ispTypeName(const QString& key) const;
+
+  // ---- plans and prices (pricing.cpp) ----
+  Q_INVOKABLE void getS5PlanReq();
+  Q_INVOKABLE void getUnlimitPlanReq();
+  Q_INVOKABLE void getDCPlanCountryApiReq();
+  Q_INVOKABLE void getISPPlanCountryApiReqV2(const QString& ispType = QString());
+  Q_INVOKABLE void getISPPlanCountryApiReq();
+  Q_INVOKABLE void getISPPlanPriceApiReq(const QString& country_code, const QString& pack_type);
+  Q_INVOKABLE QList<QObject*> getPricingListInfo(const QString& planType);
+  Q_INVOKABLE QList<QObject*> getS5Pricing(const QString& planType);
+  Q_INVOKABLE QStringList getDCPricingAreaList(const QString& search = QString());
+  Q_INVOKABLE QStringList getISPPricingAreaList(const QString& search = QString(),
+                                                const QString& ispType = QStringLiteral("isp"));
+  Q_INVOKABLE QList<QObject*> getDCPlanInfoByArea(const QString& area, const QString& duration,
+                                                  const QString& search = QString());
+  Q_INVOKABLE QList<QObject*> getISPPlanInfoByArea(const QString& area, const QString& duration,
+                                                   const QString& search = QString(),
+                                                   const QString& ispType = QString());
+  Q_INVOKABLE double geISPRegionDanJia(const QString& keyName, const QString& regionName,
+                                       const QString& ispType = QStringLiteral("isp"));
+  Q_INVOKABLE QString getRegionCode(const QString& countryName);
+  Q_INVOKABLE double getRegionDanJia(const QString& keyName, const QString& countryName);
+  Q_INVOKABLE QStringList getRegionListV2(const QString& keyName);
+  Q_INVOKABLE QList<QObject*> getPricingRegionListInfo(const QString& keyName);
+  Q_INVOKABLE int getRegionCount(int i);
+  Q_INVOKABLE QStringList getRegionList(int i);
+  // The price holder of an ISP type key; null for any other text.
+  DataCenterPrice* ispHolder(const QString& ispType);
+  // The refusal or time-out text of a price answer: the translated prefix, then the text.
+  void reportPriceRefusal(const QString& type, const char* prefix, const QString& text);
+
+  // ---- purchase baskets and payment pages (purchases.cpp) ----
+  Q_INVOKABLE void addDCPayList(const QString& countryCode, double price, int num);
+  Q_INVOKABLE void addISPPayList(const QString& countryCode, double price, int num);
+  Q_INVOKABLE void clearDCPayList();
+  Q_INVOKABLE void clearISPPayList();
+  // The basket's price in whole thousandths: each unit price rounded to thousandths, times its count.
+  Q_INVOKABLE qint64 getDCPayTotal() const;
+  Q_INVOKABLE qint64 getISPPayTotal() const;
+  Q_INVOKABLE void daterCenterPay(int time, int total, double totalPrice);
+  Q_INVOKABLE void ispPay(int time, int total, double totalPrice, const QString& ispType = QString());
+  Q_INVOKABLE void paymentToExplorerByPC(const QString& base64str);
+  Q_INVOKABLE QString getRechargeUrl(const QString& planType);
+  Q_INVOKABLE QString getRenewUrl();
+
+  // ---- in-app orders and coupons (orders.cpp): blocking posts to the shop ----
+  Q_INVOKABLE void addOrderApiReq(int package_id, const QString& pay_type, const QString& type, int client_type,
+                                  const QString& coupon_code = QString());
+  Q_INVOKABLE void addOrderISPApiReq(const QString& package_type, const QString& pay_type, const QString& type,
+                                     int num, const QString& region, int client_type, const QString& coupon_code);
+  Q_INVOKABLE void payOrderApiReq(const QString& order_id);
+  Q_INVOKABLE void resultOrderApiReq(int order_id);
+  Q_INVOKABLE void getCouponCodeApiReq(const QString& code, int package_id, const QString& package_type,
+                                       const QString& buy_type);
+
+  // ---- price answers and orders (pricing.cpp, orders.cpp) ----
   void dealGetS5Plan(QJsonObject& answer, const QString& tag);
   void dealGetUnlimitPlan(QJsonObject& answer, const QString& tag);
   void dealGetISPPlanCountry(QJsonObject& answer, const QString& tag);
@@ -595,7 +700,6 @@ class Controller : public QObject {
   // each feature brings its own, the requests only log and the readers give the lists as held.
   Q_INVOKABLE void checkUpdate();
   Q_INVOKABLE void checkIp();
-  Q_INVOKABLE void getS5PlanReq();
   Q_INVOKABLE void getConfig();
   Q_INVOKABLE QString searchClientSourceImgUrl(int pictureType, int index) const;
   Q_INVOKABLE void getLineList(const QString& country, const QString& state, const QString& city,
@@ -611,26 +715,16 @@ class Controller : public QObject {
   Q_INVOKABLE QList<QObject*> getFavouriteInfo() const { return lists.proxyFavouriteInfoList.view(); }
   Q_INVOKABLE QList<QObject*> getFavouriteUnlimitInfo() const { return lists.proxyFavouriteUnlimitInfoList.view(); }
   Q_INVOKABLE QList<QObject*> getFavouriteResidInfo() const { return lists.proxyFavouriteResidInfoList.view(); }
-  Q_INVOKABLE QList<QObject*> getProxyISPServerInfoList() const { return staticIps.proxyISPServerInfoList.view(); }
   Q_INVOKABLE QList<QObject*> getWhiteIpListInfo() const { return allowList.whiteIpList; }
   Q_INVOKABLE QList<QObject*> searchTodayList(const QString& country, const QString& state,
                                               const QString& city, const QString& bindType,
                                               const QString& startIp, const QString& endIp) const;
-  Q_INVOKABLE void getISPPlanCountryApiReqV2(const QString& ispType = QString());
-  Q_INVOKABLE void getDCPlanCountryApiReq();
-  Q_INVOKABLE void getISPProxyList(const QString& region = QString(), const QString& ispType = QString());
   Q_INVOKABLE void getWhiteListReq();
   Q_INVOKABLE QList<QObject*> getTodayISPProxyServerInfo(const QString& region, const QString& ispType) const;
   Q_INVOKABLE QList<QObject*> getDCTodayProxyList(const QString& region = QString(),
                                                   const QString& duration = QString()) const;
   Q_INVOKABLE int getDCTodayProxyListNum(const QString& region = QString(),
                                          const QString& duration = QString()) const;
-  Q_INVOKABLE int getISPBalance(const QString& region, const QString& duration, const QString& ispType) const;
-  Q_INVOKABLE QStringList getISPRegionList() const { return {}; }
-  Q_INVOKABLE QStringList getISPDurationList() const { return {}; }
-  Q_INVOKABLE QStringList getISPTypeList() const { return {}; }
-  Q_INVOKABLE QStringList getDCRegionList() const { return {}; }
-  Q_INVOKABLE QStringList getDCDurationList() const { return {}; }
   Q_INVOKABLE void stopProxyV2();
   // Whether the driver program still runs; the exit timer polls it.
   Q_INVOKABLE bool checkDriverStatus() const;

@@ -46,6 +46,7 @@ void Controller::dealLoginInfo(QJsonObject& a) {
   reportAnswer("dealLoginInfo", a, 0, &Controller::loginStatus);
 }
 void Controller::dealLogoutInfo(QJsonObject& a) {
+  if (codeOf(a) == 1) clearStaticInventory();
   reportAnswer("dealLogoutInfo", a, 1, &Controller::loginOutStatus);
 }
 void Controller::dealUserIpNumInfo(QJsonObject& a, const QString& tag) {
@@ -148,57 +149,6 @@ void Controller::dealGetISPOrderList(QJsonObject& a, const QString&) {
 void Controller::dealGetDCTodayList(QJsonObject& a, const QString&) {
   reportAnswer("dealGetDCTodayList", a, 0, &Controller::getTodayDCListStatus);
 }
-void Controller::dealGetISPRegion(QJsonObject& a, const QString&) {
-  const bool ok = codeOf(a) == 0;
-  emit getISPRegionStatus(ok, ok ? QStringLiteral("Get ISP region success!") : msgOf(a));
-}
-void Controller::dealGetISPUserInfo(QJsonObject& a, const QString&) {
-  const bool ok = codeOf(a) == 0;
-  emit getISPUserStatus(ok, ok ? QStringLiteral("Get ISP user success!") : msgOf(a));
-}
-void Controller::dealGetISPProxyList(QJsonObject& a, const QString&) {
-  reportAnswer("dealGetISPProxyList", a, 0, &Controller::getISPProxyListStatus);
-}
-void Controller::dealBindISPOneIp(QJsonObject& a, const QString&) {
-  if (codeOf(a) == 0) return;
-  qDebug() << "dealBindISPOneIp fail:" << msgOf(a);
-  emit setPortSessionStatus(false, msgOf(a));
-}
-void Controller::dealRenewISPIps(QJsonObject& a, const QString&) {
-  if (codeOf(a) != 1) qDebug() << "dealRenewISPIps fail:" << msgOf(a);
-  emit renewISPStatus(codeOf(a) == 1, msgOf(a));
-}
-
-// ---- plans, prices and purchases ----
-void Controller::reportPrice(const QString& kind, const QJsonObject& a) {
-  emit pricingRespStatus(kind, codeOf(a) == 1, msgOf(a));
-}
-void Controller::dealGetS5Plan(QJsonObject& a, const QString&) {
-  reportPrice(QStringLiteral("S5Plan"), a);
-}
-void Controller::dealGetUnlimitPlan(QJsonObject& a, const QString&) {
-  reportPrice(QStringLiteral("UnlimitPlan"), a);
-}
-void Controller::dealGetISPPlanCountry(QJsonObject& a, const QString&) {
-  reportPrice(QStringLiteral("ISPPlanCountry"), a);
-}
-void Controller::dealGetDCPlanPrice(QJsonObject& a, const QString&) {
-  reportPrice(QStringLiteral("DCPlanCountry"), a);
-}
-void Controller::dealGetISPPlanPriceV2(QJsonObject& a, const QString&) {
-  reportPrice(QStringLiteral("ISPPlanCountry"), a);
-}
-void Controller::dealAddOrder(QJsonObject& a, const QString&) {
-  if (codeOf(a) != 1) qDebug() << "dealAddOrder err!";
-}
-void Controller::dealPayOrder(QJsonObject& a, const QString&) {
-  reportPrice(QStringLiteral("PayOrder"), a);
-}
-void Controller::dealResultOrder(QJsonObject& a, const QString& tag) { dealRemarkWhiteIp(a, tag); }
-void Controller::dealGetCouponCode(QJsonObject& a, const QString& tag) {
-  dealRemarkWhiteIp(a, tag);
-}
-
 // ---- the probe's requests ----
 void Controller::getPublishMsgApiReq() {
   const QString start = QString::number(messages.lastPublishTime);
@@ -269,10 +219,6 @@ void Controller::getUserToken() {
   QHttpMultiPart* form = userNameForm(false);
   addFormData(form, QStringLiteral("password"), UserInfo::getInstance()->password.toUtf8());
   httpRequestFormdate(addresses.webDomain + addresses.loginRoute, form, QString(), true);
-}
-
-void Controller::getISPUserInfo(const QString& tag) {
-  httpRequestFormdate(addresses.webDomain + addresses.staticIpInfoRoute, uidForm(), tag, true);
 }
 
 void Controller::getISPOrderList(const QString& type) {

@@ -14,7 +14,6 @@ void notSent(const char* request) { qDebug() << request << "not sent: the featur
 
 void Controller::checkUpdate() { notSent("checkUpdate"); }
 void Controller::checkIp() { notSent("checkIp"); }
-void Controller::getS5PlanReq() { notSent("getS5PlanReq"); }
 void Controller::getConfig() { notSent("getConfig"); }
 
 QString Controller::searchClientSourceImgUrl(int, int) const { return {}; }
@@ -31,9 +30,6 @@ QList<QObject*> Controller::searchTodayList(const QString&, const QString&, cons
   return lists.proxyTodayServerInfoList.view();
 }
 
-void Controller::getISPPlanCountryApiReqV2(const QString&) { notSent("getISPPlanCountryApiReqV2"); }
-void Controller::getDCPlanCountryApiReq() { notSent("getDCPlanCountryApiReq"); }
-void Controller::getISPProxyList(const QString&, const QString&) { notSent("getISPProxyList"); }
 void Controller::getWhiteListReq() { notSent("getWhiteListReq"); }
 
 QList<QObject*> Controller::getTodayISPProxyServerInfo(const QString&, const QString&) const {
@@ -48,7 +44,6 @@ int Controller::getDCTodayProxyListNum(const QString& region, const QString& dur
   return int(getDCTodayProxyList(region, duration).size());
 }
 
-int Controller::getISPBalance(const QString&, const QString&, const QString&) const { return 0; }
 
 void Controller::stopProxyV2() {
   clearProxyState();

@@ -46,6 +46,21 @@ RouteFacts counted(Payload payload, int code, bool tag, bool enciphered) {
 
 constexpr bool tag = true;
 
+// A lost price answer would leave its page waiting: it is reported as a refusal.
+template <const char* type, const char* prefix>
+void priceTimeout(Controller& c, const QString&) {
+  c.reportPriceRefusal(QString::fromLatin1(type), prefix, QStringLiteral("timeout"));
+}
+constexpr char s5Plan[] = "S5Plan";
+constexpr char s5PlanPrefix[] = QT_TRANSLATE_NOOP("Controller", "GetS5Plan fail:");
+constexpr char unlimitPlan[] = "UnlimitPlan";
+constexpr char unlimitPlanPrefix[] = QT_TRANSLATE_NOOP("Controller", "GetUnlimitPlan fail:");
+constexpr char ispPlanCountry[] = "ISPPlanCountry";
+constexpr char ispPlanCountryPrefix[] = QT_TRANSLATE_NOOP("Controller", "dealGetISPPlanCountry fail:");
+constexpr char ispPlanPricePrefix[] = QT_TRANSLATE_NOOP("Controller", "dealGetISPPlanPriceV2 fail:");
+constexpr char dcPlanCountry[] = "DCPlanCountry";
+constexpr char dcPlanCountryPrefix[] = QT_TRANSLATE_NOOP("Controller", "dealGetDCPlanCountry fail:");
+
 }  // namespace
 
 const std::vector<Route>& Controller::routeTable() {
@@ -142,9 +157,11 @@ const std::vector<Route>& Controller::routeTable() {
        answerAndTag<&Controller::dealGetISPProxyList>,
        emitTimeout<&Controller::getIspProxylistTimeout>},
       {&A::bindStaticIpRoute, facts(Payload::retData, 0, tag),
-       answerAndTag<&Controller::dealBindISPOneIp>, nullptr},
+       answerAndTag<&Controller::dealBindISPOneIp>,
+       [](Controller& c, const QString& t) { c.dealBindISPOneIpTimeout(t); }},
       {&A::staticIpRenewRoute, facts(Payload::retData, 1, tag),
-       answerAndTag<&Controller::dealRenewISPIps>, nullptr},
+       answerAndTag<&Controller::dealRenewISPIps>,
+       [](Controller& c, const QString& t) { c.dealRenewISPIpsTimeout(t); }},
       {&A::snIsExistRoute, facts(Payload::none, 0, tag),
        answerAndTag<&Controller::dealCheckSnIsExist>, nullptr},
       {&A::checkPortStatusRoute, facts(Payload::data, 0, tag),
@@ -194,17 +211,23 @@ const std::vector<Route>& Controller::routeTable() {
       {&A::juheMsgUrl, facts(Payload::data, 1, tag), answerAndTag<&Controller::dealPublishMsg>,
        nullptr},
       {&A::ipsPackageUrl, facts(Payload::data, 1, tag), answerAndTag<&Controller::dealGetS5Plan>,
-       nullptr},
+       priceTimeout<s5Plan, s5PlanPrefix>},
       {&A::unlimitPackageUrl, facts(Payload::data, 1, tag),
-       answerAndTag<&Controller::dealGetUnlimitPlan>, nullptr},
+       answerAndTag<&Controller::dealGetUnlimitPlan>, priceTimeout<unlimitPlan, unlimitPlanPrefix>},
       {&A::staticHouseCountryUrl, facts(Payload::data, 1, tag),
-       answerAndTag<&Controller::dealGetISPPlanCountry>, nullptr},
+       answerAndTag<&Controller::dealGetISPPlanCountry>,
+       priceTimeout<ispPlanCountry, ispPlanCountryPrefix>},
       // Nothing reads the price-by-country answer.
       {&A::numPriceByCountryUrl, facts(Payload::none, codeNotTested), nullptr, nullptr},
       {&A::ucloudCountryUrl, facts(Payload::data, 1, tag),
-       answerAndTag<&Controller::dealGetDCPlanPrice>, emitTimeout<&Controller::getDCPlanTimeout>},
+       answerAndTag<&Controller::dealGetDCPlanPrice>,
+       [](Controller& c, const QString& t) {
+         emit c.getDCPlanTimeout();
+         priceTimeout<dcPlanCountry, dcPlanCountryPrefix>(c, t);
+       }},
       {&A::ispCountryUrl, facts(Payload::data, 1, tag),
-       answerAndTag<&Controller::dealGetISPPlanPriceV2>, nullptr},
+       answerAndTag<&Controller::dealGetISPPlanPriceV2>,
+       priceTimeout<ispPlanCountry, ispPlanPricePrefix>},
       {&A::addOrderUrl, facts(Payload::retData, 1, tag), answerAndTag<&Controller::dealAddOrder>,
        nullptr},
       {&A::paypalPayUrl, facts(Payload::retData, 1, tag), answerAndTag<&Controller::dealPayOrder>,

@@ -2,6 +2,7 @@
 #include <QCoreApplication>
 #include <QNetworkAccessManager>
 #include <QProcess>
+#include <QSet>
 #include <QThreadPool>
 #include <QTimer>
 #include <QUdpSocket>
@@ -86,18 +87,18 @@ Controller::~Controller() {
                                 &feedback.suggestionTypeList,
                                 &pricing.s5PriceList,
                                 &pricing.unlimitPriceList,
-                                &pricing.ispPlanCountryList,
                                 &pricing.ispCountryPriceList,
                                 &staticIps.ispRegionList,
-                                &pricing.ispDurationList,
                                 &staticIps.ispUserInfoList,
-                                &staticIps.ispRenewChooseList,
-                                &staticIps.oneIspRenewList,
                                 &pricing.dcPayList,
                                 &pricing.ispPayList}) {
     qDeleteAll(*list);
     list->clear();
   }
+  // A package the title list names twice stands twice in this list.
+  const QList<QObject*> packages = pricing.ispPlanCountryList;
+  qDeleteAll(QSet<QObject*>(packages.begin(), packages.end()));
+  pricing.ispPlanCountryList.clear();
   emptyEngineLists();
   for (LineList* list : {&lists.changeIpInfoList, &lists.proxyCheckIpInfoList,
                          &staticIps.proxyISPServerInfoList})

@@ -168,11 +168,11 @@ void DispatchTest::rowsReachTheirHandlers_data() {
   row("static-IP info before static IP", "api:/api/get_static_ip_info|", R"({"code":0,"msg":"m"})",
       {"getISPUserStatus(true, Get ISP user success!)"});
   row("static IPs", "api:/api/get_static_ip|", R"({"code":0,"msg":"m"})",
-      {"getISPProxyListStatus(true, m)"});
+      {"getISPProxyListStatus(true, Get ISP proxy list success!)"});
   row("static-IP bind refused", "api:/api/bind_static_ip|1:2", R"({"code":4,"msg":"gone"})",
       {"setPortSessionStatus(false, gone)"}, "dealBindISPOneIp fail:");
   row("renewal", "api:/api/static_ip_renew|30", R"({"code":1,"msg":"m"})",
-      {"renewISPStatus(true, m)"});
+      {"renewISPStatus(true, )"});
   row("sn check", "res:/api/sn_is_exist|x", R"({"code":1})", {}, "dealCheckSnIsExist");
   row("port status", "engine:/api/check_port_status|x", R"({"code":0})", {}, "dealCheckPortStatus");
   row("favourite added", "api:/api/favouriteList/test|a;b", R"({"code":1})",
@@ -192,24 +192,24 @@ void DispatchTest::rowsReachTheirHandlers_data() {
   row("bulletins", "api:/api/JuheMsg|1:2", R"({"code":1,"msg":"m"})",
       {"publishMsgStatus(true, m)"});
   row("S5 prices", "api:/api/get_ips_package|", R"({"code":1,"msg":"m"})",
-      {"pricingRespStatus(S5Plan, true, m)"});
+      {"pricingRespStatus(S5Plan, true, )"});
   row("unlimited prices", "api:/api/get_unlimit_package|", R"({"code":0,"msg":"m"})",
-      {"pricingRespStatus(UnlimitPlan, false, m)"});
+      {"pricingRespStatus(UnlimitPlan, false, GetUnlimitPlan fail:m)"});
   row("ISP countries", "api:/api/get_static_house_country|", R"({"code":1,"msg":"m"})",
-      {"pricingRespStatus(ISPPlanCountry, true, m)"});
+      {"pricingRespStatus(ISPPlanCountry, true, )"});
   row("price by country is dropped", "shop:/static_house/get_num_price_by_country|",
       R"({"code":1,"msg":"m"})", {});
   row("DC prices", "api:/api/get_ucloud_country|", R"({"code":1,"msg":"m"})",
-      {"pricingRespStatus(DCPlanCountry, true, m)"});
+      {"pricingRespStatus(DCPlanCountry, true, )"});
   row("ISP prices", "api:/api/get_isp_country|", R"({"code":1,"msg":"m"})",
-      {"pricingRespStatus(ISPPlanCountry, true, m)"});
+      {"pricingRespStatus(ISPPlanCountry, true, )"});
   row("order refused", "shop:/user/add_order|", R"({"code":0})", {}, "dealAddOrder err!");
   row("payment", "shop:/pay/paypal_pay|", R"({"code":1,"msg":"m"})",
-      {"pricingRespStatus(PayOrder, true, m)"});
+      {"pricingRespStatus(PayOrder, true, )"});
   row("order result", "shop:/get_order_pay_status|", R"({"code":2,"msg":"m"})",
-      {"remarkWhiteIPListStatus(false, remark white ip list fail:m)"});
+      {"remarkWhiteIPListStatus(false, m)"});
   row("coupon", "shop:/getCouponCodeInfo|", R"({"code":1,"msg":"m"})",
-      {"remarkWhiteIPListStatus(true, m)"});
+      {"remarkWhiteIPListStatus(true, )"});
   row("feedback types", "api:/api/suggestionType|", R"({"code":0,"msg":"m"})",
       {"getSuggestTypeStatus(true, m)"});
   row("feedback sent", "api:/api/suggestionBox|", R"({"code":1,"msg":"m"})",
@@ -308,7 +308,7 @@ void DispatchTest::countedRowsReleaseOnceAfterTheHandler() {
 
 void DispatchTest::failureRows_data() {
   QTest::addColumn<QString>("name");
-  QTest::addColumn<QString>("emitted");  // empty: nothing
+  QTest::addColumn<QString>("emitted");  // empty: nothing; "; " between signals
   QTest::addColumn<int>("countDrop");
   const auto row = [](const char* label, const char* name, const char* emitted, int drop = 0) {
     QTest::newRow(label) << QString::fromUtf8(name) << QString::fromUtf8(emitted) << drop;
@@ -338,8 +338,18 @@ void DispatchTest::failureRows_data() {
   row("static-IP info before static IP", "api:/api/get_static_ip_info|",
       "getISPUserStatus(false, get isp user info timeout.)");
   row("static IPs", "api:/api/get_static_ip|", "getIspProxylistTimeout()");
+  row("static-IP renewal", "api:/api/static_ip_renew|Week",
+      "renewISPStatus(false, Renew timeout, please try again.)");
   row("area list", "res:/api/get_area_list|", "getAreaListTimeout()");
-  row("DC prices", "api:/api/get_ucloud_country|", "getDCPlanTimeout()");
+  row("DC prices", "api:/api/get_ucloud_country|",
+      "getDCPlanTimeout(); pricingRespStatus(DCPlanCountry, false, dealGetDCPlanCountry fail:timeout)");
+  row("S5 prices", "api:/api/get_ips_package|", "pricingRespStatus(S5Plan, false, GetS5Plan fail:timeout)");
+  row("unlimited prices", "api:/api/get_unlimit_package|",
+      "pricingRespStatus(UnlimitPlan, false, GetUnlimitPlan fail:timeout)");
+  row("ISP countries", "api:/api/get_static_house_country|",
+      "pricingRespStatus(ISPPlanCountry, false, dealGetISPPlanCountry fail:timeout)");
+  row("ISP prices", "api:/api/get_isp_country|",
+      "pricingRespStatus(ISPPlanCountry, false, dealGetISPPlanPriceV2 fail:timeout)");
   row("DC today list", "api:/api/get_ucloud_todaylist|", "getDcTodaylistTimeout()");
   row("allow-list", "shop:/user/get_white_list|",
       "getWhiteIPListStatus(false, get WhiteIPList timeout,Please try again.)", 1);
@@ -361,7 +371,7 @@ void DispatchTest::failureRows() {
   c->requests.waitSetPortChan = 1;
   SignalLog log(c);
   c->dealReplyTimeOut(expanded(*c, name));
-  QCOMPARE(log.emitted(), emitted.isEmpty() ? QStringList() : QStringList{emitted});
+  QCOMPARE(log.emitted(), emitted.isEmpty() ? QStringList() : emitted.split(QStringLiteral("; ")));
   QCOMPARE(c->requests.waitSetPortChan, 1 - countDrop);
 }
 

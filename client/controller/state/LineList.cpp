@@ -2,8 +2,9 @@
 
 #include <QQmlEngine>
 
-LinePtr makeLine() {
-  auto* line = new ProxyServerInfo(nullptr);
+LinePtr makeLine() { return adoptLine(new ProxyServerInfo(nullptr)); }
+
+LinePtr adoptLine(ProxyServerInfo* line) {
   // Set before any page sees the line: a parentless object handed to QML would otherwise be
   // taken into JavaScript ownership and collected while a list still holds it.
   QQmlEngine::setObjectOwnership(line, QQmlEngine::CppOwnership);

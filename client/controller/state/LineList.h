@@ -16,6 +16,8 @@ using LinePtr = QSharedPointer<ProxyServerInfo>;
 
 // A new line with the start values of its class, owned by the returned reference.
 LinePtr makeLine();
+// Takes a new parentless line into the owner model.
+LinePtr adoptLine(ProxyServerInfo* line);
 
 // A typed, ordered list of shared lines. It holds lines only, so the orders over it stay strict
 // weak orders.

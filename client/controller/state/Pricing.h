@@ -2,6 +2,7 @@
 // Plans and prices of every product and the two checkout baskets.
 #include <QList>
 #include <QObject>
+#include <QStringList>
 
 #include "DataCenterPrice.h"
 
@@ -10,12 +11,15 @@ struct Pricing {
   QList<QObject*> unlimitPriceList;
   QList<QObject*> ispPlanCountryList;
   QList<QObject*> ispCountryPriceList;
-  QList<QObject*> ispDurationList;
+  QStringList ispDurationTitleList;
   DataCenterPrice buyDCPlanList;
   DataCenterPrice buyISPPlanList;
   DataCenterPrice buyISPDoubleIspPlanList;
   DataCenterPrice buyISPNativeIspPlanList;
-  DataCenterPrice allGeoMapList;
+  DataCenterPrice buyISPAllGeoMap;
   QList<QObject*> dcPayList;
   QList<QObject*> ispPayList;
+  // The unit prices of the basket rows, row for row: the basket total is counted from them.
+  QList<double> dcPayPrices;
+  QList<double> ispPayPrices;
 };
