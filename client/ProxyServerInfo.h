@@ -19,8 +19,8 @@
   X(QString, qIp, getIp, setIp, ipChanged)                                                    \
   X(QString, qState, getState, setState, stateChanged)                                        \
   X(QString, qHideIp, getHideIp, setHideIp, hideIpChanged)                                    \
-  X(int, qBindTime, getBindTime, setBindTime, bindTimeChanged)                                \
-  X(int, qOfflineTime, getOfflineTime, setOfflineTime, offlineTimeChanged)                    \
+  X(qint64, qBindTime, getBindTime, setBindTime, bindTimeChanged)                                \
+  X(qint64, qOfflineTime, getOfflineTime, setOfflineTime, offlineTimeChanged)                    \
   X(int, qBindPort, getBindPort, setBindPort, bindPortChanged)                                \
   X(bool, qOnLine, getOnLine, setOnLine, onLineChanged)                                       \
   X(QString, qSessionId, getSessionId, setSessionId, sessionIdChanged)                        \
@@ -33,7 +33,7 @@
   X(QString, qBindType, getBindType, setBindType, bindTypeChanged)                            \
   X(QString, qRemark, getRemark, setRemark, remarkChanged)                                    \
   X(uint, qDuration, getDuration, setDuration, durationChanged)                               \
-  X(int, qExpireTime, getExpireTime, setExpireTime, expireTimeChanged)                        \
+  X(qint64, qExpireTime, getExpireTime, setExpireTime, expireTimeChanged)                        \
   X(QString, qIspRegion, getIspRegion, setIspRegion, ispRegionChanged)                        \
   X(QString, qPoolTag, getPoolTag, setPoolTag, poolTagChanged)                                \
   X(QString, qIspType, getIspType, setIspType, ispTypeChanged)                                \

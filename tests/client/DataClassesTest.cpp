@@ -44,6 +44,7 @@ QVariant otherValue(const QMetaProperty& p) {
   switch (int(p.userType())) {
     case QMetaType::Int: return 7;
     case QMetaType::UInt: return 7u;
+    case QMetaType::LongLong: return qlonglong(1) << 40;
     case QMetaType::Double: return 2.5;
     case QMetaType::Bool: return true;
     case QMetaType::QString: return QStringLiteral("x");
@@ -72,10 +73,10 @@ void DataClassesTest::properties_data() {
   QTest::newRow("ProxyServerInfo") << make<ProxyServerInfo>() << QStringList{
       "int qId", "int qPing", "int qProxyStatus", "QString qProxyIp", "QString qCountry",
       "QString qCity", "QString qZip", "QString qIsp", "QString qIso", "QString qSn", "QString qIp",
-      "QString qState", "QString qHideIp", "int qBindTime", "int qOfflineTime", "int qBindPort",
+      "QString qState", "QString qHideIp", "qlonglong qBindTime", "qlonglong qOfflineTime", "int qBindPort",
       "bool qOnLine", "QString qSessionId", "bool qIsExpired", "bool qIsFromOtherDevice",
       "bool qCanReplace", "QString qRegion", "QString qPlanType", "QString qBindType",
-      "QString qRemark", "uint qDuration", "int qExpireTime", "QString qIspRegion",
+      "QString qRemark", "uint qDuration", "qlonglong qExpireTime", "QString qIspRegion",
       "QString qPoolTag", "QString qIspType", "QString qTargetUrl"};
   QTest::newRow("PortInfo") << make<PortInfo>() << QStringList{
       "bool qUsed", "bool qUsable", "int qPort", "QString qPlanType", "QString qBindType",

@@ -1,0 +1,396 @@
+#include "controller/logic/listfiles.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <array>
+#include <cmath>
+
+#include "PayloadCipher.h"
+#include "PortInfo.h"
+#include "ProxyServerInfo.h"
+#include "controller/logic/lineorders.h"
+#include "controller/logic/wholefile.h"
+
+namespace {
+
+const std::array<ListFileSpec, 9> kSpecs{{
+    {ListKind::today, "_todayList.json", false, false, "SOCKS5", "readTodayListInfo"},
+    {ListKind::todayUnlimit, "_todayUnlimitList.json", true, false, "S5Unlimited",
+     "readTodayUnlimitListInfo"},
+    {ListKind::todayResid, "_todayResidList.json", true, false, "S5Resid", "readTodayResidListInfo"},
+    {ListKind::favourite, "_favouriteList.json", false, false, "SOCKS5", "readFavouriteListInfo"},
+    {ListKind::favouriteUnlimit, "_favouriteUnlimitList.json", true, false, "S5Unlimited",
+     "readFavouriteUnlimitListInfo"},
+    {ListKind::favouriteResid, "_favouriteResidList.json", true, false, "S5Resid",
+     "readFavouriteResidListInfo"},
+    {ListKind::checkProxy, "_checkProxyList.json", false, true, "", "readCheckProxyListInfo"},
+    {ListKind::todayIsp, "_todayISPList.json", false, false, "ISP", "readISPListInfo"},
+    {ListKind::todayDc, "_todayDCList.json", false, false, "DC", "readDCListInfo"},
+}};
+
+// The keys a reader reads beyond the ones every reader reads.
+enum Key : unsigned {
+  kOfflineTime = 1u << 0,
+  kOnLine = 1u << 1,
+  kSessionId = 1u << 2,
+  kBindType = 1u << 3,
+  kServerRegion = 1u << 4,
+  kPlanTypeKey = 1u << 5,
+  kRemarks = 1u << 6,
+  kProxyStatus = 1u << 7,
+  kTargetUrl = 1u << 8,
+  kDuration = 1u << 9,
+  kExpireTime = 1u << 10,
+  kRegion = 1u << 11,
+  kIspType = 1u << 12,
+};
+
+unsigned furtherKeys(ListKind kind) {
+  switch (kind) {
+    case ListKind::today:
+      return kOfflineTime | kOnLine | kSessionId | kBindType | kServerRegion;
+    case ListKind::todayUnlimit:
+    case ListKind::todayResid:
+    case ListKind::favouriteUnlimit:
+    case ListKind::favouriteResid:
+      return kOnLine | kSessionId | kServerRegion | kPlanTypeKey | kBindType;
+    case ListKind::favourite:
+      return kOnLine | kSessionId | kRemarks | kServerRegion;
+    case ListKind::checkProxy:
+      return kOfflineTime | kOnLine | kSessionId | kBindType | kProxyStatus | kTargetUrl |
+             kServerRegion;
+    case ListKind::todayIsp:
+      return kDuration | kExpireTime | kRegion | kIspType;
+    case ListKind::todayDc:
+      return kDuration | kExpireTime | kRegion;
+  }
+  return 0;
+}
+
+bool isFavourite(ListKind kind) {
+  return kind == ListKind::favourite || kind == ListKind::favouriteUnlimit ||
+         kind == ListKind::favouriteResid;
+}
+
+PortInfo* portEntryOf(const QList<QObject*>& table, int port) {
+  if (port == 0) return nullptr;
+  for (QObject* object : table) {
+    auto* entry = qobject_cast<PortInfo*>(object);
+    if (entry != nullptr && entry->getPort() == port) return entry;
+  }
+  return nullptr;
+}
+
+// The order a reader leaves its list in, after its loop (the today reader sorts after every
+// line instead).
+void sortAfterLoop(ListKind kind, LineList& list, bool hadArray) {
+  switch (kind) {
+    case ListKind::todayUnlimit:
+    case ListKind::todayResid:
+    case ListKind::favourite:
+    case ListKind::favouriteUnlimit:
+    case ListKind::favouriteResid:
+      list.sort(lessById);
+      break;
+    case ListKind::todayIsp:
+    case ListKind::todayDc:
+      if (hadArray) list.sort(lessById);
+      break;
+    case ListKind::today:
+    case ListKind::checkProxy:
+      break;
+  }
+}
+
+}  // namespace
+
+const ListFileSpec& listFileSpec(ListKind kind) { return kSpecs.at(std::size_t(kind)); }
+
+QString listFileName(const QString& userName, ListKind kind) {
+  if (!isSafeUserName(userName)) return {};
+  return userName + QLatin1String(listFileSpec(kind).suffix);
+}
+
+QJsonObject lineObject(const ProxyServerInfo& line) {
+  return QJsonObject{
+      {QStringLiteral("id"), line.getId()},
+      {QStringLiteral("server"), line.getProxyIp()},
+      {QStringLiteral("country"), line.getCountry()},
+      {QStringLiteral("city"), line.getCity()},
+      {QStringLiteral("postal"), line.getZip()},
+      {QStringLiteral("isp"), line.getIsp()},
+      {QStringLiteral("iso"), line.getIso()},
+      {QStringLiteral("sn"), line.getSn()},
+      {QStringLiteral("ip"), line.getIp()},
+      {QStringLiteral("state"), line.getState()},
+      {QStringLiteral("bindPort"), line.getBindPort()},
+      {QStringLiteral("bindTime"), line.getBindTime()},
+      {QStringLiteral("onLine"), line.getOnLine()},
+      {QStringLiteral("sessionId"), line.getSessionId()},
+      {QStringLiteral("isFromOtherDevice"), line.getIsFromOtherDevice()},
+      {QStringLiteral("server_region"), line.getProxyServerRegion()},
+      {QStringLiteral("plan_type_key"), line.getPlanType()},
+      // The unsigned period is stored as a signed 32-bit number, as the readers take it back.
+      {QStringLiteral("duration"), qint32(line.getDuration())},
+      {QStringLiteral("expire_time"), line.getExpireTime()},
+      {QStringLiteral("region"), line.getIspRegion()},
+      {QStringLiteral("remarks"), line.getRemark()},
+      {QStringLiteral("bindType"), line.getBindType()},
+      {QStringLiteral("offline_time"), line.getOfflineTime()},
+      {QStringLiteral("can_replace"), line.getCanReplace()},
+      {QStringLiteral("isp_type"), line.getIspType()},
+      {QStringLiteral("proxy_status"), line.getProxyStatus()},
+      {QStringLiteral("target_url"), line.getTargetUrl()},
+  };
+}
+
+ListFileImage listFileImage(const QList<QObject*>& lines, bool isHistory) {
+  ListFileImage image;
+  QJsonArray array;
+  QStringList written;
+  for (QObject* object : lines) {
+    const auto* line = qobject_cast<const ProxyServerInfo*>(object);
+    if (line == nullptr) continue;
+    if (!isHistory && written.contains(line->getIp())) {
+      image.repeatedIps.append(line->getIp());
+      continue;
+    }
+    written.append(line->getIp());
+    array.append(lineObject(*line));
+  }
+  image.count = array.size();
+  image.json = QJsonDocument(array).toJson(QJsonDocument::Compact);
+  return image;
+}
+
+bool saveListFile(const QList<QObject*>& lines, const QString& path, bool checkUnlimit,
+                  bool isHistory, const PayloadCipher& cipher) {
+  const ListFileImage image = listFileImage(lines, isHistory);
+  for (const QString& ip : image.repeatedIps) qDebug() << "ip=" << ip << "is repeat!";
+  if (checkUnlimit) {
+    for (QObject* object : lines) {
+      const auto* line = qobject_cast<const ProxyServerInfo*>(object);
+      if (line == nullptr) continue;
+      if (line->getPlanType().isEmpty())
+        qWarning() << "ip=" << line->getIp() << "plan_type_key is empty";
+      else
+        qDebug() << "ip=" << line->getIp() << "plan_type_key is set";
+    }
+  }
+  const QByteArray bytes = cipher.encrypt(QString::fromUtf8(image.json)).toUtf8();
+  QString error;
+  if (!writeWholeFile(path, bytes, &error)) {
+    qDebug() << "num=" << image.count << path << "file save err:" << error;
+    return false;
+  }
+  qDebug() << path << "num=" << image.count << "file save succ";
+  return true;
+}
+
+int jsonInt32(const QJsonValue& value) {
+  if (!value.isDouble()) return 0;
+  const double number = value.toDouble();
+  if (std::trunc(number) != number || number < -2147483648.0 || number > 2147483647.0) return 0;
+  return int(number);
+}
+
+qint64 jsonWholeNumber(const QJsonValue& value) {
+  if (!value.isDouble()) return 0;
+  const double number = value.toDouble();
+  if (!std::isfinite(number) || std::trunc(number) != number || number < -9223372036854775808.0 ||
+      number >= 9223372036854775808.0)
+    return 0;
+  return qint64(number);
+}
+
+QString jsonText(const QJsonValue& value) { return value.isString() ? value.toString() : QString(); }
+
+bool jsonFlag(const QJsonValue& value) { return value.isBool() && value.toBool(); }
+
+std::optional<QJsonArray> listFileArray(const QByteArray& raw, const PayloadCipher& cipher) {
+  QString text = QString::fromUtf8(raw);
+  // Such a text was never written by this client; it is read as it stands.
+  const bool plain = text.contains(QLatin1String("lineInfo"));
+  if (!plain) text = cipher.decrypt(text);
+  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+  if (document.isArray()) return document.array();
+  if (plain && document.isObject()) {
+    const QJsonValue inner = document.object().value(QLatin1String("lineInfo"));
+    if (inner.isArray()) return inner.toArray();
+  }
+  return std::nullopt;
+}
+
+void readLineObject(ProxyServerInfo& line, const QJsonObject& object, int position, ListKind kind) {
+  const auto text = [&object](const char* key) { return jsonText(object.value(QLatin1String(key))); };
+  const auto int32 = [&object](const char* key) { return jsonInt32(object.value(QLatin1String(key))); };
+  const auto whole = [&object](const char* key) {
+    return jsonWholeNumber(object.value(QLatin1String(key)));
+  };
+  const auto flag = [&object](const char* key) { return jsonFlag(object.value(QLatin1String(key))); };
+
+  line.setId(object.contains(QLatin1String("id")) ? int32("id") : position);
+  line.setCountry(text("country"));
+  line.setCity(text("city"));
+  line.setZip(text("postal"));
+  line.setIsp(text("isp"));
+  line.setIso(text("iso"));
+  line.setProxyIp(text("server"));
+  line.setSn(text("sn"));
+  line.setIp(text("ip"));
+  line.setState(text("state"));
+  line.setBindPort(int32("bindPort"));
+  line.setBindTime(whole("bindTime"));
+  line.setIsFromOtherDevice(flag("isFromOtherDevice"));
+  line.setIsExpired(false);
+  line.setCanReplace(false);
+
+  const unsigned keys = furtherKeys(kind);
+  if (keys & kOfflineTime) line.setOfflineTime(whole("offline_time"));
+  if (keys & kOnLine) line.setOnLine(flag("onLine"));
+  if (keys & kSessionId) line.setSessionId(text("sessionId"));
+  if (keys & kBindType) line.setBindType(text("bindType"));
+  if (keys & kServerRegion) {
+    if (object.contains(QLatin1String("server_region")))
+      line.setProxyServerRegion(text("server_region"));
+    else
+      qDebug() << line.getIp() << "server_region is null";
+  }
+  if (keys & kPlanTypeKey) line.setPlanType(text("plan_type_key"));
+  if (keys & kRemarks) line.setRemark(text("remarks"));
+  if (keys & kProxyStatus) line.setProxyStatus(int32("proxy_status"));
+  if (keys & kTargetUrl) line.setTargetUrl(text("target_url"));
+  // Written from the unsigned period as a signed number; the cast undoes that.
+  if (keys & kDuration) line.setDuration(uint(int32("duration")));
+  if (keys & kExpireTime) line.setExpireTime(whole("expire_time"));
+  if (keys & kRegion) line.setIspRegion(text("region"));
+  if (keys & kIspType) line.setIspType(text("isp_type"));
+}
+
+LineVerdict judgeLine(ListKind kind, const ProxyServerInfo& line, qint64 now, bool portInTable,
+                      const KeepWindows& windows) {
+  const qint64 age = now - line.getBindTime();
+  LineVerdict verdict;
+  switch (kind) {
+    case ListKind::today:
+      verdict.keep = age < windows.oneDaySecs;
+      verdict.markPort = verdict.keep && age < windows.s5KeepBindSecs && portInTable;
+      verdict.dropPortNumber = verdict.keep && age >= windows.s5KeepBindSecs;
+      break;
+    case ListKind::todayUnlimit:
+      verdict.keep = verdict.markPort = portInTable && age < windows.unlimitKeepBindSecs;
+      break;
+    case ListKind::todayResid:
+      verdict.keep = verdict.markPort = portInTable && age < windows.oneDaySecs;
+      break;
+    case ListKind::favourite:
+      verdict.keep = true;
+      verdict.markPort = portInTable && age < windows.s5KeepBindSecs;
+      break;
+    case ListKind::favouriteUnlimit:
+      verdict.keep = true;
+      verdict.markPort = portInTable && age < windows.unlimitKeepBindSecs;
+      break;
+    case ListKind::favouriteResid:
+      verdict.keep = true;
+      verdict.markPort = portInTable && age < windows.oneDaySecs;
+      break;
+    case ListKind::checkProxy:
+      verdict.keep = age < windows.checkKeepSecs;
+      break;
+    case ListKind::todayIsp:
+    case ListKind::todayDc:
+      verdict.keep = line.getBindTime() < line.getExpireTime();
+      verdict.markPort = verdict.keep && line.getBindTime() > 0 && portInTable;
+      break;
+  }
+  return verdict;
+}
+
+ReadOutcome readListFile(const QString& path, ListKind kind, LineList& list,
+                         const ReadContext& context) {
+  const ListFileSpec& spec = listFileSpec(kind);
+  qDebug() << spec.reader << path;
+  ReadOutcome outcome;
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qDebug() << QFileInfo(path).fileName() << "not exist";
+    return outcome;
+  }
+  outcome.opened = true;
+  if (kind == ListKind::checkProxy) list.clear();
+  const QByteArray raw = file.readAll();
+  file.close();
+
+  const std::optional<QJsonArray> array = listFileArray(raw, context.cipher);
+  outcome.hadArray = array.has_value();
+  if (array) {
+    PingDraw ping(context.now);
+    for (int i = 0; i < array->size(); ++i) {
+      const QJsonObject object = array->at(i).toObject();
+      const int drawn = ping.next();
+      LinePtr line;
+      if (isFavourite(kind) && context.shareWith != nullptr) {
+        // The favourite of a line bound today is that line, so that a port refers to one object.
+        const QString ip = jsonText(object.value(QLatin1String("ip")));
+        const LinePtr today = ip.isEmpty() ? LinePtr() : context.shareWith->firstWithIp(ip);
+        if (today && list.indexOf(today.data()) < 0) {
+          line = today;
+          if (kind == ListKind::favourite) line->setRemark(jsonText(object.value(QLatin1String("remarks"))));
+        }
+      }
+      if (!line) {
+        line = makeLine();
+        line->setPing(drawn);
+        readLineObject(*line, object, i, kind);
+        if (kind == ListKind::todayIsp && context.ispTypeName)
+          line->setIspType(context.ispTypeName(line->getIspType()));
+      }
+      PortInfo* entry = portEntryOf(context.portTable, line->getBindPort());
+      const LineVerdict verdict = judgeLine(kind, *line, context.now, entry != nullptr, context.windows);
+      if (!verdict.keep) continue;
+      if (verdict.dropPortNumber) line->setBindPort(0);
+      if (verdict.markPort) {
+        entry->setUsed(true);
+        entry->holdLine(line);
+        entry->setPlanType(QLatin1String(spec.planKind));
+        entry->setOperateTime(uint(line->getBindTime()));
+      }
+      list.append(line);
+      if (kind == ListKind::today) list.sort(greaterByBindTimeAndPort);
+    }
+  }
+  sortAfterLoop(kind, list, outcome.hadArray);
+  qDebug() << spec.reader << "list size" << list.size();
+  return outcome;
+}
+
+QString legacyListFileName(ListKind kind) { return QString::fromLatin1(listFileSpec(kind).suffix + 1); }
+
+LegacyOutcome adoptLegacyListFile(const QString& folder, ListKind kind, const QString& storedUser,
+                                  LineList& list, const ReadContext& context) {
+  LegacyOutcome outcome;
+  const QString legacy = folder + QLatin1Char('/') + legacyListFileName(kind);
+  outcome.read = readListFile(legacy, kind, list, context).opened;
+  if (!outcome.read) return outcome;
+  for (int i = 0; i < list.size(); ++i) list.at(i)->setId(i - list.size());
+  const QString own = storedUser.isEmpty() ? QString() : listFileName(storedUser, kind);
+  if (own.isEmpty()) {
+    qDebug() << legacy << "kept: no account to take it";
+    return outcome;
+  }
+  const QString target = folder + QLatin1Char('/') + own;
+  if (QFileInfo::exists(target)) {
+    qDebug() << legacy << "kept:" << own << "exists";
+    return outcome;
+  }
+  const ListFileSpec& spec = listFileSpec(kind);
+  if (saveListFile(list.view(), target, spec.checkUnlimit, spec.isHistory, context.cipher) &&
+      QFile::remove(legacy)) {
+    qDebug() << legacy << "taken over as" << own;
+    outcome.adopted = true;
+  }
+  return outcome;
+}

@@ -1,0 +1,53 @@
+#include "controller/logic/wholefile.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+namespace {
+
+void setReason(QString* error, const QString& reason) {
+  if (error != nullptr) *error = reason;
+}
+
+}  // namespace
+
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
+  const QFileInfo target(path);
+  const QString folder = target.absolutePath();
+  if (!QFileInfo(folder).isDir()) {
+    setReason(error, QStringLiteral("no such folder: ") + folder);
+    return false;
+  }
+  QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                    QFileDevice::ExeOwner);
+  QSaveFile file(path);
+  // Unbuffered, so that a short write (a full disk, a size limit) shows in write's count: a
+  // buffered one is lost at the commit, which then reports success.
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) {
+    setReason(error, file.errorString());
+    return false;
+  }
+  if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+    setReason(error, file.errorString());
+    file.cancelWriting();
+    return false;
+  }
+  if (file.write(bytes) != bytes.size()) {
+    setReason(error, file.error() == QFileDevice::NoError ? QStringLiteral("short write")
+                                                          : file.errorString());
+    file.cancelWriting();
+    return false;
+  }
+  if (!file.commit()) {
+    setReason(error, file.errorString());
+    return false;
+  }
+  return true;
+}
+
+bool isSafeUserName(const QString& name) {
+  if (name == QLatin1String(".") || name == QLatin1String("..")) return false;
+  return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\')) &&
+         !name.contains(QChar(0));
+}

@@ -1,0 +1,14 @@
+#pragma once
+// The one way the client writes its own files: whole, through a temporary file committed by a
+// rename, so that a failed write leaves the former file as it was.
+#include <QByteArray>
+#include <QString>
+
+// Writes bytes as the file at path. The folder must exist (nothing is created); it is kept at
+// mode 0700 and the file gets 0600 before the commit. On failure gives false and the reason in
+// error; the former file is left untouched.
+bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error = nullptr);
+
+// Whether a user name may become part of a file name: no "/", "\" or NUL, and not "." or "..".
+// The empty name passes (a signed-out list file is named by its suffix alone).
+bool isSafeUserName(const QString& name);

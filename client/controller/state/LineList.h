@@ -1,0 +1,60 @@
+#pragma once
+// The one owner model of the line objects. A line may sit in several lists at once (a plan's
+// today list and its favourites share the object of a bound line) and in port-table entries;
+// each holder keeps a strong reference, and the line is released, through deleteLater, when the
+// last one lets go. The pages only borrow lines through the QObject* views, which stay in C++
+// ownership so that QML's collector never deletes a line a list still holds.
+#include <QList>
+#include <QObject>
+#include <QSharedPointer>
+#include <QString>
+#include <algorithm>
+
+#include "ProxyServerInfo.h"
+
+using LinePtr = QSharedPointer<ProxyServerInfo>;
+
+// A new line with the start values of its class, owned by the returned reference.
+LinePtr makeLine();
+
+// A typed, ordered list of shared lines. It holds lines only, so the orders over it stay strict
+// weak orders.
+class LineList {
+ public:
+  using const_iterator = QList<LinePtr>::const_iterator;
+
+  int size() const { return lines_.size(); }
+  bool isEmpty() const { return lines_.isEmpty(); }
+  const LinePtr& at(int index) const { return lines_.at(index); }
+  const LinePtr& first() const { return lines_.first(); }
+  const_iterator begin() const { return lines_.cbegin(); }
+  const_iterator end() const { return lines_.cend(); }
+
+  void append(const LinePtr& line) { lines_.append(line); }
+  void prepend(const LinePtr& line) { lines_.prepend(line); }
+  void insert(int index, const LinePtr& line) { lines_.insert(index, line); }
+  void removeAt(int index) { lines_.removeAt(index); }
+  LinePtr takeAt(int index) { return lines_.takeAt(index); }
+  // Lets go of every line; lines no other holder keeps are released.
+  void clear() { lines_.clear(); }
+
+  // The position of the object, or -1.
+  int indexOf(const QObject* line) const;
+  // This list's reference to the object, or null when the list does not hold it.
+  LinePtr find(const QObject* line) const;
+  // The first line whose qIp equals ip exactly, or null.
+  LinePtr firstWithIp(const QString& ip) const;
+
+  // Sorts in place; the order must be strict. Equal lines come in no particular order.
+  template <class Order>
+  void sort(Order before) {
+    std::sort(lines_.begin(), lines_.end(),
+              [&before](const LinePtr& a, const LinePtr& b) { return before(*a, *b); });
+  }
+
+  // The lines as the pages take them: borrowed pointers, valid while a holder keeps them.
+  QList<QObject*> view() const;
+
+ private:
+  QList<LinePtr> lines_;
+};

@@ -1,0 +1,90 @@
+// The owner model of the line objects: a line shared by lists and a port lives until its last
+// holder lets go, and the pages' views stay in C++ ownership.
+#include <QPointer>
+#include <QQmlEngine>
+#include <QTest>
+
+#include "PortInfo.h"
+#include "TestMain.h"
+#include "controller/state/LineList.h"
+
+class LineListTest : public QObject {
+  Q_OBJECT
+
+ private slots:
+  // Lines let go by a test are released through the event loop, which a test does not run.
+  void cleanup() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+  void lastHolderReleasesTheLine();
+  void portSetByBarePointerHoldsNothing();
+  void lookupsAndViews();
+};
+
+namespace {
+
+void runDeferredDeletes() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+
+}  // namespace
+
+void LineListTest::lastHolderReleasesTheLine() {
+  LineList today, favourites;
+  auto port = std::make_unique<PortInfo>();
+  QPointer<ProxyServerInfo> watched;
+  {
+    LinePtr line = makeLine();
+    watched = line.data();
+    today.append(line);
+    favourites.append(line);
+    port->holdLine(line);
+  }
+  today.clear();
+  favourites.removeAt(0);
+  runDeferredDeletes();
+  QVERIFY(watched);  // the port still holds it
+  QCOMPARE(port->getLineInfo(), static_cast<QObject*>(watched.data()));
+  port->setLineInfo(nullptr);
+  QVERIFY(watched);  // released through deleteLater, not at once
+  runDeferredDeletes();
+  QVERIFY(!watched);
+}
+
+void LineListTest::portSetByBarePointerHoldsNothing() {
+  PortInfo port;
+  LinePtr line = makeLine();
+  port.holdLine(line);
+  port.setLineInfo(line.data());  // the same line: the reference stays
+  QCOMPARE(port.heldLine(), line);
+  ProxyServerInfo other;
+  port.setLineInfo(&other);
+  QVERIFY(port.heldLine().isNull());
+  port.setLineInfo(nullptr);
+  QPointer<ProxyServerInfo> watched = line.data();
+  line.reset();
+  runDeferredDeletes();
+  QVERIFY(!watched);  // the port kept no hidden reference
+}
+
+void LineListTest::lookupsAndViews() {
+  LineList list;
+  for (const char* ip : {"1.1.1.1", "2.2.2.2", "1.1.1.1"}) {
+    LinePtr line = makeLine();
+    line->setIp(QString::fromLatin1(ip));
+    list.append(line);
+  }
+  QCOMPARE(list.firstWithIp(QStringLiteral("1.1.1.1")), list.at(0));
+  QVERIFY(list.firstWithIp(QStringLiteral("1.1.1.1 ")).isNull());
+  QCOMPARE(list.find(list.at(2).data()), list.at(2));
+  ProxyServerInfo stranger;
+  QVERIFY(list.find(&stranger).isNull());
+  QCOMPARE(list.indexOf(&stranger), -1);
+  const QList<QObject*> view = list.view();
+  QCOMPARE(view.size(), 3);
+  for (int i = 0; i < view.size(); ++i) {
+    QCOMPARE(view.at(i), static_cast<QObject*>(list.at(i).data()));
+    QCOMPARE(QQmlEngine::objectOwnership(view.at(i)), QQmlEngine::CppOwnership);
+  }
+  list.clear();
+  runDeferredDeletes();
+}
+
+ORV_QTEST_MAIN(LineListTest)
+#include "LineListTest.moc"
