@@ -52,5 +52,7 @@ ServiceSettings loadServiceSettings(const QString& programDir) {
   take(json, "telegram_url", settings.telegramUrl);
   take(json, "driver_key", settings.driverKey);
   take(json, "driver_web_host", settings.driverWebHost);
+  take(json, "update_key", settings.updateKey);
+  take(json, "feedback_email", settings.feedbackEmail);
   return settings;
 }

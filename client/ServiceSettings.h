@@ -14,6 +14,8 @@ struct ServiceSettings {
   QString telegramUrl;
   QString driverKey;      // the driver program's cipher key, 34 lowercase letters
   QString driverWebHost;  // the host name the driver program is given
+  QString updateKey;      // base64 of the raw Ed25519 public key update packages are signed with
+  QString feedbackEmail;  // the address an automatic report carries for an account without one
 };
 
 // A missing or malformed file leaves the defaults above, so the client still starts.

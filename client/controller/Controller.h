@@ -90,7 +90,15 @@ class Controller : public QObject {
   Q_INVOKABLE void setCurrentPage(const QString& pageName) { identity.currentPage = pageName; }
   Q_INVOKABLE QString getCurrentPage() const { return identity.currentPage; }
   // Opens the page in the default browser, signed in through the account token when asked.
-  Q_INVOKABLE void jumpUrl(const QString& url, bool withLogin = true);
+  Q_INVOKABLE void jumpUrl(const QString& url, bool isLoginPage = true);
+  Q_INVOKABLE QString getUserRegUrl() const { return addresses.webSite + QStringLiteral("reg"); }
+  Q_INVOKABLE QString getHelpCheckProxyUrl() const {
+    return addresses.webSite + QStringLiteral("blog/use-new-feature-for-manager.html");
+  }
+  Q_INVOKABLE int getStringLength(const QString& msg) const { return msg.size(); }
+  // Removes a folder and what it holds, hidden and system entries left in place (the folder
+  // then stays, with false); a symbolic link is removed, never entered.
+  Q_INVOKABLE bool removeDirRecursively(const QString& path);
  signals:
   void langChanged();
 
@@ -100,15 +108,20 @@ class Controller : public QObject {
   // ---- web requests, their replies and failures (requests.cpp, dispatch.cpp, routes.cpp) ----
   // Appends one value part and its trace entry (the form's object name).
   bool addFormData(QHttpMultiPart* form, const QString& name, const QByteArray& value);
+  // Appends a file part named by its path, with the file's content; an unreadable file adds
+  // nothing and gives false.
+  bool addFormFile(QHttpMultiPart* form, const QString& name, const QString& path);
   void setRequestHeaders(QNetworkRequest& request) const;
   // Asynchronous form post; its reply goes to replyReadyRead, its time-out to dealReplyTimeOut.
-  void httpRequestFormdate(const QString& url, QHttpMultiPart* form, const QString& tag,
+  // False when it was not sent (the duplicate guard, or no reply): nothing follows then.
+  bool httpRequestFormdate(const QString& url, QHttpMultiPart* form, const QString& tag,
                            bool guard);
-  void httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPart* form, const QString& tag,
+  bool httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPart* form, const QString& tag,
                                       bool guard, int seconds);
   void httpRequestByGet(const QString& url, const QUrlQuery& query);
   // Blocking requests: a nested event loop without user input, 15 s for a post, 5 s for a get.
-  void syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag);
+  // The post gives false when it could not be sent; its answer has been handled otherwise.
+  bool syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag);
   void syncHttpGet(const QString& url, const QUrlQuery& query);
   // The failure path of a request: its route's failure row, then the count of a counted route.
   void dealReplyTimeOut(const QString& routeAndTag);
@@ -244,18 +257,75 @@ class Controller : public QObject {
   Q_INVOKABLE QString getDefaultCheckUrl() const { return account.defaultCheckUrl; }
   AccountSettings account;
 
-  // ---- account token (account.cpp) ----
+  // ---- sign-in, sign-out, account figures and token (account.cpp) ----
+  Q_INVOKABLE void login(const QString& username, const QString& passwd);
+  Q_INVOKABLE void loginOut();
+  Q_INVOKABLE void setIsLogin(bool value) { account.isLogin = value; }
+  void dealLoginInfo(QJsonObject& answer);
+  void dealLogoutInfo(QJsonObject& answer);
+  Q_INVOKABLE void getUserIpNumber(const QString& isReport = QStringLiteral("1"));
+  Q_INVOKABLE void getUserExpTime();
+  Q_INVOKABLE void getUserFlow();
+  Q_INVOKABLE void getUserISPIpNumber();
+  // A full sign-in with the stored account; its answer goes through dealLoginInfo.
+  Q_INVOKABLE void getUserToken();
   // Blocking refresh of the account token through the token route.
-  void getUserTokenSync();
+  Q_INVOKABLE void getUserTokenSync();
+  // Whether the token rule asks for a new token now.
+  bool tokenNeedsRenewal() const;
+  void dealUserIpNumInfo(QJsonObject& answer, const QString& tag);
+  void dealUserExpTime(QJsonObject& answer);
+  void dealUserFlow(QJsonObject& answer);
   void dealUserToken(QJsonObject& answer);
+  // The service's replacements of the page addresses.
+  Q_INVOKABLE void getConfig();
+  void dealConfigInfo(QJsonObject& answer);
+  // The strings of the JSON array stored in the file; empty when there is none.
+  QStringList loadQStringListFromJson(const QString& path);
+ signals:
+  void loginStatus(bool status, const QString& message);
+  void loginOutStatus(bool status, const QString& message);
+  void loginTimeout();
+  void loginOutTimeout();
+  void getUserIpNumsStatus(bool status, const QString& message);
+  void getUserExpTimeStatus(bool status, const QString& message);
+  void getUserFlowStatus(bool status, const QString& message);
+  void getUserISPIpNumsStatus(int ispNum);
+  void getUserIpNumsStatusTimeout();
+  void getUserExpTimeout();
+  void getUserFlowTimeout();
+  void getTokenTimeout();
+  void getConfigStatus(bool status, const QString& message);
+  void getConfigTimeout();
 
-  // ---- advertisement pictures (account.cpp) ----
-  // Blocking fetch of the picture list; its answer goes to dealGetClientSourceImg.
-  void getWebClientSourceImg();
+ public:
+  // ---- advertisement pictures (pictures.cpp) ----
+  // Blocking fetch of the picture list; its answer goes to dealGetClientSourceImgV2.
+  Q_INVOKABLE void getWebClientSourceImgV2();
+  // Blocking fetch of the picture-list file; its answer goes to dealGetClientSourceImg.
+  Q_INVOKABLE void getWebClientSourceImg();
+  void dealGetClientSourceImgV2(QJsonObject& answer);
   void dealGetClientSourceImg(QJsonObject& answer);
+  // Downloads every listed picture from the API host's "/ClientSource/<name>", one after another.
+  void downloadClientSourceImgs();
+  // Downloads one picture into the picture folder, bounded in time and size.
+  void downURL2Picture(const QString& url, const QString& name);
+  Q_INVOKABLE QStringList getclientSourceImgDownSuccList(int typeImg);
+  Q_INVOKABLE QString searchClientSourceImgUrl(int index) const;
+  // The link of the index-th downloaded picture of that kind, in weight order.
+  Q_INVOKABLE QString searchClientSourceImgUrl(int typeImg, int index) const;
   Pictures pictures;
 
-  // ---- IP allow-list ----
+  // ---- IP allow-list (allowlist.cpp) ----
+  Q_INVOKABLE void getWhiteListReq();
+  Q_INVOKABLE void saveWhiteIpReq(const QString& ip);
+  Q_INVOKABLE void delWhiteIpReq(int id);
+  Q_INVOKABLE void remarkWhiteIpReq(int id, const QString& mark);
+  Q_INVOKABLE QList<QObject*> getWhiteIpListInfo() const { return allowList.whiteIpList; }
+  void dealGetWhiteList(QJsonObject& answer);
+  void dealSaveWhiteIp(QJsonObject& answer, const QString& tag);
+  void dealDelWhiteIp(QJsonObject& answer, const QString& tag);
+  void dealRemarkWhiteIp(QJsonObject& answer, const QString& tag);
  signals:
   void getWhiteIPListStatus(bool status, const QString& message);
   void delWhiteIPListStatus(bool status, const QString& message);
@@ -265,13 +335,65 @@ class Controller : public QObject {
  public:
   AllowList allowList;
 
-  // ---- bulletins and system notices ----
+  // ---- bulletins, system notices and their files (messages.cpp) ----
+  Q_INVOKABLE void getPublishMsgApiReq();
+  void dealPublishMsg(QJsonObject& answer, const QString& tag);
+  Q_INVOKABLE QList<QObject*> getPublishMsgInfo() const { return messages.publishMsgList; }
+  Q_INVOKABLE QList<QObject*> getSystemNotifyInfo() const { return messages.systemNotifyList; }
+  Q_INVOKABLE bool getPublishShowTips() const { return messages.publishShowTips; }
+  Q_INVOKABLE void setPublishShowTips(bool show) { messages.publishShowTips = show; }
+  Q_INVOKABLE void setPublishReaded(int id);
+  Q_INVOKABLE void setPublishReadedAll();
+  Q_INVOKABLE void setSystemNotifyReaded(int id);
+  Q_INVOKABLE void setSystemNotifyReadedAll();
+  bool savePublishInfoBase(const QString& path, const QList<QObject*>& list);
+  bool savePublishInfo(const QList<QObject*>& list);
+  bool saveSystemNotifyInfo(const QList<QObject*>& list);
+  void readPublishInfo();
+  void readSystemNotifyInfo();
+ signals:
+  void publishMsgStatus(bool status, const QString& message);
+  void notifyMsgStatus(bool status, const QString& message);
+
+ public:
   Messages messages;
 
-  // ---- feedback ----
+  // ---- feedback (feedback.cpp) ----
+  Q_INVOKABLE void getSuggestionTypeReq();
+  Q_INVOKABLE QStringList getSuggestTypeList(int langIndex) const;
+  Q_INVOKABLE int getSuggestTypeId(int langIndex, const QString& text) const;
+  Q_INVOKABLE void getSuggestionBoxReq(const QString& email, const QString& sugType,
+                                       const QString& sugInfo, const QStringList& files);
+  Q_INVOKABLE void autoUploadSuggest(const QString& title, const QString& context);
+  void dealGetSuggestionType(QJsonObject& answer, const QString& tag);
+  void dealGetSuggestionBox(QJsonObject& answer, const QString& tag);
+ signals:
+  void getSuggestTypeStatus(bool status, const QString& message);
+  void getSuggestBoxStatus(bool status, const QString& message);
+
+ public:
   Feedback feedback;
 
-  // ---- update download ----
+  // ---- update check and download (update.cpp) ----
+  Q_INVOKABLE void checkUpdate();
+  void dealUpdateInfo(QJsonObject& answer);
+  // Downloads the package from an https address, then its signature "<address>.sig".
+  Q_INVOKABLE void downloadUpdateFile(const QString& interfaceStr);
+  // Hands the verified package to the desktop's installer; false when it does not verify.
+  Q_INVOKABLE bool runProgrameByName(const QString& path);
+  // The package's folder path, and whether the saved package verifies there.
+  QString updateFilePath() const;
+  bool updateFileVerifies() const;
+ signals:
+  void updateStatus(bool status, const QString& message);
+  void updateTimeout();
+  void sendDownloadUpdatePraProgress(int currentValue, int maxValue);
+  void sendDownloadFileSuccess();
+ public slots:
+  void onDownloadProgress(qlonglong currentValue, qlonglong maxValue);
+  void onFinished();
+
+ public:
   UpdateDownload update;
 
   // ---- application proxy through the driver program (programproxy.cpp) ----

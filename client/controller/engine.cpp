@@ -23,9 +23,10 @@ void Controller::init() {
   engine.programPort = firstFreeTcpPort(300, 1000);
   qDebug() << "apiPort:" << engine.apiPort << "programPort:" << engine.programPort;
   readConfigFromFile();
-  getWebClientSourceImg();
+  getWebClientSourceImgV2();
   createPortInfoList();
   readASNInfo();
+  downloadClientSourceImgs();
 }
 
 bool Controller::startProxy() {

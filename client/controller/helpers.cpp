@@ -50,3 +50,8 @@ int firstFreeTcpPort(int low, int high) { return firstFree(low, high, platform::
 QString appConfigFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
+
+void releaseAll(QList<QObject*>& list) {
+  for (QObject* object : qAsConst(list)) object->deleteLater();
+  list.clear();
+}

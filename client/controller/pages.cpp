@@ -3,13 +3,17 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDebug>
-#include <QDesktopServices>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
 #include "UserInfo.h"
 #include "controller/Controller.h"
+#include "controller/logic/accountlogic.h"
 #include "controller/requestlogic.h"
+#include "platform/Browser.h"
 
 QStringList Controller::getLangList() const {
   return {QStringLiteral("English"), QStringLiteral("繁體中文")};
@@ -51,19 +55,52 @@ void Controller::startTimer() { timers.timer4LocalEvent->start(60000); }
 
 void Controller::stopTimer() { timers.timer4LocalEvent->stop(); }
 
-void Controller::jumpUrl(const QString& url, bool withLogin) {
+void Controller::jumpUrl(const QString& url, bool isLoginPage) {
   if (url.isEmpty()) return;
   QString address = url;
   UserInfo* user = UserInfo::getInstance();
-  if (withLogin && account.isLogin) {
-    // A refresh already running further up this call chain (a nested event loop) is not
-    // waited for: the page opens with the token as it stands.
+  if (isLoginPage && account.isLogin) {
+    // The renewal is asynchronous: this opening uses the token held now. A decision already
+    // being taken further up this call chain (a nested event loop) is not waited for.
     if (requests.tokenMutex.tryLock()) {
-      const qint64 age = QDateTime::currentSecsSinceEpoch() - qint64(user->tokenUTC);
-      if (user->token.isEmpty() || age > user->tokenLifetime) getUserTokenSync();
+      if (tokenNeedsRenewal()) getUserToken();
       requests.tokenMutex.unlock();
     }
-    address = withAutoLogin(address, addresses.autoLoginKey, user->token);
+    // The token signs the user in on the website, so it goes to no other host.
+    if (!user->token.isEmpty() &&
+        mayCarryToken(QUrl(url, QUrl::TolerantMode), QUrl(addresses.webSite).host()))
+      address = withAutoLogin(address, addresses.autoLoginKey, user->token);
   }
-  QDesktopServices::openUrl(QUrl(address));
+  const QUrl target(address, QUrl::TolerantMode);
+  const QString shown =
+      target.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment | QUrl::RemoveUserInfo).toString();
+  QStringList httpHosts;
+  for (const QString& base : {addresses.webSite, addresses.webDomain, addresses.webDomain4Line,
+                              addresses.shopDomain, addresses.telegramUrl}) {
+    const QUrl host(base);
+    if (host.host().isEmpty()) continue;
+    httpHosts << (host.port() < 0 ? host.host()
+                                  : host.host() + QLatin1Char(':') + QString::number(host.port()));
+  }
+  if (!mayOpenInBrowser(target, httpHosts)) {
+    qDebug() << "jumpUrl refuses to open" << shown;
+    return;
+  }
+  qDebug() << "jumpUrl opens" << shown;
+  platform::openWithDesktop(target.toString(QUrl::FullyEncoded));
+}
+
+bool Controller::removeDirRecursively(const QString& path) {
+  if (path.isEmpty()) return false;
+  const QFileInfo info(path);
+  if (info.isSymLink()) return QFile::remove(path);
+  if (!info.exists()) return true;
+  QDir dir(path);
+  for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+    if (entry.isDir() && !entry.isSymLink())
+      removeDirRecursively(entry.absoluteFilePath());
+    else
+      QFile::remove(entry.absoluteFilePath());
+  }
+  return QDir().rmdir(dir.absolutePath());
 }

@@ -3,6 +3,7 @@
 // dealReplyTimeOut with the same route-and-tag text.
 #include <QDateTime>
 #include <QDebug>
+#include <QFile>
 #include <QEventLoop>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
@@ -50,6 +51,22 @@ bool Controller::addFormData(QHttpMultiPart* form, const QString& name, const QB
   return true;
 }
 
+bool Controller::addFormFile(QHttpMultiPart* form, const QString& name, const QString& path) {
+  QFile file(path);
+  if (!file.open(QIODevice::ReadOnly)) {
+    qDebug() << "addFormFile cannot read" << path;
+    return false;
+  }
+  QHttpPart part;
+  part.setHeader(QNetworkRequest::ContentDispositionHeader,
+                 QStringLiteral("form-data; name=\"%1\";filename=\"%2\"").arg(name, path));
+  part.setBody(file.readAll());
+  form->append(part);
+  form->setObjectName(form->objectName() + name + QStringLiteral("=<file ") + path +
+                      QStringLiteral(">|"));
+  return true;
+}
+
 void Controller::setRequestHeaders(QNetworkRequest& request) const {
   const UserInfo* user = UserInfo::getInstance();
   request.setRawHeader("session-id", user->sessionId.toLocal8Bit());
@@ -83,22 +100,22 @@ QNetworkReply* Controller::postForm(QNetworkAccessManager* manager, const QStrin
   return reply;
 }
 
-void Controller::httpRequestFormdate(const QString& url, QHttpMultiPart* form, const QString& tag,
+bool Controller::httpRequestFormdate(const QString& url, QHttpMultiPart* form, const QString& tag,
                                      bool guard) {
-  httpRequestFormdateWithTimeout(url, form, tag, guard, requests.formTimeoutMs / 1000);
+  return httpRequestFormdateWithTimeout(url, form, tag, guard, requests.formTimeoutMs / 1000);
 }
 
-void Controller::httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPart* form,
+bool Controller::httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPart* form,
                                                 const QString& tag, bool guard, int seconds) {
   if (guard && !admitSend(requests.lastSendTimes, sendGuardKey(url, tag),
                           QDateTime::currentSecsSinceEpoch())) {
     qDebug() << "send too fast, not send" << url << tag;
     delete form;
-    return;
+    return false;
   }
   QNetworkReply* reply =
       postForm(requests.asyncNetworkManager, url, form, tag, "req:", "httpRequestFormdate");
-  if (reply == nullptr) return;
+  if (reply == nullptr) return false;
   const QString name = reply->objectName();
   connect(reply, &QNetworkReply::errorOccurred, this,
           [](QNetworkReply::NetworkError error) { qDebug() << "Network Error Code:" << error; });
@@ -108,6 +125,7 @@ void Controller::httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPa
     dealReplyTimeOut(name);
     dropReply(reply, this);
   });
+  return true;
 }
 
 void Controller::httpRequestByGet(const QString& url, const QUrlQuery& query) {
@@ -138,14 +156,16 @@ bool waitForReply(QNetworkReply* reply, int limitMs) {
 
 }  // namespace
 
-void Controller::syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag) {
+bool Controller::syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag) {
   if (form == nullptr) {
     qDebug() << "syncHttpPost post_data is NULL!!!";
-    return;
+    return false;
   }
   QNetworkReply* reply =
       postForm(requests.syncNetworkManager, url, form, tag, "syncHttpPost req:", "syncHttpPost");
-  if (reply != nullptr) finishBlockingRequest(reply, url, requests.syncPostTimeoutMs);
+  if (reply == nullptr) return false;
+  finishBlockingRequest(reply, url, requests.syncPostTimeoutMs);
+  return true;
 }
 
 void Controller::syncHttpGet(const QString& url, const QUrlQuery& query) {

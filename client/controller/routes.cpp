@@ -61,13 +61,21 @@ const std::vector<Route>& Controller::routeTable() {
          }
        },
        nullptr},
-      {&A::checkUpdateRoute, facts(Payload::retData, 1), nullptr, nullptr},
-      {&A::configRoute, facts(Payload::retData, 0), nullptr, nullptr},
-      {&A::loginRoute, facts(Payload::retData, 0), nullptr, nullptr},
-      {&A::logoutRoute, facts(Payload::none, 1), nullptr, nullptr},
-      {&A::getIpRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
-      {&A::limitInfoRoute, facts(Payload::retData, 0), nullptr, nullptr},
-      {&A::userFlowRoute, facts(Payload::data, 1), nullptr, nullptr},
+      {&A::checkUpdateRoute, facts(Payload::retData, 1), answerOnly<&Controller::dealUpdateInfo>,
+       emitTimeout<&Controller::updateTimeout>},
+      {&A::configRoute, facts(Payload::retData, 0), answerOnly<&Controller::dealConfigInfo>,
+       emitTimeout<&Controller::getConfigTimeout>},
+      // The token renewal is a sign-in too, so it fails as one.
+      {&A::loginRoute, facts(Payload::retData, 0), answerOnly<&Controller::dealLoginInfo>,
+       emitTimeout<&Controller::loginTimeout>},
+      {&A::logoutRoute, facts(Payload::none, 1), answerOnly<&Controller::dealLogoutInfo>,
+       emitTimeout<&Controller::loginOutTimeout>},
+      {&A::getIpRoute, facts(Payload::retData, 0, tag), answerAndTag<&Controller::dealUserIpNumInfo>,
+       emitTimeout<&Controller::getUserIpNumsStatusTimeout>},
+      {&A::limitInfoRoute, facts(Payload::retData, 0), answerOnly<&Controller::dealUserExpTime>,
+       emitTimeout<&Controller::getUserExpTimeout>},
+      {&A::userFlowRoute, facts(Payload::data, 1), answerOnly<&Controller::dealUserFlow>,
+       emitTimeout<&Controller::getUserFlowTimeout>},
       {&A::setPortSessionRoute, counted(Payload::data, codeNotPositive, tag, true),
        answerAndTag<&Controller::dealSetPortSession>,
        [](Controller& c, const QString& t) { c.dealBindTimeOut(t, false); }},
@@ -102,7 +110,8 @@ const std::vector<Route>& Controller::routeTable() {
       {&A::engineTodayListRoute, facts(Payload::data, 1), nullptr, nullptr},
       {&A::clientSourceImgUrl, facts(Payload::own, codeNotTested),
        answerOnly<&Controller::dealGetClientSourceImg>, nullptr},
-      {&A::fileListRoute, facts(Payload::retData, 0), nullptr, nullptr},
+      {&A::fileListRoute, facts(Payload::retData, 0),
+       answerOnly<&Controller::dealGetClientSourceImgV2>, nullptr},
       {&A::staticTodayListRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
       {&A::ucloudTodayListRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
       {&A::staticRegionRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
@@ -121,28 +130,34 @@ const std::vector<Route>& Controller::routeTable() {
       {&A::favouriteDislikeRoute, facts(Payload::none, 1), nullptr, nullptr},
       {&A::refreshIpStatusRoute, facts(Payload::data, 1), nullptr, nullptr},
       {&A::setTokenUrl, facts(Payload::retData, 1), answerOnly<&Controller::dealUserToken>,
-       nullptr},
-      {&A::whiteListUrl, counted(Payload::retData, 1, false, false), nullptr,
+       emitTimeout<&Controller::getTokenTimeout>},
+      {&A::whiteListUrl, counted(Payload::retData, 1, false, false),
+       answerOnly<&Controller::dealGetWhiteList>,
        [](Controller& c, const QString&) {
          emit c.getWhiteIPListStatus(false,
                                      QStringLiteral("get WhiteIPList timeout,Please try again."));
        }},
-      {&A::delWhiteIpUrl, counted(Payload::none, 1, tag, false), nullptr,
+      {&A::delWhiteIpUrl, counted(Payload::none, 1, tag, false),
+       answerAndTag<&Controller::dealDelWhiteIp>,
        [](Controller& c, const QString&) {
          emit c.delWhiteIPListStatus(false,
                                      QStringLiteral("del WhiteIPList timeout,Please try again."));
        }},
-      {&A::saveWhiteIpUrl, counted(Payload::retData, 1, tag, false), nullptr,
+      {&A::saveWhiteIpUrl, counted(Payload::retData, 1, tag, false),
+       answerAndTag<&Controller::dealSaveWhiteIp>,
        [](Controller& c, const QString&) {
          emit c.saveWhiteIPListStatus(false,
                                       QStringLiteral("save WhiteIPList timeout,Please try again."));
        }},
-      {&A::updateWhiteMarkUrl, counted(Payload::none, 1, tag, false), nullptr,
-       [](Controller& c, const QString&) {
+      {&A::updateWhiteMarkUrl, counted(Payload::none, 1, tag, false),
+       answerAndTag<&Controller::dealRemarkWhiteIp>,
+       [](Controller& c, const QString& t) {
+         c.allowList.pendingRemarks.remove(t.toInt());
          emit c.remarkWhiteIPListStatus(
              false, QStringLiteral("remark WhiteIPList timeout,Please try again."));
        }},
-      {&A::juheMsgUrl, facts(Payload::data, 1, tag), nullptr, nullptr},
+      {&A::juheMsgUrl, facts(Payload::data, 1, tag), answerAndTag<&Controller::dealPublishMsg>,
+       nullptr},
       {&A::ipsPackageUrl, facts(Payload::data, 1, tag), nullptr, nullptr},
       {&A::unlimitPackageUrl, facts(Payload::data, 1, tag), nullptr, nullptr},
       {&A::staticHouseCountryUrl, facts(Payload::data, 1, tag), nullptr, nullptr},
@@ -154,8 +169,12 @@ const std::vector<Route>& Controller::routeTable() {
       {&A::paypalPayUrl, facts(Payload::retData, 1, tag), nullptr, nullptr},
       {&A::orderPayStatusUrl, facts(Payload::none, 1, tag), nullptr, nullptr},
       {&A::couponCodeInfoUrl, facts(Payload::none, 1, tag), nullptr, nullptr},
-      {&A::suggestionTypeRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
-      {&A::suggestionBoxRoute, facts(Payload::none, 1, tag), nullptr, nullptr},
+      {&A::suggestionTypeRoute, facts(Payload::retData, 0, tag),
+       answerAndTag<&Controller::dealGetSuggestionType>, nullptr},
+      // A submission that fails or comes late is reported, so the dialog does not wait on.
+      {&A::suggestionBoxRoute, facts(Payload::none, 1, tag),
+       answerAndTag<&Controller::dealGetSuggestionBox>,
+       [](Controller& c, const QString&) { emit c.getSuggestBoxStatus(false, QString()); }},
   };
   return table;
 }

@@ -8,15 +8,8 @@
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
 #include "controller/Controller.h"
+#include "controller/helpers.h"
 
-namespace {
-
-void releaseAll(QList<QObject*>& list) {
-  for (QObject* object : qAsConst(list)) object->deleteLater();
-  list.clear();
-}
-
-}  // namespace
 
 void Controller::clearProxyState() {
   timers.timer4LocalEvent->stop();
@@ -83,7 +76,7 @@ Controller::~Controller() {
                                 &allowList.whiteIpList,
                                 &messages.publishMsgList,
                                 &messages.systemNotifyList,
-                                &feedback.suggestionTypeList,
+                                &feedback.suggestTypeList,
                                 &pricing.s5PriceList,
                                 &pricing.unlimitPriceList,
                                 &pricing.ispPlanCountryList,
