@@ -92,8 +92,11 @@ void Controller::onFinished() {
   if (reply == nullptr) return;
   QTemporaryFile* file = update.updateFile;
   update.updateFile = nullptr;
+  // A server that gives no size never leads to a success, even where Qt's last progress report
+  // names the bytes received as the total.
+  const QVariant length = reply->header(QNetworkRequest::ContentLengthHeader);
   bool complete = reply->error() == QNetworkReply::NoError && update.updateTotalBytes > 0 &&
-                  file != nullptr;
+                  length.isValid() && length.toLongLong() > 0 && file != nullptr;
   // The bytes that came after the last progress report.
   if (complete) complete = file->write(reply->readAll()) >= 0 && file->flush();
   reply->deleteLater();
