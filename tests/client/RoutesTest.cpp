@@ -139,7 +139,10 @@ void RoutesTest::countedEncipheredAndFailureRows() {
            set({"/api/set_port_session", "/api/set_port_ISP", "/api/freed_proxy_port",
                 "/api/change_port_session", "/api/check_port_session", "/api/del_port_session",
                 "/api/get_server_status", "shop:/user/get_white_list", "shop:/user/del_white_ip",
-                "shop:/user/save_white_ip", "shop:/user/update_white_mark"}));
+                "shop:/user/save_white_ip", "shop:/user/update_white_mark",
+                "/api/socks/login", "/api/socks/logout", "/api/socks/get_ip", "/api/limitInfo",
+                "/api/userflow", "/api/socks/config", "/api/client/socks_qt_check_update",
+                "api:/api/SetToken", "/api/suggestionBox"}));
 }
 
 void RoutesTest::urlFindsItsRow_data() {
