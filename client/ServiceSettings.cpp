@@ -54,5 +54,6 @@ ServiceSettings loadServiceSettings(const QString& programDir) {
   take(json, "driver_web_host", settings.driverWebHost);
   take(json, "update_key", settings.updateKey);
   take(json, "feedback_email", settings.feedbackEmail);
+  take(json, "ca_file", settings.caFile);
   return settings;
 }

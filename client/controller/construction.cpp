@@ -8,6 +8,8 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSettings>
+#include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
@@ -44,6 +46,11 @@ Controller* Controller::getInstance() {
 
 Controller::Controller(QObject* parent) : QObject(parent) {
   addresses.settings = loadServiceSettings(QCoreApplication::applicationDirPath());
+  if (!addresses.settings.caFile.isEmpty()) {
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setCaCertificates(QSslCertificate::fromPath(addresses.settings.caFile));
+    QSslConfiguration::setDefaultConfiguration(tls);
+  }
   addresses.webSite = addresses.settings.webSite;
   addresses.webDomain = addresses.settings.webDomain;
   addresses.webDomain4Line = addresses.settings.webDomain4Line;

@@ -7,12 +7,13 @@
 #include <QString>
 #include <limits>
 
-// Fields whose values never reach the log: the account password ("password", "pwd") and the
-// session ids that let a line be used.
+// Fields whose values never reach the log: the account password ("password", "pwd"), the token,
+// and the session ids that let a line or the account be used.
 inline bool isSecretField(const QString& name) {
   return name == QLatin1String("password") || name == QLatin1String("pwd") ||
          name == QLatin1String("session_id") || name == QLatin1String("sessionid") ||
-         name == QLatin1String("authsession") || name == QLatin1String("token");
+         name == QLatin1String("authsession") || name == QLatin1String("token") ||
+         name == QLatin1String("user_session");
 }
 
 // The trace entry of one form part: name, "=", value, "|", with a secret value masked.
