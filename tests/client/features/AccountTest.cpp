@@ -116,6 +116,7 @@ class AccountTest : public QObject {
   void figures();
   void configReplacesOnlyNonEmptyAddresses();
   void feedbackPartsAndFailures();
+  void updateCheckAndCategories();
   void bulletinsMergeIntoTheirFile();
   void messageFilesFailSafely();
   void allowList_data();
@@ -549,6 +550,44 @@ void AccountTest::feedbackPartsAndFailures() {
            QStringLiteral("[other]isp plan restocking region:US"));
 }
 
+void AccountTest::updateCheckAndCategories() {
+  UpdateInfo* info = UpdateInfo::getInstance();
+  QSignalSpy status(c_, &Controller::updateStatus);
+  for (const auto& [force, forced] : {std::pair{"\"true\"", true}, {"true", false}, {"\"false\"", false}}) {
+    QJsonObject offer = json(QByteArray(R"({"code":1,"ret_data":{"force_update":)") + force +
+                             R"(,"desc":"d","version":"218","down_url":"https://x/p.deb"}})");
+    c_->dealUpdateInfo(offer);
+    QCOMPARE(info->forceUpdate, forced);
+    QVERIFY(info->isNeedUpdate);
+  }
+  QJsonObject none = json(R"({"code":0})");
+  c_->dealUpdateInfo(none);
+  QVERIFY(!info->isNeedUpdate);
+  QCOMPARE(info->downUrl, QStringLiteral("https://x/p.deb"));
+  QCOMPARE(status.last(), (QVariantList{false, QString()}));
+  // The check's form.
+  c_->checkUpdate();
+  QTRY_COMPARE_WITH_TIMEOUT(fake_.records("api", "/api/client/socks_qt_check_update").size(), 1, 5000);
+  const QJsonObject sent = fake_.records("api", "/api/client/socks_qt_check_update")[0].toObject();
+  QCOMPARE(FakeService::field(sent, "version"), QStringLiteral("217"));
+  QCOMPARE(FakeService::field(sent, "type"), QStringLiteral("install"));
+
+  QJsonObject categories = json(R"({"code":0,"ret_data":[
+      {"id":3,"suggestion_type":"T3","suggestion_eng":"E3"},
+      {"id":5,"suggestion_type":"T5","suggestion_eng":"E5"}]})");
+  QSignalSpy types(c_, &Controller::getSuggestTypeStatus);
+  c_->dealGetSuggestionType(categories, QString());
+  QCOMPARE(c_->getSuggestTypeList(0), (QStringList{"E3", "E5"}));
+  QCOMPARE(c_->getSuggestTypeList(1), (QStringList{"T3", "T5"}));
+  QVERIFY(c_->getSuggestTypeList(2).isEmpty());
+  QCOMPARE(c_->getSuggestTypeId(0, "E5"), 5);
+  QCOMPARE(c_->getSuggestTypeId(1, "E5"), 0);
+  QJsonObject refused = json(R"({"code":"0","msg":"m"})");
+  c_->dealGetSuggestionType(refused, QString());
+  QCOMPARE(c_->getSuggestTypeList(0).size(), 2);
+  QCOMPARE(types.last(), (QVariantList{false, "m"}));
+}
+
 void AccountTest::bulletinsMergeIntoTheirFile() {
   signInAs("demo");
   const QString file = c_->files.cacheFilePath + "/demo_publshInfo.json";
@@ -798,8 +837,15 @@ void AccountTest::update() {
   c_->downloadUpdateFile(address);
   if (succeeds) {
     QVERIFY(success.wait(8000));
-    QCOMPARE(progress.last(), (QVariantList{400, 400}));
-    QVERIFY(progress.size() >= 2);
+    // The body came in three steps, each report naming the whole size; a slow reader may see
+    // two steps as one.
+    QStringList reports;
+    for (const QVariantList& report : qAsConst(progress))
+      reports << QStringLiteral("%1/%2").arg(report[0].toInt()).arg(report[1].toInt());
+    reports.removeDuplicates();
+    QVERIFY2(reports.size() >= 2 && reports.last() == "400/400", qPrintable(reports.join(' ')));
+    for (const QString& report : qAsConst(reports))
+      QVERIFY2(QStringList({"100/400", "250/400", "400/400"}).contains(report), qPrintable(report));
     QCOMPARE(readFile(c_->updateFilePath()), package);
     QCOMPARE(QFileInfo(c_->updateFilePath()).permissions() & 0x0077, QFile::Permissions());
     QVERIFY(c_->runProgrameByName(c_->getUpdateFileName()));
