@@ -55,5 +55,6 @@ ServiceSettings loadServiceSettings(const QString& programDir) {
   take(json, "update_key", settings.updateKey);
   take(json, "feedback_email", settings.feedbackEmail);
   take(json, "ca_file", settings.caFile);
+  take(json, "public_ip_url", settings.publicIpUrl);
   return settings;
 }

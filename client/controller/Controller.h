@@ -39,6 +39,7 @@ class QNetworkReply;
 class QNetworkRequest;
 class QTimer;
 class QUdpSocket;
+class QUrl;
 class QUrlQuery;
 class ProxyServerInfo;
 
@@ -108,12 +109,13 @@ class Controller : public QObject {
   // ---- web requests, their replies and failures (requests.cpp, dispatch.cpp, routes.cpp) ----
   // Appends one value part and its trace entry (the form's object name).
   bool addFormData(QHttpMultiPart* form, const QString& name, const QByteArray& value);
-  // Appends a file part named by its path, with the file's content; an unreadable file adds
-  // nothing and gives false.
+  // Appends one file part streamed from the file; a file that cannot be opened is left out
+  // (logged, false).
   bool addFormFile(QHttpMultiPart* form, const QString& name, const QString& path);
+  // The common request headers of the form posts; the engine gets none of the account's secrets.
   void setRequestHeaders(QNetworkRequest& request) const;
-  // Asynchronous form post; its reply goes to replyReadyRead, its time-out to dealReplyTimeOut.
-  // False when it was not sent (the duplicate guard, or no reply): nothing follows then.
+  // Asynchronous form posts; the reply goes to replyReadyRead, its time-out to dealReplyTimeOut.
+  // True only when posted (not refused by the duplicate guard, a reply was made).
   bool httpRequestFormdate(const QString& url, QHttpMultiPart* form, const QString& tag,
                            bool guard);
   bool httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPart* form, const QString& tag,
@@ -123,6 +125,9 @@ class Controller : public QObject {
   // The post gives false when it could not be sent; its answer has been handled otherwise.
   bool syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag);
   void syncHttpGet(const QString& url, const QUrlQuery& query);
+  // Blocking GET of the public-IP echo; its body as received, empty on a failure. Never
+  // dispatched.
+  QString getPublicIPv4By3RdApi(const QString& url);
   // The failure path of a request: its route's failure row, then the count of a counted route.
   void dealReplyTimeOut(const QString& routeAndTag);
   // The one reply dispatcher: deciphers, parses and hands the answer to its route's row.
@@ -212,7 +217,11 @@ class Controller : public QObject {
                                    const QString& region);
   // The failure rows of the single and the static-IP bind.
   void dealBindTimeOut(const QString& tag, bool staticIp);
+  void dealCheckPortSession(QJsonObject& answer, const QString& tag);
+  void dealCheckPortStatus(QJsonObject& answer, const QString& tag);
  signals:
+  // Declared for the pages; nothing emits it.
+  void setPortSessionTimeout(const QString& message);
   void setPortSessionStatus(bool status, const QString& message);
   void changeIpSession(bool status, const QString& message);
   void changePortSessionTimeout();
@@ -299,6 +308,14 @@ class Controller : public QObject {
   void getConfigTimeout();
 
  public:
+  // ---- log and error uploads (uploads.cpp) ----
+  Q_INVOKABLE void uploadClientLog(const QString& level, const QString& desc);
+  Q_INVOKABLE void uploadTarnwickException(const QString& ip);
+  Q_INVOKABLE void uploadErrorLog(const QString& ip, const QString& authsession, int bindport,
+                                  const QString& message, const QString& sessionid, int returncode,
+                                  int authdate, int bindtype, const QString& checkip);
+
+ public:
   // ---- advertisement pictures (pictures.cpp) ----
   // Blocking fetch of the picture list; its answer goes to dealGetClientSourceImgV2.
   Q_INVOKABLE void getWebClientSourceImgV2();
@@ -327,6 +344,8 @@ class Controller : public QObject {
   void dealDelWhiteIp(QJsonObject& answer, const QString& tag);
   void dealRemarkWhiteIp(QJsonObject& answer, const QString& tag);
  signals:
+  // Declared for the pages; nothing emits it.
+  void getWhiteIpListTimeout();
   void getWhiteIPListStatus(bool status, const QString& message);
   void delWhiteIPListStatus(bool status, const QString& message);
   void saveWhiteIPListStatus(bool status, const QString& message);
@@ -410,15 +429,96 @@ class Controller : public QObject {
   QString getCommandOutput(const QString& command);
   ProgramProxy programProxy;
 
-  // ---- proxy lines, areas and checks ----
+  // ---- proxy lines, areas and checks (answers.cpp) ----
   // The ASN table beside the program, one "code,name" entry a line (account.cpp).
   bool readASNInfo();
+  Q_INVOKABLE void getTodayList(const QString& type);
+  void dealProxyServerInfo(QJsonObject& answer, const QString& tag);
+  void dealProxyServerUnlimitInfo(QJsonObject& answer);
+  void dealAreaList(QJsonObject& answer);
+  void dealCheckIp(QJsonObject& answer);
+  void dealCheckProxyStatus(QJsonObject& answer, const QString& tag);
+  void dealGetTodayList(QJsonObject& answer, const QString& tag);
+  void dealGetTodayListV2(QJsonObject& answer);
+  void dealCheckSnIsExist(QJsonObject& answer, const QString& tag);
+  void dealFavouriteInfo(QJsonObject& answer, const QString& tag);
+  void dealFavouriteRemarkInfo(QJsonObject& answer, const QString& tag);
+  void dealGetFavouriteList(QJsonObject& answer, const QString& tag);
+  void dealDislikeIP(QJsonObject& answer);
+  void dealGetIPStatus(QJsonObject& answer);
+  // The bookkeeping after a bind of a SOCKS5 line; any return code but 1 unbinds the line.
+  void dealAllAndTodayProxyList(const QString& ip, int port, bool isNeedCharge, int returnCode);
+  // Writes the lines' properties as one enciphered JSON array to the per-user folder.
+  bool saveJsonFile(const QList<QObject*>& list, const QString& fileName, bool checkUnlimit,
+                    bool isHistory);
+  bool saveTodayList();
+  bool saveFavouriteList();
+  bool saveTodayUnlimitList();
+  bool saveFavouriteUnlimitList();
+ signals:
+  void getLineListStatus(bool status, const QString& message);
+  void getResidLineListStatus(bool status, const QString& message);
+  void getChangeIpStatus(bool status, const QString& message);
+  void getUnlimitLineListStatus(bool status, const QString& message);
+  void getAreaListStatus(bool status, const QString& message);
+  void checkIpStatus(bool status, const QString& ip, const QString& message, int code);
+  void getTodayListStatus(bool status, const QString& message);
+  void getFavouriteListStatus(bool status, const QString& message);
+  void setFavouriteStatus(bool status, const QString& message);
+  void setFavouriteRemarkStatus(bool status, const QString& message);
+  void setDislikeStatus(bool status, const QString& message);
+  void getLineOnLineStatus(bool status);
+  void checkIpStatusTimeout();
+  void getLineListTimeout();
+  void getChangeIpListTimeout();
+  void getUnlimitLineListTimeout();
+  void getAreaListTimeout();
+  // Declared for the pages; nothing emits them.
+  void getResidLineListTimeout();
+  void getResidTodaylistTimeout();
+
+ public:
   LineLists lists;
 
-  // ---- static IPs ----
+  // ---- static IPs (answers.cpp) ----
+  void dealGetISPOrderList(QJsonObject& answer, const QString& tag);
+  void dealGetDCTodayList(QJsonObject& answer, const QString& tag);
+  void dealGetISPRegion(QJsonObject& answer, const QString& tag);
+  void dealGetISPUserInfo(QJsonObject& answer, const QString& tag);
+  void dealGetISPProxyList(QJsonObject& answer, const QString& tag);
+  void dealBindISPOneIp(QJsonObject& answer, const QString& tag);
+  void dealRenewISPIps(QJsonObject& answer, const QString& tag);
+  bool saveTodayISPList();
+  bool saveTodayDCList();
+ signals:
+  void getTodayISPListStatus(bool status, const QString& message);
+  void getTodayDCListStatus(bool status, const QString& message);
+  void getISPRegionStatus(bool status, const QString& message);
+  void getISPUserStatus(bool status, const QString& message);
+  void getISPProxyListStatus(bool status, const QString& message);
+  void renewISPStatus(bool status, const QString& message);
+  void getIspTodaylistTimeout();
+  void getIspProxylistTimeout();
+  void getDcTodaylistTimeout();
+  void getDCPlanTimeout();
+
+ public:
   StaticIps staticIps;
 
-  // ---- plans, prices and purchases ----
+  // ---- plans, prices and purchases (answers.cpp) ----
+  void dealGetS5Plan(QJsonObject& answer, const QString& tag);
+  void dealGetUnlimitPlan(QJsonObject& answer, const QString& tag);
+  void dealGetISPPlanCountry(QJsonObject& answer, const QString& tag);
+  void dealGetDCPlanPrice(QJsonObject& answer, const QString& tag);
+  void dealGetISPPlanPriceV2(QJsonObject& answer, const QString& tag);
+  void dealAddOrder(QJsonObject& answer, const QString& tag);
+  void dealPayOrder(QJsonObject& answer, const QString& tag);
+  void dealResultOrder(QJsonObject& answer, const QString& tag);
+  void dealGetCouponCode(QJsonObject& answer, const QString& tag);
+ signals:
+  void pricingRespStatus(const QString& type, bool status, const QString& message);
+
+ public:
   Pricing pricing;
 
   // ---- list files and the text cipher ----
@@ -443,7 +543,19 @@ class Controller : public QObject {
   QNetworkReply* postForm(QNetworkAccessManager* manager, const QString& url, QHttpMultiPart* form,
                           const QString& tag, const char* tracePrefix, const char* sender);
   // Waits for a blocking request and hands it to the dispatcher or to dealReplyTimeOut.
-  void finishBlockingRequest(QNetworkReply* reply, const QString& url, int limitMs);
+  void finishBlockingRequest(QNetworkReply* reply, int limitMs, bool logStatus);
+  // A request for the URL with the client's trust store.
+  QNetworkRequest newRequest(const QUrl& url) const;
+  // The trust store of every request: the certificates of caFile, or the system's when empty.
+  void useTrustStore(const QString& caFile);
+  // An answer's least handling: a log line, then the status signal with whether `code` is the
+  // route's success and `msg`; a null signal only logs.
+  void reportAnswer(const char* handler, const QJsonObject& answer, int successCode,
+                    void (Controller::*signal)(bool, const QString&));
+  void reportPrice(const QString& kind, const QJsonObject& answer);
+  // Saves a list under the signed-in user's name and the suffix; refused for a name that could
+  // leave the per-user folder.
+  bool saveUserList(const QList<QObject*>& list, const QString& suffix);
   // The folder of the client's executable.
   QString programDir() const;
   // Where a program the client starts lives: the driver in its folder, the rest beside the client.

@@ -278,15 +278,47 @@ void Controller::SetSameIPDiffPort(ProxyServerInfo* line, const QString& text) {
 }
 
 void Controller::dealBindTimeOut(const QString& tag, bool staticIp) {
-  // Single-bind tags are port:charge:ip[:variant], static-IP tags port:ip:region:type.
   const QStringList fields = tag.split(QLatin1Char(':'));
-  const QString port = QString::number(fields.value(0).toInt());
-  const QString ip = fields.value(staticIp ? 1 : 2);
-  const QString planWord = staticIp ? QStringLiteral("ISP")
-                           : fields.value(3) == QLatin1String("isUnlimit")
-                               ? QStringLiteral("S5Unlimit")
-                               : QStringLiteral("S5");
-  qDebug() << "bind time out with planType:" + planWord << ip << port;
-  emit setPortSessionStatus(false, QStringLiteral("Binding ") + ip + QLatin1Char(':') + port +
-                                       QStringLiteral(" timeout, please try again."));
+  int port = 0;
+  QString ip;
+  QString message;
+  if (staticIp) {
+    // port:ip:region:type
+    qDebug() << "port,ip:" << fields;
+    if (fields.size() >= 2) {
+      port = fields.at(0).toInt();
+      ip = fields.at(1);
+    }
+    // Datacenter IPs are reported with the ISP word too.
+    message = QStringLiteral("bind time out with planType:ISP");
+  } else {
+    // port:charge:ip[:isUnlimit or the caller's module]
+    qDebug() << "port,charge,ip,planType:" << fields;
+    bool charge = false;
+    if (fields.size() >= 3) {
+      port = fields.at(0).toInt();
+      charge = fields.at(1).toInt() != 0;
+      ip = fields.at(2);
+    }
+    const bool unlimited = fields.size() == 4 && fields.at(3) == QLatin1String("isUnlimit");
+    if (unlimited) {
+      saveTodayUnlimitList();
+      saveFavouriteUnlimitList();
+    } else {
+      if (fields.size() == 3 || (fields.size() == 4 && fields.at(3) == QLatin1String("checkIp")))
+        dealAllAndTodayProxyList(ip, port, charge, 99);
+      saveTodayList();
+      saveFavouriteList();
+      if (!lists.proxyCheckIpInfoList.isEmpty()) {
+        auto* checked = qobject_cast<ProxyServerInfo*>(lists.proxyCheckIpInfoList.first());
+        if (checked != nullptr && checked->getIp() == ip) checked->setProxyStatus(-1);
+      }
+    }
+    message = tr("bind time out with planType:") +
+              (unlimited ? QStringLiteral("S5Unlimit") : QStringLiteral("S5"));
+  }
+  uploadErrorLog(ip, QString(), port, message, identity.uuid, 99,
+                 int(QDateTime::currentSecsSinceEpoch()), 0, identity.localOutIp);
+  emit setPortSessionStatus(false, tr("Binding ") + ip + QLatin1Char(':') + QString::number(port) +
+                                       tr(" timeout, please try again."));
 }

@@ -8,8 +8,6 @@
 #include <QNetworkAccessManager>
 #include <QProcess>
 #include <QSettings>
-#include <QSslCertificate>
-#include <QSslConfiguration>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QTimer>
@@ -46,11 +44,6 @@ Controller* Controller::getInstance() {
 
 Controller::Controller(QObject* parent) : QObject(parent) {
   addresses.settings = loadServiceSettings(QCoreApplication::applicationDirPath());
-  if (!addresses.settings.caFile.isEmpty()) {
-    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
-    tls.setCaCertificates(QSslCertificate::fromPath(addresses.settings.caFile));
-    QSslConfiguration::setDefaultConfiguration(tls);
-  }
   addresses.webSite = addresses.settings.webSite;
   addresses.webDomain = addresses.settings.webDomain;
   addresses.webDomain4Line = addresses.settings.webDomain4Line;
@@ -109,6 +102,7 @@ Controller::Controller(QObject* parent) : QObject(parent) {
   engine.m_process = new QProcess(this);
   requests.asyncNetworkManager = new QNetworkAccessManager(this);
   requests.syncNetworkManager = new QNetworkAccessManager(this);
+  useTrustStore(addresses.settings.caFile);
   initTimer();
 
   identity.localIp = getHostLocalIpAddress();

@@ -174,8 +174,10 @@ void Controller::dealGetServerStatus(QJsonObject& answer) {
   timers.timer4ServicStatue->stop();
   engine.isStart = true;
   doLocalEvent();
+  getPublishMsgApiReq();
   const QString gateway = answer.value(QStringLiteral("data")).toString();
   addresses.proxyServerAddress = gateway;
   qDebug() << "proxy local start succ, proxyServerAddress=" << gateway;
   emit sendServerStatus(true, gateway);
+  getTodayList(QStringLiteral("0"));
 }

@@ -16,7 +16,9 @@
 #include "platform/Browser.h"
 
 QStringList Controller::getLangList() const {
-  return {QStringLiteral("English"), QStringLiteral("繁體中文")};
+  const QStringList choices{QStringLiteral("English"), QStringLiteral("繁體中文")};
+  qDebug() << "lang list:" << choices;
+  return choices;
 }
 
 void Controller::setSelectLang(const QString& entry) {

@@ -2,18 +2,21 @@
 // Request bookkeeping that needs no controller: the form trace, the duplicate-send guard and the
 // route-and-tag text that names every reply.
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonObject>
 #include <QMap>
 #include <QString>
 #include <limits>
 
-// Fields whose values never reach the log: the account password ("password", "pwd"), the token,
-// and the session ids that let a line or the account be used.
+// Fields whose values never reach the log: the account password ("password", "pwd"), the
+// account token, the enciphered user name that lets the engine bind ("user_session"), the
+// session ids that let a line be used, and keys of any kind.
 inline bool isSecretField(const QString& name) {
   return name == QLatin1String("password") || name == QLatin1String("pwd") ||
+         name == QLatin1String("token") || name == QLatin1String("user_session") ||
          name == QLatin1String("session_id") || name == QLatin1String("sessionid") ||
-         name == QLatin1String("authsession") || name == QLatin1String("token") ||
-         name == QLatin1String("user_session");
+         name == QLatin1String("authsession") ||
+         name.endsWith(QLatin1String("key"), Qt::CaseInsensitive);
 }
 
 // The trace entry of one form part: name, "=", value, "|", with a secret value masked.
@@ -47,24 +50,31 @@ inline QString urlPartOf(const QString& routeAndTag) {
   return routeAndTag.section(QLatin1Char('|'), 0, 0);
 }
 
-// The tag: the text after the first "|" up to the next one; empty without a "|".
+// The tag: all the text after the first "|", so that a "|" typed into a remark survives; empty
+// without a "|".
 inline QString tagPartOf(const QString& routeAndTag) {
-  return routeAndTag.section(QLatin1Char('|'), 1, 1);
+  const int bar = routeAndTag.indexOf(QLatin1Char('|'));
+  return bar < 0 ? QString() : routeAndTag.mid(bar + 1);
 }
 
-// An answer as the log may show it: secret values masked, at the top level and in "data".
-inline QJsonObject redactedForLog(QJsonObject answer) {
-  const auto mask = [](QJsonObject& object) {
-    for (auto it = object.begin(); it != object.end(); ++it)
-      if (isSecretField(it.key())) it.value() = QStringLiteral("******");
-  };
-  mask(answer);
-  if (answer.value(QStringLiteral("data")).isObject()) {
-    QJsonObject data = answer.value(QStringLiteral("data")).toObject();
-    mask(data);
-    answer.insert(QStringLiteral("data"), data);
+// A JSON value as the log may show it: the values of secret fields masked at every depth.
+inline QJsonValue redactedValue(const QJsonValue& value) {
+  if (value.isArray()) {
+    QJsonArray array;
+    for (const QJsonValue& element : value.toArray()) array.append(redactedValue(element));
+    return array;
   }
-  return answer;
+  if (!value.isObject()) return value;
+  QJsonObject object = value.toObject();
+  for (auto it = object.begin(); it != object.end(); ++it)
+    it.value() =
+        isSecretField(it.key()) ? QJsonValue(QStringLiteral("******")) : redactedValue(it.value());
+  return object;
+}
+
+// An answer as the log may show it.
+inline QJsonObject redactedForLog(const QJsonObject& answer) {
+  return redactedValue(answer).toObject();
 }
 
 // A service page's address that signs the user in: "?" or "&", the sign-in key and the token.

@@ -1,19 +1,20 @@
 // The senders of the web requests, to the service and to the engine alike, their watchdogs and
-// the reply slot. Every finished answer goes to the dispatcher; errors and time-outs go to
-// dealReplyTimeOut with the same route-and-tag text.
+// the reply slot. Every answer that arrives without an error goes to the dispatcher; errors and
+// time-outs go to dealReplyTimeOut with the same route-and-tag text. Every path ends with the
+// reply closed and released, together with its form and its watchdog.
 #include <QDateTime>
 #include <QDebug>
-#include <QFile>
 #include <QEventLoop>
+#include <QFile>
 #include <QHttpMultiPart>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QSslCertificate>
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
 
-#include "ProxyServerInfo.h"
 #include "QReplyTimeout.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
@@ -32,11 +33,32 @@ QUrl withQuery(const QString& url, const QUrlQuery& query) {
   return address;
 }
 
-// Ends a reply that will not be handled any further: it never reaches the dispatcher again.
+// Ends a reply that will not be handled any further. Closing a running reply emits finished at
+// once, so the reader is disconnected first: a late answer is never read.
 void dropReply(QNetworkReply* reply, QObject* receiver) {
   QObject::disconnect(reply, &QNetworkReply::finished, receiver, nullptr);
   reply->close();
   reply->deleteLater();
+}
+
+void logNetworkErrors(QNetworkReply* reply, QObject* context) {
+  QObject::connect(
+      reply, &QNetworkReply::errorOccurred, context,
+      [](QNetworkReply::NetworkError error) { qDebug() << "Network Error Code:" << error; });
+}
+
+// Waits for the reply in a nested event loop that holds back user input only: other replies,
+// timers and watchdogs go on meanwhile. False when limitMs passed first.
+bool waitForReply(QNetworkReply* reply, int limitMs) {
+  if (reply->isFinished()) return true;
+  QEventLoop loop;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+  limit.start(limitMs);
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  return reply->isFinished();
 }
 
 }  // namespace
@@ -52,24 +74,43 @@ bool Controller::addFormData(QHttpMultiPart* form, const QString& name, const QB
 }
 
 bool Controller::addFormFile(QHttpMultiPart* form, const QString& name, const QString& path) {
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly)) {
-    qDebug() << "addFormFile cannot read" << path;
+  auto* file = new QFile(path, form);
+  if (!file->open(QIODevice::ReadOnly)) {
+    // A part that streams nothing would send an empty picture: the part is left out.
+    qDebug() << "addFormFile cannot open" << path << file->errorString();
+    delete file;
     return false;
   }
   QHttpPart part;
-  part.setHeader(QNetworkRequest::ContentDispositionHeader,
-                 QStringLiteral("form-data; name=\"%1\";filename=\"%2\"").arg(name, path));
-  part.setBody(file.readAll());
+  part.setRawHeader(
+      "Content-Disposition",
+      QStringLiteral("form-data; name=\"%1\";filename=\"%2\"").arg(name, path).toUtf8());
+  part.setBodyDevice(file);
   form->append(part);
-  form->setObjectName(form->objectName() + name + QStringLiteral("=<file ") + path +
-                      QStringLiteral(">|"));
+  form->setObjectName(form->objectName() + name + QLatin1Char('=') + path + QLatin1Char('|'));
   return true;
+}
+
+QNetworkRequest Controller::newRequest(const QUrl& url) const {
+  QNetworkRequest request(url);
+  request.setSslConfiguration(requests.tls);
+  return request;
+}
+
+void Controller::useTrustStore(const QString& caFile) {
+  requests.tls = QSslConfiguration::defaultConfiguration();
+  if (caFile.isEmpty()) return;
+  const QList<QSslCertificate> certificates = QSslCertificate::fromPath(caFile);
+  // An unreadable file leaves an empty store: every HTTPS request then fails, none is trusted.
+  if (certificates.isEmpty()) qWarning() << "no certificate in the trust store file" << caFile;
+  requests.tls.setCaCertificates(certificates);
 }
 
 void Controller::setRequestHeaders(QNetworkRequest& request) const {
   const UserInfo* user = UserInfo::getInstance();
-  request.setRawHeader("session-id", user->sessionId.toLocal8Bit());
+  // The account's secrets go to the service only, never to the engine's local interface.
+  const bool toEngine = request.url().toString().startsWith(addresses.localApiBase);
+  if (!toEngine) request.setRawHeader("session-id", user->sessionId.toLocal8Bit());
   request.setRawHeader("platform", "pc");
   request.setRawHeader("oem", "orvanat");
   request.setRawHeader("language", "en");
@@ -79,15 +120,14 @@ void Controller::setRequestHeaders(QNetworkRequest& request) const {
   request.setRawHeader("version", identity.version.toUtf8());
   request.setRawHeader("timestamp", QByteArray::number(QDateTime::currentSecsSinceEpoch()));
   request.setRawHeader("username", user->userName.toLocal8Bit());
-  request.setRawHeader("Authorization", "Bearer " + user->token.toLocal8Bit());
+  if (!toEngine) request.setRawHeader("Authorization", "Bearer " + user->token.toLocal8Bit());
 }
 
 QNetworkReply* Controller::postForm(QNetworkAccessManager* manager, const QString& url,
                                     QHttpMultiPart* form, const QString& tag,
                                     const char* tracePrefix, const char* sender) {
-  addFormData(form, QStringLiteral("lang"), identity.lang.toUtf8());
   qDebug().noquote() << tracePrefix << url << ", post_data:" << form->objectName();
-  QNetworkRequest request{QUrl(url)};
+  QNetworkRequest request = newRequest(QUrl(url));
   setRequestHeaders(request);
   QNetworkReply* reply = manager->post(request, form);
   if (reply == nullptr) {
@@ -97,6 +137,7 @@ QNetworkReply* Controller::postForm(QNetworkAccessManager* manager, const QStrin
   }
   form->setParent(reply);
   reply->setObjectName(routeAndTag(url, tag));
+  logNetworkErrors(reply, this);
   return reply;
 }
 
@@ -107,19 +148,22 @@ bool Controller::httpRequestFormdate(const QString& url, QHttpMultiPart* form, c
 
 bool Controller::httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPart* form,
                                                 const QString& tag, bool guard, int seconds) {
-  if (guard && !admitSend(requests.lastSendTimes, sendGuardKey(url, tag),
-                          QDateTime::currentSecsSinceEpoch())) {
-    qDebug() << "send too fast, not send" << url << tag;
-    delete form;
-    return false;
+  const QString key = sendGuardKey(url, tag);
+  addFormData(form, QStringLiteral("lang"), identity.lang.toUtf8());
+  if (guard) {
+    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 last = requests.lastSendTimes.value(key, -1);
+    if (!admitSend(requests.lastSendTimes, key, now)) {
+      qDebug().noquote() << key << last << now << "send too fast, not send";
+      delete form;
+      return false;
+    }
   }
   QNetworkReply* reply =
       postForm(requests.asyncNetworkManager, url, form, tag, "req:", "httpRequestFormdate");
   if (reply == nullptr) return false;
-  const QString name = reply->objectName();
-  connect(reply, &QNetworkReply::errorOccurred, this,
-          [](QNetworkReply::NetworkError error) { qDebug() << "Network Error Code:" << error; });
   connect(reply, &QNetworkReply::finished, this, &Controller::replyReadyRead);
+  const QString name = reply->objectName();
   auto* watchdog = new QReplyTimeout(reply, seconds * 1000);
   connect(watchdog, &QReplyTimeout::timeout, this, [this, reply, name] {
     dealReplyTimeOut(name);
@@ -129,73 +173,88 @@ bool Controller::httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPa
 }
 
 void Controller::httpRequestByGet(const QString& url, const QUrlQuery& query) {
-  QNetworkReply* reply = requests.syncNetworkManager->get(QNetworkRequest(withQuery(url, query)));
+  qDebug().noquote() << "httpRequestByGet get=" << url;
+  QNetworkReply* reply = requests.syncNetworkManager->get(newRequest(withQuery(url, query)));
   reply->setObjectName(url);
+  logNetworkErrors(reply, this);
   connect(reply, &QNetworkReply::finished, this, &Controller::replyReadyRead);
   auto* watchdog = new QReplyTimeout(reply, requests.getTimeoutMs);
   connect(watchdog, &QReplyTimeout::timeout, this, [this, reply, url] {
-    qDebug() << url << "httpRequestByGet network err:" << reply->errorString();
+    qDebug() << url << "httpRequestByGet network err:" << reply->error();
     dropReply(reply, this);
   });
 }
-
-namespace {
-
-// Waits for the reply in a nested event loop that takes no user input; false after limitMs.
-bool waitForReply(QNetworkReply* reply, int limitMs) {
-  if (reply->isFinished()) return true;
-  QEventLoop loop;
-  QTimer limit;
-  limit.setSingleShot(true);
-  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
-  QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-  limit.start(limitMs);
-  loop.exec(QEventLoop::ExcludeUserInputEvents);
-  return reply->isFinished();
-}
-
-}  // namespace
 
 bool Controller::syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag) {
   if (form == nullptr) {
     qDebug() << "syncHttpPost post_data is NULL!!!";
     return false;
   }
+  addFormData(form, QStringLiteral("lang"), identity.lang.toUtf8());
   QNetworkReply* reply =
       postForm(requests.syncNetworkManager, url, form, tag, "syncHttpPost req:", "syncHttpPost");
   if (reply == nullptr) return false;
-  finishBlockingRequest(reply, url, requests.syncPostTimeoutMs);
+  finishBlockingRequest(reply, requests.syncPostTimeoutMs, true);
   return true;
 }
 
 void Controller::syncHttpGet(const QString& url, const QUrlQuery& query) {
-  QNetworkReply* reply = requests.syncNetworkManager->get(QNetworkRequest(withQuery(url, query)));
+  qDebug().noquote() << "syncHttpGet get=" << url;
+  QNetworkReply* reply = requests.syncNetworkManager->get(newRequest(withQuery(url, query)));
   if (reply == nullptr) {
     qDebug() << "syncHttpGet reply is null";
     return;
   }
   reply->setObjectName(url);
-  finishBlockingRequest(reply, url, requests.syncGetTimeoutMs);
+  logNetworkErrors(reply, this);
+  finishBlockingRequest(reply, requests.syncGetTimeoutMs, false);
 }
 
-void Controller::finishBlockingRequest(QNetworkReply* reply, const QString& url, int limitMs) {
+void Controller::finishBlockingRequest(QNetworkReply* reply, int limitMs, bool logStatus) {
   const bool finished = waitForReply(reply, limitMs);
   const QString name = reply->objectName();
-  qDebug() << "resp:" << name << "code:" << httpStatus(reply)
-           << "bytes=" << reply->bytesAvailable();
+  // Read once, after the wait: a late answer is cancelled below, never dispatched.
+  if (logStatus)
+    qDebug().noquote() << "resp:" << name << "code:" << httpStatus(reply)
+                       << "bytes=" << reply->bytesAvailable();
   if (!finished) {
-    qDebug() << url << ":"
-             << "timeout :" << limitMs / 1000 << "seconds";
+    qDebug().noquote() << reply->url().toString() << ":"
+                       << "timeout :" << limitMs / 1000 << "seconds";
     dealReplyTimeOut(name);
-  } else if (reply->error() != QNetworkReply::NoError) {
-    qDebug() << url << ":"
-             << "<reply error:" << reply->errorString();
-    dealReplyTimeOut(name);
-  } else {
-    dealJsonData(reply, reply->readAll());
+    dropReply(reply, this);
+    return;
   }
-  reply->close();
-  reply->deleteLater();
+  if (reply->error() != QNetworkReply::NoError) {
+    qDebug().noquote() << reply->url().toString() << ":"
+                       << "<reply error:" << reply->error();
+    dealReplyTimeOut(name);
+    dropReply(reply, this);
+    return;
+  }
+  const QByteArray body = reply->readAll();
+  dealJsonData(reply, body);
+  dropReply(reply, this);
+}
+
+QString Controller::getPublicIPv4By3RdApi(const QString& url) {
+  QNetworkReply* reply = requests.syncNetworkManager->get(newRequest(QUrl(url)));
+  if (reply == nullptr) {
+    qDebug() << "getPublicIPv4By3RdApi reply is null";
+    return QString();
+  }
+  reply->setObjectName(url);
+  logNetworkErrors(reply, this);
+  QString result;
+  if (!waitForReply(reply, requests.publicIpTimeoutMs))
+    qDebug().noquote() << url << reply->url().toString() << ":"
+                       << "timeout :" << requests.publicIpTimeoutMs / 1000 << "seconds";
+  else if (reply->error() != QNetworkReply::NoError)
+    qDebug().noquote() << url << ":"
+                       << "<reply error:" << reply->error();
+  else
+    result = QString::fromUtf8(reply->readAll());
+  dropReply(reply, this);
+  return result;
 }
 
 void Controller::replyReadyRead() {
@@ -205,14 +264,15 @@ void Controller::replyReadyRead() {
     return;
   }
   const QString name = reply->objectName();
-  qDebug() << "resp:" << name << "code:" << httpStatus(reply)
-           << "bytes=" << reply->bytesAvailable();
+  qDebug().noquote() << "resp:" << name << "code:" << httpStatus(reply)
+                     << "bytes=" << reply->bytesAvailable();
   if (reply->error() == QNetworkReply::NoError) {
-    dealJsonData(reply, reply->readAll());
+    const QByteArray body = reply->readAll();
+    dealJsonData(reply, body);
   } else {
-    qDebug().nospace() << reply->url().toString() << ":"
-                       << "<reply error:" << reply->errorString() << "><code:" << httpStatus(reply)
-                       << ">";
+    qDebug().nospace().noquote() << reply->url().toString() << ":"
+                                 << "<reply error:" << reply->error()
+                                 << "><code:" << httpStatus(reply) << ">";
     dealReplyTimeOut(name);
   }
   reply->close();

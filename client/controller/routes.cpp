@@ -32,8 +32,9 @@ void emitTimeout(Controller& c, const QString&) {
 }
 
 // The upload routes' answers are only logged.
-void logReturn(Controller&, QJsonObject& answer, const QString&) {
-  qDebug() << "upload return=" << answer;
+template <const QString ServiceAddresses::*route>
+void logReturn(Controller& c, QJsonObject& answer, const QString&) {
+  qDebug() << c.addresses.*route << "return=" << answer;
 }
 
 RouteFacts facts(Payload payload, int code, bool tag = false) {
@@ -70,7 +71,8 @@ const std::vector<Route>& Controller::routeTable() {
        emitTimeout<&Controller::loginTimeout>},
       {&A::logoutRoute, facts(Payload::none, 1), answerOnly<&Controller::dealLogoutInfo>,
        emitTimeout<&Controller::loginOutTimeout>},
-      {&A::getIpRoute, facts(Payload::retData, 0, tag), answerAndTag<&Controller::dealUserIpNumInfo>,
+      {&A::getIpRoute, facts(Payload::retData, 0, tag),
+       answerAndTag<&Controller::dealUserIpNumInfo>,
        emitTimeout<&Controller::getUserIpNumsStatusTimeout>},
       {&A::limitInfoRoute, facts(Payload::retData, 0), answerOnly<&Controller::dealUserExpTime>,
        emitTimeout<&Controller::getUserExpTimeout>},
@@ -82,7 +84,8 @@ const std::vector<Route>& Controller::routeTable() {
       {&A::changePortSessionRoute, counted(Payload::data, codeNotPositive, tag, true),
        answerAndTag<&Controller::dealSetPortSession>,
        emitTimeout<&Controller::changePortSessionTimeout>},
-      {&A::checkPortSessionRoute, counted(Payload::none, 0, tag, true), nullptr,
+      {&A::checkPortSessionRoute, counted(Payload::none, 0, tag, true),
+       answerAndTag<&Controller::dealCheckPortSession>,
        [](Controller& c, const QString&) {
          if (!c.lists.proxyCheckIpInfoList.isEmpty())
            qobject_cast<ProxyServerInfo*>(c.lists.proxyCheckIpInfoList.first())->setProxyStatus(-1);
@@ -101,74 +104,125 @@ const std::vector<Route>& Controller::routeTable() {
        [](Controller& c, const QString&) { c.timers.timer4ServicStatue->stop(); }},
       {&A::resetPortRoute, facts(Payload::none, 0), answerOnly<&Controller::dealResetPort>,
        nullptr},
-      {&A::lineListRoute, facts(Payload::data, 0, tag), nullptr, nullptr},
-      {&A::unlimitListRoute, facts(Payload::data, 0), nullptr, nullptr},
-      {&A::areaListRoute, facts(Payload::data, 0), nullptr, nullptr},
-      {&A::checkIpRoute, facts(Payload::retData, 0), nullptr, nullptr},
-      {&A::checkProxyRoute, facts(Payload::none, 0, tag), nullptr, nullptr},
-      {&A::todayListRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
-      {&A::engineTodayListRoute, facts(Payload::data, 1), nullptr, nullptr},
+      {&A::lineListRoute, facts(Payload::data, 0, tag),
+       answerAndTag<&Controller::dealProxyServerInfo>,
+       [](Controller& c, const QString& t) {
+         if (t == QLatin1String("changeIP"))
+           emit c.getChangeIpListTimeout();
+         else
+           emit c.getLineListTimeout();
+       }},
+      {&A::unlimitListRoute, facts(Payload::data, 0),
+       answerOnly<&Controller::dealProxyServerUnlimitInfo>,
+       emitTimeout<&Controller::getUnlimitLineListTimeout>},
+      {&A::areaListRoute, facts(Payload::data, 0), answerOnly<&Controller::dealAreaList>,
+       emitTimeout<&Controller::getAreaListTimeout>},
+      {&A::checkIpRoute, facts(Payload::retData, 0), answerOnly<&Controller::dealCheckIp>,
+       emitTimeout<&Controller::checkIpStatusTimeout>},
+      {&A::checkProxyRoute, facts(Payload::none, 0, tag),
+       answerAndTag<&Controller::dealCheckProxyStatus>,
+       [](Controller& c, const QString& t) {
+         const QStringList parts = t.split(QLatin1Char('^'));
+         if (parts.size() >= 2 && parts.at(1) == QLatin1String("checkIp"))
+           emit c.checkPortSessionTimeout();
+       }},
+      {&A::todayListRoute, facts(Payload::retData, 0, tag),
+       answerAndTag<&Controller::dealGetTodayList>, nullptr},
+      {&A::engineTodayListRoute, facts(Payload::data, 1),
+       answerOnly<&Controller::dealGetTodayListV2>, nullptr},
       {&A::clientSourceImgUrl, facts(Payload::own, codeNotTested),
        answerOnly<&Controller::dealGetClientSourceImg>, nullptr},
       {&A::fileListRoute, facts(Payload::retData, 0),
        answerOnly<&Controller::dealGetClientSourceImgV2>, nullptr},
-      {&A::staticTodayListRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
-      {&A::ucloudTodayListRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
-      {&A::staticRegionRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
-      {&A::staticIpInfoRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
-      {&A::staticIpRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
-      {&A::bindStaticIpRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
-      {&A::staticIpRenewRoute, facts(Payload::retData, 1, tag), nullptr, nullptr},
-      {&A::snIsExistRoute, facts(Payload::none, 0, tag), nullptr, nullptr},
-      {&A::checkPortStatusRoute, facts(Payload::data, 0, tag), nullptr, nullptr},
-      {&A::favouriteTestRoute, facts(Payload::none, 1, tag), nullptr, nullptr},
-      {&A::favouriteRemarkRoute, facts(Payload::none, 1, tag), nullptr, nullptr},
-      {&A::favouriteInfoRoute, facts(Payload::retData, 0, tag), nullptr, nullptr},
-      {&A::errorUploadRoute, facts(Payload::none, codeNotTested), logReturn, nullptr},
-      {&A::clientLogUploadRoute, facts(Payload::none, codeNotTested), logReturn, nullptr},
-      {&A::exceptionRoute, facts(Payload::none, codeNotTested), logReturn, nullptr},
-      {&A::favouriteDislikeRoute, facts(Payload::none, 1), nullptr, nullptr},
-      {&A::refreshIpStatusRoute, facts(Payload::data, 1), nullptr, nullptr},
+      {&A::staticTodayListRoute, facts(Payload::retData, 0, tag),
+       answerAndTag<&Controller::dealGetISPOrderList>,
+       emitTimeout<&Controller::getIspTodaylistTimeout>},
+      {&A::ucloudTodayListRoute, facts(Payload::retData, 0, tag),
+       answerAndTag<&Controller::dealGetDCTodayList>,
+       emitTimeout<&Controller::getDcTodaylistTimeout>},
+      {&A::staticRegionRoute, facts(Payload::retData, 0, tag),
+       answerAndTag<&Controller::dealGetISPRegion>, nullptr},
+      {&A::staticIpInfoRoute, facts(Payload::retData, 0, tag),
+       answerAndTag<&Controller::dealGetISPUserInfo>,
+       [](Controller& c, const QString&) {
+         emit c.getISPUserStatus(false, QStringLiteral("get isp user info timeout."));
+       }},
+      {&A::staticIpRoute, facts(Payload::retData, 0, tag),
+       answerAndTag<&Controller::dealGetISPProxyList>,
+       emitTimeout<&Controller::getIspProxylistTimeout>},
+      {&A::bindStaticIpRoute, facts(Payload::retData, 0, tag),
+       answerAndTag<&Controller::dealBindISPOneIp>, nullptr},
+      {&A::staticIpRenewRoute, facts(Payload::retData, 1, tag),
+       answerAndTag<&Controller::dealRenewISPIps>, nullptr},
+      {&A::snIsExistRoute, facts(Payload::none, 0, tag),
+       answerAndTag<&Controller::dealCheckSnIsExist>, nullptr},
+      {&A::checkPortStatusRoute, facts(Payload::data, 0, tag),
+       answerAndTag<&Controller::dealCheckPortStatus>, nullptr},
+      {&A::favouriteTestRoute, facts(Payload::none, 1, tag),
+       answerAndTag<&Controller::dealFavouriteInfo>, nullptr},
+      {&A::favouriteRemarkRoute, facts(Payload::none, 1, tag),
+       answerAndTag<&Controller::dealFavouriteRemarkInfo>, nullptr},
+      {&A::favouriteInfoRoute, facts(Payload::retData, 0, tag),
+       answerAndTag<&Controller::dealGetFavouriteList>, nullptr},
+      {&A::errorUploadRoute, facts(Payload::none, codeNotTested), logReturn<&A::errorUploadRoute>,
+       nullptr},
+      {&A::clientLogUploadRoute, facts(Payload::none, codeNotTested),
+       logReturn<&A::clientLogUploadRoute>, nullptr},
+      {&A::exceptionRoute, facts(Payload::none, codeNotTested), logReturn<&A::exceptionRoute>,
+       nullptr},
+      {&A::favouriteDislikeRoute, facts(Payload::none, 1), answerOnly<&Controller::dealDislikeIP>,
+       nullptr},
+      {&A::refreshIpStatusRoute, facts(Payload::data, 1), answerOnly<&Controller::dealGetIPStatus>,
+       nullptr},
       {&A::setTokenUrl, facts(Payload::retData, 1), answerOnly<&Controller::dealUserToken>,
        emitTimeout<&Controller::getTokenTimeout>},
       {&A::whiteListUrl, counted(Payload::retData, 1, false, false),
        answerOnly<&Controller::dealGetWhiteList>,
        [](Controller& c, const QString&) {
          emit c.getWhiteIPListStatus(false,
-                                     QStringLiteral("get WhiteIPList timeout,Please try again."));
+                                     Controller::tr("get WhiteIPList timeout,Please try again."));
        }},
       {&A::delWhiteIpUrl, counted(Payload::none, 1, tag, false),
        answerAndTag<&Controller::dealDelWhiteIp>,
        [](Controller& c, const QString&) {
          emit c.delWhiteIPListStatus(false,
-                                     QStringLiteral("del WhiteIPList timeout,Please try again."));
+                                     Controller::tr("del WhiteIPList timeout,Please try again."));
        }},
       {&A::saveWhiteIpUrl, counted(Payload::retData, 1, tag, false),
        answerAndTag<&Controller::dealSaveWhiteIp>,
        [](Controller& c, const QString&) {
          emit c.saveWhiteIPListStatus(false,
-                                      QStringLiteral("save WhiteIPList timeout,Please try again."));
+                                      Controller::tr("save WhiteIPList timeout,Please try again."));
        }},
       {&A::updateWhiteMarkUrl, counted(Payload::none, 1, tag, false),
        answerAndTag<&Controller::dealRemarkWhiteIp>,
        [](Controller& c, const QString& t) {
          c.allowList.pendingRemarks.remove(t.toInt());
          emit c.remarkWhiteIPListStatus(
-             false, QStringLiteral("remark WhiteIPList timeout,Please try again."));
+             false, Controller::tr("remark WhiteIPList timeout,Please try again."));
        }},
       {&A::juheMsgUrl, facts(Payload::data, 1, tag), answerAndTag<&Controller::dealPublishMsg>,
        nullptr},
-      {&A::ipsPackageUrl, facts(Payload::data, 1, tag), nullptr, nullptr},
-      {&A::unlimitPackageUrl, facts(Payload::data, 1, tag), nullptr, nullptr},
-      {&A::staticHouseCountryUrl, facts(Payload::data, 1, tag), nullptr, nullptr},
+      {&A::ipsPackageUrl, facts(Payload::data, 1, tag), answerAndTag<&Controller::dealGetS5Plan>,
+       nullptr},
+      {&A::unlimitPackageUrl, facts(Payload::data, 1, tag),
+       answerAndTag<&Controller::dealGetUnlimitPlan>, nullptr},
+      {&A::staticHouseCountryUrl, facts(Payload::data, 1, tag),
+       answerAndTag<&Controller::dealGetISPPlanCountry>, nullptr},
       // Nothing reads the price-by-country answer.
       {&A::numPriceByCountryUrl, facts(Payload::none, codeNotTested), nullptr, nullptr},
-      {&A::ucloudCountryUrl, facts(Payload::data, 1, tag), nullptr, nullptr},
-      {&A::ispCountryUrl, facts(Payload::data, 1, tag), nullptr, nullptr},
-      {&A::addOrderUrl, facts(Payload::retData, 1, tag), nullptr, nullptr},
-      {&A::paypalPayUrl, facts(Payload::retData, 1, tag), nullptr, nullptr},
-      {&A::orderPayStatusUrl, facts(Payload::none, 1, tag), nullptr, nullptr},
-      {&A::couponCodeInfoUrl, facts(Payload::none, 1, tag), nullptr, nullptr},
+      {&A::ucloudCountryUrl, facts(Payload::data, 1, tag),
+       answerAndTag<&Controller::dealGetDCPlanPrice>, emitTimeout<&Controller::getDCPlanTimeout>},
+      {&A::ispCountryUrl, facts(Payload::data, 1, tag),
+       answerAndTag<&Controller::dealGetISPPlanPriceV2>, nullptr},
+      {&A::addOrderUrl, facts(Payload::retData, 1, tag), answerAndTag<&Controller::dealAddOrder>,
+       nullptr},
+      {&A::paypalPayUrl, facts(Payload::retData, 1, tag), answerAndTag<&Controller::dealPayOrder>,
+       nullptr},
+      {&A::orderPayStatusUrl, facts(Payload::none, 1, tag),
+       answerAndTag<&Controller::dealResultOrder>, nullptr},
+      {&A::couponCodeInfoUrl, facts(Payload::none, 1, tag),
+       answerAndTag<&Controller::dealGetCouponCode>, nullptr},
       {&A::suggestionTypeRoute, facts(Payload::retData, 0, tag),
        answerAndTag<&Controller::dealGetSuggestionType>, nullptr},
       // A submission that fails or comes late is reported, so the dialog does not wait on.

@@ -2,6 +2,7 @@
 // dispatcher against a fake engine on a loopback address: a bind answered enciphered, a refused
 // bind answered plain, freeing answers, and a request the engine never answers.
 #include <QHttpMultiPart>
+#include <QTemporaryDir>
 #include <QJsonDocument>
 #include <QSignalSpy>
 
@@ -38,6 +39,8 @@ class RequestsTest : public QObject {
   void unansweredFreeTimesOut();
   void guardedSendGoesOutOncePerSecond();
   void controllerEndsWithARequestInFlight();
+  void sendersSayWhetherTheyPosted();
+  void publicIpBodyComesBackUntrimmed();
 };
 
 void RequestsTest::init() {
@@ -115,8 +118,9 @@ void RequestsTest::replyNamesSplitIntoRouteAndTag() {
   // A tag holding a route does not reach the URL part.
   QCOMPARE(urlPartOf(QStringLiteral("http://h/a|/api/set_port_ISP|x")),
            QStringLiteral("http://h/a"));
+  // The tag is everything after the first "|": a "|" typed into a remark survives.
   QCOMPARE(tagPartOf(QStringLiteral("http://h/a|/api/set_port_ISP|x")),
-           QStringLiteral("/api/set_port_ISP"));
+           QStringLiteral("/api/set_port_ISP|x"));
 
   // Service pages opened signed in.
   QCOMPARE(withAutoLogin("https://w/login", "autologin=", "t0"),
@@ -168,7 +172,9 @@ void RequestsTest::bindThroughTheEngine() {
   QCOMPARE(FakeEngine::field(sent, "open_port"), QByteArray("<absent>"));  // a charged bind
   QCOMPARE(FakeEngine::field(sent, "lang"), QByteArray("traditional"));
   QVERIFY(sent.body.lastIndexOf("name=\"lang\"") > sent.body.lastIndexOf("name=\"client_ip\""));
-  QVERIFY(sent.head.contains("Authorization: Bearer "));
+  // The engine gets the common headers but none of the account's secrets.
+  QVERIFY(!sent.head.contains("Authorization"));
+  QVERIFY(!sent.head.contains("session-id"));
   QVERIFY(sent.head.contains("language: en"));
 
   // Port 0 now takes the next free port and skips the program port; a refusal comes plain, a
@@ -292,6 +298,56 @@ void RequestsTest::controllerEndsWithARequestInFlight() {
   QVERIFY(next->ports.portInfoList.isEmpty());
   QCOMPARE(next->requests.waitSetPortChan, 0);
   delete next;
+}
+
+void RequestsTest::sendersSayWhetherTheyPosted() {
+  Controller* c = Controller::getInstance();
+  FakeEngine engine(QHostAddress(QStringLiteral("127.0.8.5")));
+  QVERIFY(engine.listening());
+  engine.answer("/api/suggestionBox", R"({"code":1,"msg":"ok"})");
+  const QString url = engine.base() + c->addresses.suggestionBoxRoute;
+  QTemporaryDir dir;
+  const QString picture = dir.filePath(QStringLiteral("shot.png"));
+  {
+    QFile file(picture);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("PNGDATA");
+  }
+  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  c->addFormData(form, QStringLiteral("username"), "alice");
+  QVERIFY(c->addFormFile(form, QStringLiteral("file"), picture));
+  QVERIFY(!c->addFormFile(form, QStringLiteral("file"), dir.filePath(QStringLiteral("absent.png"))));
+  QVERIFY(c->httpRequestFormdate(url, form, QStringLiteral("t"), true));
+  // The same key in the same second is refused; the guard off, it goes.
+  const bool second = c->httpRequestFormdate(url, new QHttpMultiPart(QHttpMultiPart::FormDataType),
+                                             QStringLiteral("t"), true);
+  QVERIFY(c->httpRequestFormdate(url, new QHttpMultiPart(QHttpMultiPart::FormDataType),
+                                 QStringLiteral("t"), false));
+  QTRY_COMPARE(engine.requests.size(), second ? 3 : 2);
+  const QByteArray body = engine.requests.first().body;
+  QVERIFY(body.contains("Content-Disposition: form-data; name=\"file\";filename=\"" +
+                        picture.toUtf8() + "\"\r\n"));
+  QVERIFY(body.contains("PNGDATA"));
+  QVERIFY(!body.contains("absent.png"));
+  QVERIFY(body.indexOf("name=\"lang\"") > body.indexOf("PNGDATA"));
+}
+
+void RequestsTest::publicIpBodyComesBackUntrimmed() {
+  Controller* c = Controller::getInstance();
+  FakeEngine echo(QHostAddress(QStringLiteral("127.0.8.6")));
+  QVERIFY(echo.listening());
+  echo.answer("/ip", "198.51.100.7\n");
+  QCOMPARE(c->getPublicIPv4By3RdApi(echo.base() + "/ip"), QStringLiteral("198.51.100.7\n"));
+  QVERIFY(!echo.requests.first().head.contains("Authorization"));
+  QVERIFY(!echo.requests.first().head.contains("username"));
+  // Unanswered: empty after the wait, and nothing reaches the failure path.
+  echo.silence("/quiet");
+  const int wait = c->requests.publicIpTimeoutMs;
+  c->requests.publicIpTimeoutMs = 300;
+  QSignalSpy status(c, &Controller::sendServerStatus);
+  QCOMPARE(c->getPublicIPv4By3RdApi(echo.base() + "/quiet"), QString());
+  c->requests.publicIpTimeoutMs = wait;
+  QCOMPARE(status.count(), 0);
 }
 
 ORV_QTEST_MAIN(RequestsTest)

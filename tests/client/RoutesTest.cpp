@@ -136,13 +136,39 @@ void RoutesTest::countedEncipheredAndFailureRows() {
            set({"/api/set_port_session", "/api/change_port_session", "/api/check_port_session",
                 "/api/set_port_ISP"}));
   QCOMPARE(textsWhere(c, [](const Route& r) { return r.failure != nullptr; }),
-           set({"/api/set_port_session", "/api/set_port_ISP", "/api/freed_proxy_port",
-                "/api/change_port_session", "/api/check_port_session", "/api/del_port_session",
-                "/api/get_server_status", "shop:/user/get_white_list", "shop:/user/del_white_ip",
-                "shop:/user/save_white_ip", "shop:/user/update_white_mark",
-                "/api/socks/login", "/api/socks/logout", "/api/socks/get_ip", "/api/limitInfo",
-                "/api/userflow", "/api/socks/config", "/api/client/socks_qt_check_update",
-                "api:/api/SetToken", "/api/suggestionBox"}));
+           set({"/api/client/socks_qt_check_update",
+                "/api/socks/get_ip",
+                "/api/check/ip/test",
+                "api:/api/SetToken",
+                "/api/socks/config",
+                "/api/socks/login",
+                "/api/socks/logout",
+                "/api/limitInfo",
+                "/api/userflow",
+                "/api/set_port_session",
+                "/api/set_port_ISP",
+                "/api/freed_proxy_port",
+                "/api/change_port_session",
+                "/api/check_port_session",
+                "/api/checkProxy",
+                "/api/del_port_session",
+                "/api/get_line_list",
+                "/unlimit/get_unlimit_list",
+                "/api/get_static_todaylist",
+                "/api/get_static_ip_info",
+                "/api/get_static_ip",
+                "/api/get_area_list",
+                "api:/api/get_ucloud_country",
+                "/api/get_ucloud_todaylist",
+                "/api/get_server_status",
+                "shop:/user/get_white_list",
+                "shop:/user/del_white_ip",
+                "shop:/user/save_white_ip",
+                "shop:/user/update_white_mark",
+                "/api/suggestionBox"}));
+  // Only the price-by-country answer is dropped: every other row has a handler.
+  QCOMPARE(textsWhere(c, [](const Route& r) { return r.answer == nullptr; }),
+           set({"shop:/static_house/get_num_price_by_country"}));
 }
 
 void RoutesTest::urlFindsItsRow_data() {

@@ -9,14 +9,14 @@ import time
 
 import pytest
 
-from conftest import BIN_DIR, loopback_for
-from fakes.service import ROLES, FakeService
+from conftest import BIN_DIR
 
 HARNESS = BIN_DIR / "client_harness"
 
 # The common request headers, in the order the client sets them.
 ACCOUNT_HEADERS = ["session-id", "platform", "oem", "language", "cpu-arch", "channel", "union-id", "version",
                    "timestamp", "username", "Authorization"]
+
 
 
 class HarnessError(Exception):
@@ -153,33 +153,10 @@ class Harness:
         return self.stderr
 
 
-def role_addresses(nodeid: str) -> dict[str, str]:
-    return {role: loopback_for(f"{nodeid}|{role}") for role in ROLES}
-
-
 @pytest.fixture
-def make_service(tmp_path, request):
-    made = []
-
-    def make(**options):
-        service = FakeService(tmp_path / f"service{len(made)}", role_addresses(request.node.nodeid), **options)
-        made.append(service)
-        return service
-
-    yield make
-    for service in made:
-        service.stop()
-
-
-@pytest.fixture
-def service(make_service):
-    return make_service()
-
-
-@pytest.fixture
-def client(home, service):
+def client(home, fake_service):
     """The harness against the test's fake service."""
-    harness = Harness(home, service.service_json)
+    harness = Harness(home, fake_service.service_json)
     yield harness
     harness.stop()
 

@@ -164,3 +164,25 @@ def start_engine(home, service_config):
     yield start
     for engine in engines:
         engine.stop(quiet=0)
+
+
+@pytest.fixture
+def make_fake_service(tmp_path, request):
+    """make_fake_service(**options) -> a FakeService (tests/fakes/service.py) whose roles sit on
+    loopback addresses of this test's own; stopped after the test."""
+    from fakes.service import ROLES, FakeService
+    made = []
+
+    def make(**options):
+        addresses = {role: loopback_for(f"{request.node.nodeid}|{role}") for role in ROLES}
+        made.append(FakeService(tmp_path / f"fake-service{len(made)}", addresses, **options))
+        return made[-1]
+
+    yield make
+    for service in made:
+        service.stop()
+
+
+@pytest.fixture
+def fake_service(make_fake_service):
+    return make_fake_service()

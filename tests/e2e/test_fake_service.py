@@ -124,3 +124,15 @@ def test_seed_file_held_answers_and_stop(program, tmp_path):
 
     assert p.control("POST", "/stop") == (200, {"ok": True})
     assert p.proc.wait(10) == 0
+
+
+def test_the_engine_reads_the_same_settings_and_meets_the_fake(start_engine, tmp_path, ip):
+    from engine_util import engine_options
+    from fakes.service import FakeService
+    service = FakeService(tmp_path / "svc", {role: ip for role in ("api", "resource", "shop", "echo")})
+    try:
+        start_engine(engine_options(sessionid="sid 1"), config=service.service_json)
+        region = service.wait_for("api", "/get_continents_listV2")[0]
+        assert region.method == "GET" and region.query["session_id"] == ["sid 1"]
+    finally:
+        service.stop()

@@ -6,11 +6,13 @@ Every request is recorded (role, method, target, header lines and multipart part
 Each (role, path) answers its queued replies first, then its default: a success answer in the
 route's envelope for every route the client and the engine call, 404 for any other path.
 
-In pytest:
+In pytest (the e2e conftest's fixtures `fake_service` and `make_fake_service(**options)` give each
+test its own addresses):
 
     service = FakeService(tmp_path, addresses)        # addresses: role -> 127.x.y.z
     service.push("api", "/api/socks/login", Reply(500), Reply(delay=12, body={...}))
     service.set_default("shop", "/user/get_white_list", Reply(body={...}))
+    service.push("api", "/api/socks/login", lambda record: Reply(body=...))  # answered from the request
     service.records("api", "/api/errorupload")[0].field("username")
     service.decipher(record.field("ip"))
     service.stop()
@@ -41,6 +43,7 @@ import time
 from collections import deque
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
+from typing import Callable
 from urllib.parse import parse_qs, urlsplit
 
 if __package__ in (None, ""):
@@ -221,12 +224,13 @@ class FakeService:
             server.start()
 
     # ---- scripts ----
-    def push(self, role: str, path: str, *replies: Reply) -> None:
-        """Replies answered once each, in order, before the default."""
+    def push(self, role: str, path: str, *replies: Reply | Callable[[Record], Reply]) -> None:
+        """Replies answered once each, in order, before the default; a callable makes its reply
+        from the request's record."""
         with self._lock:
             self._queued.setdefault((role, path), deque()).extend(replies)
 
-    def set_default(self, role: str, path: str, reply: Reply) -> None:
+    def set_default(self, role: str, path: str, reply: Reply | Callable[[Record], Reply]) -> None:
         with self._lock:
             self._defaults[(role, path)] = reply
 
@@ -293,11 +297,12 @@ class FakeService:
         def answer(request: Request) -> Reply:
             with self._lock:
                 self._seq += 1
-                self._records.append(Record.of(request, role, self._seq))
+                record = Record.of(request, role, self._seq)
+                self._records.append(record)
                 queue = self._queued.get((role, request.path))
-                if queue:
-                    return queue.popleft()
-                scripted = self._defaults.get((role, request.path))
+                scripted = queue.popleft() if queue else self._defaults.get((role, request.path))
+            if callable(scripted):
+                return scripted(record)
             return scripted or self.default_reply(role, request)
         return answer
 

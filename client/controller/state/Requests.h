@@ -3,6 +3,7 @@
 // the waits of the senders and the count of counted requests in flight.
 #include <QMap>
 #include <QMutex>
+#include <QSslConfiguration>
 #include <QString>
 
 class QNetworkAccessManager;
@@ -15,7 +16,10 @@ struct Requests {
   int getTimeoutMs = 20000;
   int syncPostTimeoutMs = 15000;
   int syncGetTimeoutMs = 5000;
+  int publicIpTimeoutMs = 20000;
   // Counted requests still waiting for their answer; the list timers skip their turn meanwhile.
   int waitSetPortChan = 0;
   QMutex tokenMutex;
+  // Set on every request; with ca_file in service.json its trust store replaces the system's.
+  QSslConfiguration tls;
 };

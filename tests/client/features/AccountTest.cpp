@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QSignalSpy>
 #include <QTest>
+#include <memory>
 #include <QStandardPaths>
 #include <csignal>
 #include <openssl/evp.h>
@@ -23,7 +24,7 @@
 #include "UpdateInfo.h"
 #include "controller/Controller.h"
 #include "controller/helpers.h"
-#include "fixtures/FakeService.h"
+#include "FakeService.h"
 
 namespace {
 
@@ -131,7 +132,7 @@ class AccountTest : public QObject {
   QStringList openedArguments(int count, int waitMs = 5000);
   void signInAs(const QString& user);
 
-  FakeService fake_;
+  std::unique_ptr<FakeService> fake_;
   Controller* c_ = nullptr;
   QString home_;
   QString openerLog_;
@@ -140,9 +141,10 @@ class AccountTest : public QObject {
 
 void AccountTest::initTestCase() {
   home_ = QDir::homePath();
-  QVERIFY(fake_.start(home_ + "/fake", qEnvironmentVariable("ORV_FAKES_DIR") + "|AccountTest"));
+  fake_ = std::make_unique<FakeService>(home_ + "/fake");
+  QVERIFY(fake_->started());
   // The settings this test adds to the fake's service file: the update key, the feedback address.
-  QJsonObject settings = json(readFile(fake_.serviceJson()));
+  QJsonObject settings = json(readFile(fake_->serviceJson()));
   settings.insert("update_key", QString::fromLatin1(updateKey_.publicBase64()));
   settings.insert("feedback_email", "placeholder@orvanet.invalid");
   QFile serviceFile(home_ + "/service.json");
@@ -170,7 +172,7 @@ void AccountTest::initTestCase() {
 }
 
 void AccountTest::init() {
-  fake_.clear();
+  fake_->clear();
   c_->requests.lastSendTimes.clear();
   c_->requests.waitSetPortChan = 0;
   UserInfo* user = UserInfo::getInstance();
@@ -182,7 +184,7 @@ void AccountTest::init() {
 
 void AccountTest::cleanupTestCase() {
   qInstallMessageHandler(previousHandler);
-  fake_.stop();
+  fake_.reset();
 }
 
 QStringList AccountTest::openedArguments(int count, int waitMs) {
@@ -240,12 +242,12 @@ void AccountTest::signIn() {
   QFETCH(QString, password);
   QFETCH(qint64, tokenUTC);
   QFile::remove(c_->files.cacheFilePath + "/proxy.json");
-  fake_.push("api", "/api/socks/login", {reply(answer)});
+  fake_->push("api", "/api/socks/login", {reply(answer)});
   QSignalSpy status(c_, &Controller::loginStatus);
   c_->login("demo", kTypedPassword);
   QVERIFY(status.wait(5000));
   QCOMPARE(status.first().at(0).toBool(), signedIn);
-  const QJsonArray records = fake_.records("api", "/api/socks/login");
+  const QJsonArray records = fake_->records("api", "/api/socks/login");
   QCOMPARE(records.size(), 1);
   QCOMPARE(FakeService::field(records[0].toObject(), "username"), QStringLiteral("demo"));
   QCOMPARE(FakeService::field(records[0].toObject(), "password"), kTypedPassword);
@@ -283,7 +285,7 @@ void AccountTest::signIn() {
 }
 
 void AccountTest::signInWithAnUnsafeUserNameWritesNoUserFile() {
-  fake_.push("api", "/api/socks/login",
+  fake_->push("api", "/api/socks/login",
              {reply(R"({"code":0,"ret_data":{"token":"t","info":{"username":"../evil"}}})")});
   QSignalSpy status(c_, &Controller::loginStatus);
   c_->login("x", "y");
@@ -309,7 +311,7 @@ void AccountTest::signOut() {
   signInAs("demo");
   UserInfo::getInstance()->tokenUTC = 5;
   c_->account.isLogin = false;  // a refusal signs in again
-  fake_.push("api", "/api/socks/logout", {scripted(answer)});
+  fake_->push("api", "/api/socks/logout", {scripted(answer)});
   QSignalSpy status(c_, &Controller::loginOutStatus);
   QSignalSpy timeout(c_, &Controller::loginOutTimeout);
   c_->loginOut();
@@ -337,14 +339,14 @@ void AccountTest::tokenRenewalOpensWithTheTokenHeld() {
   c_->jumpUrl(page);
   QCOMPARE(openedArguments(1), QStringList{page + "?autologin=" + kToken});
   QTest::qWait(300);
-  QCOMPARE(fake_.records("api", "/api/socks/login").size(), 0);
+  QCOMPARE(fake_->records("api", "/api/socks/login").size(), 0);
 
   UserInfo::getInstance()->tokenUTC = uint(kNow - 3571);
   QSignalSpy status(c_, &Controller::loginStatus);
   c_->jumpUrl(page);
   QCOMPARE(openedArguments(2).value(1), page + "?autologin=" + kToken);
   QVERIFY(status.wait(5000));
-  QCOMPARE(fake_.records("api", "/api/socks/login").size(), 1);
+  QCOMPARE(fake_->records("api", "/api/socks/login").size(), 1);
   // The renewal's own answer (the fake's account) carries the new token.
   QVERIFY(UserInfo::getInstance()->token != kToken);
 }
@@ -445,7 +447,7 @@ void AccountTest::figures() {
   user->flowBalance = user->flowTotal = 0;
   user->server = "s";
   user->userName = "demo";
-  fake_.push("api", "/api/" + (route == "get_ip" ? "socks/get_ip" : route), {reply(answer)});
+  fake_->push("api", "/api/" + (route == "get_ip" ? "socks/get_ip" : route), {reply(answer)});
   const QByteArray signature =
       QByteArray::number(QSIGNAL_CODE) + signal.toLatin1() + "(bool,QString)";
   QSignalSpy reported(c_, signature.constData());
@@ -454,7 +456,7 @@ void AccountTest::figures() {
   if (route == "userflow") c_->getUserFlow();
   // The answer has been handled once the pending request is gone; a silent handler leaves no
   // other trace.
-  QTRY_COMPARE_WITH_TIMEOUT(fake_.records("api", "/api/" + (route == "get_ip" ? "socks/get_ip" : route)).size(), 1, 5000);
+  QTRY_COMPARE_WITH_TIMEOUT(fake_->records("api", "/api/" + (route == "get_ip" ? "socks/get_ip" : route)).size(), 1, 5000);
   QTest::qWait(300);
   if (expected.isEmpty()) {
     QCOMPARE(reported.size(), 0);
@@ -476,7 +478,7 @@ void AccountTest::figures() {
 
 void AccountTest::configReplacesOnlyNonEmptyAddresses() {
   const QString dc = c_->addresses.rechargeDCUrl, help = c_->addresses.helpUrl;
-  fake_.push("api", "/api/socks/config",
+  fake_->push("api", "/api/socks/config",
              {reply(R"({"code":0,"ret_data":{"buy_s5_url":"https://x/s5","ucenter_url":"",
                 "buy_dc_url":"https://x/dc","reg_url":"https://x/reg"}})"),
               reply(R"({"code":"0","ret_data":{"buy_s5_url":"https://y/s5"}})")});
@@ -512,7 +514,7 @@ void AccountTest::feedbackPartsAndFailures() {
   c_->getSuggestionBoxReq("u@x", "3", "text", {QUrl::fromLocalFile(path).toString(), path});
   QVERIFY(status.wait(5000));
   QCOMPARE(status.takeFirst().at(0).toBool(), true);
-  const QJsonObject record = fake_.records("api", "/api/suggestionBox").first().toObject();
+  const QJsonObject record = fake_->records("api", "/api/suggestionBox").first().toObject();
   QStringList names;
   int files = 0;
   for (const QJsonValue& value : record.value("parts").toArray()) {
@@ -529,11 +531,11 @@ void AccountTest::feedbackPartsAndFailures() {
   QCOMPARE(names.mid(0, 4), (QStringList{"username", "email", "suggestion_type", "suggestion_info"}));
 
   // An unreadable picture sends nothing; a refused, a silent and a repeated automatic report.
-  fake_.clear();
+  fake_->clear();
   c_->getSuggestionBoxReq("u@x", "3", "text", {home_ + "/missing.png"});
   QCOMPARE(status.size(), 1);
   QCOMPARE(status.takeFirst().at(0).toBool(), false);
-  fake_.push("api", "/api/suggestionBox", {scripted("silent"), reply(R"({"code":"1","msg":"m"})")});
+  fake_->push("api", "/api/suggestionBox", {scripted("silent"), reply(R"({"code":"1","msg":"m"})")});
   c_->requests.lastSendTimes.clear();
   c_->autoUploadSuggest("[autoupload:price]", "isp plan restocking region:US");
   QVERIFY(status.wait(5000));
@@ -543,7 +545,7 @@ void AccountTest::feedbackPartsAndFailures() {
   c_->autoUploadSuggest("[other]", "isp plan restocking region:US");
   QVERIFY(status.wait(5000));
   QCOMPARE(status.takeFirst(), (QVariantList{false, "m"}));
-  const QJsonArray sent = fake_.records("api", "/api/suggestionBox");
+  const QJsonArray sent = fake_->records("api", "/api/suggestionBox");
   QCOMPARE(sent.size(), 2);
   QCOMPARE(FakeService::field(sent[0].toObject(), "email"), QStringLiteral("placeholder@orvanet.invalid"));
   QCOMPARE(FakeService::field(sent[1].toObject(), "suggestion_info"),
@@ -567,8 +569,8 @@ void AccountTest::updateCheckAndCategories() {
   QCOMPARE(status.last(), (QVariantList{false, QString()}));
   // The check's form.
   c_->checkUpdate();
-  QTRY_COMPARE_WITH_TIMEOUT(fake_.records("api", "/api/client/socks_qt_check_update").size(), 1, 5000);
-  const QJsonObject sent = fake_.records("api", "/api/client/socks_qt_check_update")[0].toObject();
+  QTRY_COMPARE_WITH_TIMEOUT(fake_->records("api", "/api/client/socks_qt_check_update").size(), 1, 5000);
+  const QJsonObject sent = fake_->records("api", "/api/client/socks_qt_check_update")[0].toObject();
   QCOMPARE(FakeService::field(sent, "version"), QStringLiteral("217"));
   QCOMPARE(FakeService::field(sent, "type"), QStringLiteral("install"));
 
@@ -642,11 +644,11 @@ void AccountTest::bulletinsMergeIntoTheirFile() {
 
   // The request: starting at 0, tag "0:<now>", no guard.
   QSignalSpy asked(c_, &Controller::publishMsgStatus);
-  fake_.setDefault("api", "/api/JuheMsg", reply(R"({"code":1,"data":[{"id":5,"createTime":5}]})"));
+  fake_->setDefault("api", "/api/JuheMsg", reply(R"({"code":1,"data":[{"id":5,"createTime":5}]})"));
   c_->getPublishMsgApiReq();
   c_->getPublishMsgApiReq();
   QTRY_COMPARE_WITH_TIMEOUT(asked.size(), 2, 5000);
-  const QJsonArray records = fake_.records("api", "/api/JuheMsg");
+  const QJsonArray records = fake_->records("api", "/api/JuheMsg");
   QCOMPARE(records.size(), 2);
   QCOMPARE(FakeService::field(records[0].toObject(), "starttime"), QStringLiteral("0"));
   QCOMPARE(FakeService::field(records[0].toObject(), "endtime"), QString::number(kNow));
@@ -745,8 +747,8 @@ void AccountTest::allowList() {
                        : request == "save"   ? "/user/save_white_ip"
                        : request == "delete" ? "/user/del_white_ip"
                                              : "/user/update_white_mark";
-  fake_.push("shop", path, {scripted(answer)});
-  fake_.setDefault("shop", "/user/get_white_list", reply(R"({"code":1,"ret_data":{"list":[]}})"));
+  fake_->push("shop", path, {scripted(answer)});
+  fake_->setDefault("shop", "/user/get_white_list", reply(R"({"code":1,"ret_data":{"list":[]}})"));
   const char* signal = request == "fetch"    ? SIGNAL(getWhiteIPListStatus(bool, QString))
                        : request == "save"   ? SIGNAL(saveWhiteIPListStatus(bool, QString))
                        : request == "delete" ? SIGNAL(delWhiteIPListStatus(bool, QString))
@@ -775,7 +777,7 @@ void AccountTest::allowList() {
   if (request == "save") {
     // The save's own re-fetch, counted too, has replaced the list by the service's.
     QTRY_COMPARE_WITH_TIMEOUT(fetched.size(), 1, 5000);
-    QCOMPARE(fake_.records("shop", "/user/get_white_list").size(), 1);
+    QCOMPARE(fake_->records("shop", "/user/get_white_list").size(), 1);
     QVERIFY(c_->allowList.whiteIpList.isEmpty());
   }
 }
@@ -785,7 +787,7 @@ void AccountTest::remarksAreStoredWhole() {
   auto* existing = new ProxyServerInfo();
   existing->setId(4);
   c_->allowList.whiteIpList.append(existing);
-  fake_.setDefault("shop", "/user/update_white_mark", reply(R"({"code":1})"));
+  fake_->setDefault("shop", "/user/update_white_mark", reply(R"({"code":1})"));
   for (const QString& mark : {QStringLiteral("a:b:c"), QStringLiteral("x|y|z"),
                               QStringLiteral("/api/socks/login"), QString()}) {
     QSignalSpy status(c_, &Controller::remarkWhiteIPListStatus);
@@ -796,7 +798,7 @@ void AccountTest::remarksAreStoredWhole() {
     QCOMPARE(existing->getRemark(), mark);
     QCOMPARE(login.size(), 0);
     QCOMPARE(c_->requests.waitSetPortChan, 0);
-    QCOMPARE(FakeService::field(fake_.records("shop", "/user/update_white_mark").last().toObject(), "mark"),
+    QCOMPARE(FakeService::field(fake_->records("shop", "/user/update_white_mark").last().toObject(), "mark"),
              mark);
   }
   QVERIFY(c_->allowList.pendingRemarks.isEmpty());
@@ -828,11 +830,11 @@ void AccountTest::update() {
   QJsonObject body{{"body_b64", QString::fromLatin1(served.toBase64())},
                    {"steps", QJsonArray{100, 250}}};
   if (variant == "no length") body.insert("no_length", true);
-  fake_.push("api", "/pkg/client.deb", {body});
-  fake_.push("api", "/pkg/client.deb.sig", {QJsonObject{{"body", QString::fromLatin1(signature)}}});
+  fake_->push("api", "/pkg/client.deb", {body});
+  fake_->push("api", "/pkg/client.deb.sig", {QJsonObject{{"body", QString::fromLatin1(signature)}}});
   QSignalSpy progress(c_, &Controller::sendDownloadUpdatePraProgress);
   QSignalSpy success(c_, &Controller::sendDownloadFileSuccess);
-  QString address = fake_.url("api", "/pkg/client.deb");
+  QString address = "https://" + fake_->host("api") + "/pkg/client.deb";
   if (variant == "http") address.replace("https://", "http://");
   c_->downloadUpdateFile(address);
   if (succeeds) {
@@ -882,8 +884,8 @@ void AccountTest::pictures() {
   QCOMPARE(c_->pictures.clientSourceImgList.size(), 7);
 
   for (const char* name : {"b.png", "a%20b.png", "side.png"})
-    fake_.push("api", QStringLiteral("/ClientSource/") + name, {QJsonObject{{"body", name}}});
-  fake_.push("api", "/ClientSource/slow.png", {QJsonObject{{"delay", 5}, {"body", "late"}}});
+    fake_->push("api", QStringLiteral("/ClientSource/") + name, {QJsonObject{{"body", name}}});
+  fake_->push("api", "/ClientSource/slow.png", {QJsonObject{{"delay", 5}, {"body", "late"}}});
   c_->pictures.downloadTimeoutMs = 1000;
   QElapsedTimer took;
   took.start();

@@ -45,20 +45,22 @@ void emitLine(const QJsonObject& line) {
   std::fflush(stdout);
 }
 
-QJsonValue toJson(const QVariant& value) {
+// Objects show their properties; objects they refer to, one level deep.
+QJsonValue toJson(const QVariant& value, int depth = 2) {
   if (value.canConvert<QObject*>() && value.userType() != QMetaType::QString) {
     const QObject* object = value.value<QObject*>();
-    if (object == nullptr) return QJsonValue::Null;
+    if (object == nullptr || depth == 0) return QJsonValue::Null;
     QJsonObject properties;
     const QMetaObject* meta = object->metaObject();
     for (int i = 1; i < meta->propertyCount(); ++i)  // 0 is objectName
       properties.insert(QString::fromLatin1(meta->property(i).name()),
-                        QJsonValue::fromVariant(meta->property(i).read(object)));
+                        toJson(meta->property(i).read(object), depth - 1));
     return properties;
   }
   if (value.userType() == qMetaTypeId<QList<QObject*>>()) {
     QJsonArray list;
-    for (QObject* object : value.value<QList<QObject*>>()) list.append(toJson(QVariant::fromValue(object)));
+    for (QObject* object : value.value<QList<QObject*>>())
+      list.append(toJson(QVariant::fromValue(object), depth));
     return list;
   }
   if (value.userType() == QMetaType::QByteArray) return QString::fromUtf8(value.toByteArray());
@@ -77,8 +79,8 @@ class SignalRelay : public QObject {
     const QMetaObject* meta = source->metaObject();
     for (int i = QObject::staticMetaObject.methodCount(); i < meta->methodCount(); ++i) {
       if (meta->method(i).methodType() != QMetaMethod::Signal) continue;
-      QMetaObject::connect(source, i, this, QObject::staticMetaObject.methodCount() + i,
-                           Qt::DirectConnection, nullptr);
+      QMetaObject::connect(source, i, this, QObject::staticMetaObject.methodCount() + i, Qt::DirectConnection,
+                           nullptr);
     }
   }
 
@@ -132,8 +134,10 @@ Field timerField(QTimer* const& timer) {
           [&timer](const QJsonValue& value) -> QString {
             const QJsonObject o = value.toObject();
             if (o.contains("interval")) timer->setInterval(o.value("interval").toInt());
-            if (o.value("active").toBool(timer->isActive())) timer->start();
-            else timer->stop();
+            if (o.value("active").toBool(timer->isActive()))
+              timer->start();
+            else
+              timer->stop();
             return {};
           }};
 }
@@ -157,6 +161,9 @@ std::map<QString, Field> memberFields(Controller* c) {
       {"syncGetTimeoutMs", field([c]() -> auto& { return c->requests.syncGetTimeoutMs; })},
       {"isStart", field([c]() -> auto& { return c->engine.isStart; })},
       {"apiPort", field([c]() -> auto& { return c->engine.apiPort; })},
+      {"programPort", field([c]() -> auto& { return c->engine.programPort; })},
+      {"startPort", field([c]() -> auto& { return c->ports.startPort; })},
+      {"portNum", field([c]() -> auto& { return c->ports.portNum; })},
       {"isLogin", field([c]() -> auto& { return c->account.isLogin; })},
       {"timer4ServicStatue", timerField(c->timers.timer4ServicStatue)},
       {"timer4LocalEvent", timerField(c->timers.timer4LocalEvent)},
@@ -286,11 +293,12 @@ QJsonValue invoke(QObject* target, const QString& name, const QJsonArray& args) 
     QVariant result;
     QGenericReturnArgument returned;
     if (method.returnType() != QMetaType::Void) {
-      result = QVariant(method.returnType(), nullptr);
+      result = QVariant(QMetaType::type(method.typeName()), nullptr);
+      if (!result.isValid()) throw std::runtime_error("the method's result type is not known here");
       returned = QGenericReturnArgument(method.typeName(), result.data());
     }
-    if (!method.invoke(target, Qt::DirectConnection, returned, generic[0], generic[1], generic[2],
-                       generic[3], generic[4], generic[5], generic[6], generic[7], generic[8], generic[9]))
+    if (!method.invoke(target, Qt::DirectConnection, returned, generic[0], generic[1], generic[2], generic[3],
+                       generic[4], generic[5], generic[6], generic[7], generic[8], generic[9]))
       throw std::runtime_error("the call failed");
     return result.isValid() ? toJson(result) : QJsonValue();
   }
@@ -361,7 +369,8 @@ class Driver : public QObject {
 
   QJsonValue execute(const QJsonObject& cmd) {
     const QString op = cmd.value("op").toString();
-    if (op == "invoke") return invoke(controller_, cmd.value("method").toString(), cmd.value("args").toArray());
+    if (op == "invoke")
+      return invoke(controller_, cmd.value("method").toString(), cmd.value("args").toArray());
     if (op == "call") {
       auto it = functions_.find(cmd.value("function").toString());
       if (it == functions_.end()) throw std::runtime_error("no such function");
@@ -400,6 +409,7 @@ class Driver : public QObject {
 int main(int argc, char** argv) {
   QApplication::setOrganizationName(QStringLiteral("Orvanet"));
   QApplication app(argc, argv);
+  qRegisterMetaType<QList<QObject*>>("QList<QObject*>");  // the lists the pages read
   Controller* controller = Controller::getInstance();
   SignalRelay relay(controller);
   Driver driver(controller);
@@ -409,9 +419,11 @@ int main(int argc, char** argv) {
     std::string line;
     while (std::getline(std::cin, line)) {
       const QByteArray bytes = QByteArray::fromStdString(line);
-      QMetaObject::invokeMethod(&driver, [&driver, bytes] { driver.take(bytes); }, Qt::QueuedConnection);
+      QMetaObject::invokeMethod(
+          &driver, [&driver, bytes] { driver.take(bytes); }, Qt::QueuedConnection);
     }
-    QMetaObject::invokeMethod(&driver, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        &driver, [] { QCoreApplication::exit(0); }, Qt::QueuedConnection);
   });
   reader.detach();
   emitLine({{"ready", true}});
