@@ -47,6 +47,10 @@ class ProxyServerInfo : public QObject {
   explicit ProxyServerInfo(QObject* parent = nullptr) : QObject(parent) {}
   ORV_PROXY_SERVER_INFO(ORV_DATA_ACCESSORS)
 
+  // Set while a bind of this line waits for the engine: a failed port status then also clears
+  // its bind time. Not a property and not in the list files.
+  bool isNewBind = false;
+
  signals:
   ORV_PROXY_SERVER_INFO(ORV_DATA_SIGNAL)
 

@@ -42,6 +42,8 @@ class QUdpSocket;
 class QUrl;
 class QUrlQuery;
 class ProxyServerInfo;
+class PortInfo;
+enum class ListKind;
 
 // The plan kinds that ports, lines and list files record, compared exactly as written.
 namespace PlanKind {
@@ -152,8 +154,18 @@ class Controller : public QObject {
   Q_INVOKABLE void init();
   Q_INVOKABLE bool startProxy();
   Q_INVOKABLE void stopProxy();
+  Q_INVOKABLE void setIsStart(bool value) { engine.isStart = value; }
   // Empties what belongs to a running engine: timers, lists, port bindings (teardown.cpp).
   void clearProxyState();
+  // Releases the twelve lists a running engine fills (the line, today and favourite lists of
+  // the plans and the bulletins).
+  void clearEngineLists();
+  // The account's list files, read at each engine start.
+  void loadUserListFiles();
+  // Today and favourite lists of the former layout, without the account in their file names.
+  void takeOverFormerListFiles();
+  // The status route's failure path: the probe goes on while the engine may still be starting.
+  void dealServerStatusFailure();
   // Ends a leftover of the named program beside the client; 0 when one was ended.
   Q_INVOKABLE int killProcess(const QString& exeName);
   Q_INVOKABLE void emitUiFinished();
@@ -165,6 +177,8 @@ class Controller : public QObject {
   void dealLocalBindPort(const QJsonObject& report);
  signals:
   void sendServerStatus(bool status, const QString& message);
+  void sendLocalPort(const QString& port);
+  void proxyClientMessage(bool status, const QString& msg);
   void s5ApiBindMsgStatus(const QString& title, const QString& message);
   void uiFinished();
  private slots:
@@ -180,6 +194,11 @@ class Controller : public QObject {
   // ---- controller timers (construction.cpp, pages.cpp) ----
   Q_INVOKABLE void startTimer();
   Q_INVOKABLE void stopTimer();
+  // The turns of the list timer and of the area timer.
+  void doTodayListTurn();
+  void doAreaListTurn();
+  // Seconds since 1970 as the turns and the housekeeping see them.
+  qint64 nowSecs() const;
   Timers timers;
 
   // ---- engine binding calls and their answers (binding.cpp, change.cpp) ----
@@ -232,11 +251,16 @@ class Controller : public QObject {
   // ---- local port table, freeing, range and housekeeping (ports.cpp) ----
   Q_INVOKABLE void freeOneProxyPort(int port);
   Q_INVOKABLE void freeProxyPort();
-  Q_INVOKABLE void resetPort();
+  Q_INVOKABLE void resetPort(const QString& startPort, const QString& portNum);
   Q_INVOKABLE QString setPortNumStr(const QString& start, const QString& count);
-  Q_INVOKABLE void makePortForwordList();
+  Q_INVOKABLE QList<QObject*> makePortForwordList();
   Q_INVOKABLE QList<QObject*> getPortInfoList() const { return ports.portInfoList; }
   Q_INVOKABLE QList<QObject*> getPortInfoList2() const { return ports.portInfoList2; }
+  Q_INVOKABLE QList<QObject*> getPortForwordListV2() const { return ports.portInfoList2; }
+  Q_INVOKABLE QString getPortForwordList() const;
+  Q_INVOKABLE int getPortNum() const { return ports.portNum; }
+  Q_INVOKABLE int getStartPort() const { return ports.startPort; }
+  Q_INVOKABLE void setPortNum(int value) { ports.portNum = value; }
   Q_INVOKABLE QString getPortRange();
   // Rebuilds the table of [startPort, startPort + portNum), every port free and usable.
   Q_INVOKABLE void createPortInfoList();
@@ -248,6 +272,8 @@ class Controller : public QObject {
   void dealFreeOneProxyPort(QJsonObject& answer, const QString& port);
   void dealFreeProxyPort(QJsonObject& answer);
   void dealResetPort(QJsonObject& answer);
+  // Writes one of the account's list files.
+  void saveLineListFile(ListKind kind, const QList<QObject*>& lines);
  signals:
   void freeOnePortStatus(bool status, const QString& message, int port);
   void freePortStatus(bool status, const QString& message);
@@ -263,7 +289,17 @@ class Controller : public QObject {
   Q_INVOKABLE bool getFirstRun(const QString& pageName);
   Q_INVOKABLE void setFirstRun(const QString& pageName);
   Q_INVOKABLE bool isFirstRunVer() const { return identity.isFirstRun; }
+  Q_INVOKABLE bool isGuideDone();
+  Q_INVOKABLE int getCheckSwitch() const { return account.checkSwitch; }
+  Q_INVOKABLE void setCheckSwitch(int value) { account.checkSwitch = value; }
   Q_INVOKABLE QString getDefaultCheckUrl() const { return account.defaultCheckUrl; }
+  Q_INVOKABLE void setDefaultCheckUrl(const QString& value) { account.defaultCheckUrl = value; }
+  // The saving forms of the two check settings (the check-address bar of the line page).
+  Q_INVOKABLE void checkSwitchChange(bool status);
+  Q_INVOKABLE void checkUrlChange(const QString& url);
+  // Size in bytes of a file named by a path or a file URL; 0 when there is no such file.
+  Q_INVOKABLE int getFileSize(const QString& path);
+  QString settingsFilePath() const;
   AccountSettings account;
 
   // ---- sign-in, sign-out, account figures and token (account.cpp) ----
@@ -528,6 +564,12 @@ class Controller : public QObject {
   static Controller* s_instance;
   explicit Controller(QObject* parent = nullptr);
   void initTimer();
+  void connectEngineProcess();
+  PortInfo* newPortEntry(int port);
+  // Drops the table's entries from position from on, and the view's references to them.
+  void dropPortEntries(int from);
+  // Empties the view, releasing the records it made and never the table's.
+  void releaseViewRecords();
   enum class BindVariant { socks5, socks5Checked, resid, unlimited };
   struct BindRequest;
   // The one procedure of the four line binds: port choice, stamp, count, form, post.

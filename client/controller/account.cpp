@@ -11,6 +11,7 @@
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/logic/accountlogic.h"
+#include "controller/logic/enginecontrol.h"
 #include "controller/logic/listfiles.h"
 #include "controller/logic/wholefile.h"
 

@@ -135,21 +135,6 @@ Controller::Controller(QObject* parent) : QObject(parent) {
 
 QString Controller::programDir() const { return QCoreApplication::applicationDirPath(); }
 
-void Controller::initTimer() {
-  timers.timer4LocalEvent = new QTimer(this);
-  timers.timer4AreaList = new QTimer(this);
-  timers.timer4ServicStatue = new QTimer(this);
-  timers.timer4TodayList = new QTimer(this);
-  connect(timers.timer4LocalEvent, &QTimer::timeout, this, [this] {
-    qDebug() << "timer4LocalEvent";
-    doLocalEvent();
-  });
-  connect(timers.timer4ServicStatue, &QTimer::timeout, this, [this] {
-    qDebug() << "timer4ServicStatue";
-    getServerStatus();
-  });
-}
-
 void Controller::copyDir(const QString& source, const QString& destination) {
   const QDir from(source);
   const QDir::Filters filter = QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot;

@@ -7,6 +7,7 @@
 #include <QJsonObject>
 #include <QNetworkDatagram>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -16,13 +17,19 @@
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/helpers.h"
+#include "controller/logic/enginecontrol.h"
+#include "controller/logic/listfiles.h"
+#include "controller/state/LineList.h"
 #include "platform/Processes.h"
 
 void Controller::init() {
-  engine.apiPort = firstFreeTcpPort(200, 1000);
-  engine.programPort = firstFreeTcpPort(300, 1000);
-  qDebug() << "apiPort:" << engine.apiPort << "programPort:" << engine.programPort;
-  readConfigFromFile();
+  qDebug() << "init---->";
+  const EnginePorts chosen = chooseEnginePorts();
+  engine.apiPort = chosen.apiPort;
+  engine.programPort = chosen.programPort;
+  qDebug() << "proxy apiPort" << engine.apiPort << "ProgramePort" << engine.programPort;
+  if (readConfigFromFile()) qDebug() << "checkSwitch" << account.checkSwitch;
+  takeOverFormerListFiles();
   getWebClientSourceImgV2();
   createPortInfoList();
   readASNInfo();
@@ -30,39 +37,48 @@ void Controller::init() {
 }
 
 bool Controller::startProxy() {
-  const QString program = platform::siblingProgramPath(programDir(), engine.engineExeName);
-  const UserInfo* user = UserInfo::getInstance();
-  const auto option = [](const char* name, const QString& value) {
-    return QLatin1Char('-') + QLatin1String(name) + QLatin1Char('=') + value;
-  };
-  const QStringList arguments{
-      option("api_port", QString::number(engine.apiPort)),
-      option("user", user->userName),
-      option("proxy_port_start", QString::number(ports.startPort)),
-      option("proxy_port_num", QString::number(ports.portNum)),
-      option("program_port", QString::number(engine.programPort)),
-      option("uuid", identity.uuid),
-      option("inner_ip", identity.localIp),
-      option("udp_port", QString::number(engine.udpReportPort)),
-      option("sessionid", user->sessionId),
-  };
-  connect(engine.m_process, &QProcess::started, this, &Controller::onProcessStart,
-          Qt::UniqueConnection);
-  connect(engine.m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
-          &Controller::onProcessFinished, Qt::UniqueConnection);
-  connect(engine.m_process, &QProcess::readyReadStandardOutput, this,
-          &Controller::readExeStandardOutPut, Qt::UniqueConnection);
-  connect(engine.m_process, &QProcess::readyReadStandardError, this,
-          &Controller::readExeErrorOutPut, Qt::UniqueConnection);
-  engine.m_process->start(program, arguments);
-  // The password goes to the engine's standard input, never onto its command line.
-  engine.m_process->write(user->password.toUtf8() + '\n');
-  if (!engine.m_process->waitForStarted(10000)) {
-    qDebug() << "proxy start fail:" << engine.m_process->errorString();
+  saveConfigToFile();
+  if (engine.m_process->state() != QProcess::NotRunning) {
+    qDebug() << engine.engineExeName << "proxy already start--";
     return false;
   }
-  platform::writePidFile(engine.engineExeName, engine.m_process->processId());
+  qDebug() << engine.engineExeName << "is not start";
+  connectEngineProcess();
+  const EnginePorts chosen = chooseEnginePorts();
+  engine.apiPort = chosen.apiPort;
+  engine.programPort = chosen.programPort;
+  qDebug() << "proxy apiPort" << engine.apiPort;
   addresses.localApiBase = QStringLiteral("http://127.0.0.1:") + QString::number(engine.apiPort);
+  emit sendLocalPort(QString::number(engine.apiPort));
+
+  const UserInfo* user = UserInfo::getInstance();
+  const QStringList arguments = engineArguments(
+      {engine.apiPort, user->userName, ports.startPort, ports.portNum, engine.programPort,
+       identity.uuid, identity.localIp, engine.udpReportPort});
+  qDebug() << "proxy args:" << arguments;
+  // The session id goes through the environment and the password through standard input, so
+  // that neither shows in the process list; the environment is never logged.
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("ORV_SESSION_ID"), user->sessionId);
+  engine.m_process->setProcessEnvironment(environment);
+  engine.m_process->setProcessChannelMode(QProcess::SeparateChannels);
+  engine.m_process->start(platform::siblingProgramPath(programDir(), engine.engineExeName),
+                          arguments);
+  engine.m_process->waitForStarted(engine.startWaitMs);
+  if (engine.m_process->state() == QProcess::NotRunning) {
+    qDebug() << " start proxy failed ----" << engine.m_process->errorString();
+    emit proxyClientMessage(false, tr("Start failed:") + QString::number(engine.apiPort));
+    return false;
+  }
+  engine.m_process->write(user->password.toUtf8() + '\n');
+  engine.m_process->closeWriteChannel();
+  platform::writePidFile(engine.engineExeName, engine.m_process->processId());
+  qDebug() << " start proxy success----";
+  loadUserListFiles();
+  // "Start success!" waits for the engine's first status answer: the process may still end on
+  // its settings.
+  engine.startedAtMs = QDateTime::currentMSecsSinceEpoch();
+  engine.awaitingFirstStatus = true;
   timers.timer4LocalEvent->start(60000);
   timers.timer4AreaList->start(300000);
   timers.timer4ServicStatue->start(3000);
@@ -71,13 +87,56 @@ bool Controller::startProxy() {
   return true;
 }
 
+void Controller::connectEngineProcess() {
+  connect(engine.m_process, &QProcess::started, this, &Controller::onProcessStart,
+          Qt::UniqueConnection);
+  connect(engine.m_process, qOverload<int, QProcess::ExitStatus>(&QProcess::finished), this,
+          &Controller::onProcessFinished, Qt::UniqueConnection);
+  connect(engine.m_process, &QProcess::readyReadStandardOutput, this,
+          &Controller::readExeStandardOutPut, Qt::UniqueConnection);
+  connect(engine.m_process, &QProcess::readyReadStandardError, this,
+          &Controller::readExeErrorOutPut, Qt::UniqueConnection);
+}
+
+void Controller::takeOverFormerListFiles() {
+  const QString storedUser = UserInfo::getInstance()->userName;
+  const ReadContext context{files.payloadCipher, nowSecs(), ports.portInfoList, KeepWindows{}};
+  struct Former {
+    ListKind kind;
+    QList<QObject*>* list;
+  };
+  for (const Former& former : {Former{ListKind::today, &lists.proxyTodayServerInfoList},
+                               Former{ListKind::favourite, &lists.proxyFavouriteInfoList}}) {
+    LineList read;
+    // The former file goes only once its lines are in the account's own file.
+    const LegacyOutcome outcome =
+        adoptLegacyListFile(files.cacheFilePath, former.kind, storedUser, read, context);
+    if (!outcome.read) continue;
+    qDebug() << "todaylist size:" << read.size();
+    // The controller's lists own plain objects: each read line is copied through its file form.
+    for (int i = 0; i < read.size(); ++i) {
+      auto* line = new ProxyServerInfo();
+      readLineObject(*line, lineObject(*read.at(i)), i, former.kind);
+      line->setId(read.at(i)->getId());
+      qDebug() << "Ip==" << line->getIp();
+      former.list->append(line);
+    }
+  }
+}
+
+void Controller::loadUserListFiles() {
+  // Until the account's list files are read here, a start begins with empty lists.
+  clearEngineLists();
+}
+
 void Controller::stopProxy() {
   clearProxyState();
   if (engine.m_process->state() != QProcess::NotRunning) {
     engine.m_process->kill();
-    engine.m_process->waitForFinished(3000);
-    platform::removePidFile(engine.engineExeName);
+    if (!engine.m_process->waitForFinished(engine.stopWaitMs))
+      qDebug() << "engine did not end in" << engine.stopWaitMs << "ms";
   }
+  platform::removePidFile(engine.engineExeName);
   qDebug() << "m_process->state():" << engine.m_process->state();
 }
 
@@ -105,13 +164,17 @@ void Controller::emitUiFinished() { emit uiFinished(); }
 void Controller::onProcessStart() {
   qDebug() << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +
                   QStringLiteral(": proxy start succ!");
-  qDebug() << "proxy start succed!!";
 }
 
 void Controller::onProcessFinished(int exitCode) {
   qDebug() << "process exit code:" << exitCode;
-  disconnect(engine.m_process, nullptr, this, nullptr);
   platform::removePidFile(engine.engineExeName);
+  if (!engine.isStart) return;
+  // The engine ended by itself: nothing of its state may outlive it.
+  const bool probing = engine.awaitingFirstStatus;
+  clearProxyState();
+  if (probing) emit sendServerStatus(false, QString());
+  emit proxyClientMessage(false, tr("Engine stopped:") + QString::number(exitCode));
 }
 
 void Controller::readExeStandardOutPut() {
@@ -165,19 +228,35 @@ void Controller::dealLocalBindPort(const QJsonObject& report) {
 
 void Controller::dealGetServerStatus(QJsonObject& answer) {
   qDebug() << "dealGetServerStatus:" << answer;
+  timers.timer4ServicStatue->stop();
+  const bool first = engine.awaitingFirstStatus;
+  engine.awaitingFirstStatus = false;
   if (answer.value(QStringLiteral("code")).toInt() != 0) {
     qDebug() << "proxy local start fail!";
-    timers.timer4ServicStatue->stop();
     emit sendServerStatus(false, QString());
     return;
   }
-  timers.timer4ServicStatue->stop();
   engine.isStart = true;
   doLocalEvent();
   getPublishMsgApiReq();
   const QString gateway = answer.value(QStringLiteral("data")).toString();
   addresses.proxyServerAddress = gateway;
   qDebug() << "proxy local start succ, proxyServerAddress=" << gateway;
+  if (first) emit proxyClientMessage(true, tr("Start success!"));
   emit sendServerStatus(true, gateway);
   getTodayList(QStringLiteral("0"));
+}
+
+void Controller::dealServerStatusFailure() {
+  // An engine that has not opened its interface yet refuses the probe; only an engine that is
+  // gone, or one that has not answered for the whole grace period, ends the probe.
+  const bool gone = engine.m_process->state() == QProcess::NotRunning;
+  const qint64 waited = QDateTime::currentMSecsSinceEpoch() - engine.startedAtMs;
+  if (!gone && waited < engine.probeGraceMs) {
+    qDebug() << "engine status not answered yet, probing on";
+    return;
+  }
+  timers.timer4ServicStatue->stop();
+  engine.awaitingFirstStatus = false;
+  emit sendServerStatus(false, QString());
 }

@@ -6,6 +6,7 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "controller/logic/enginecontrol.h"
 #include "platform/Ports.h"
 
 QString fileMd5Hex(const QString& path) {
@@ -46,6 +47,11 @@ int firstFree(int low, int high, platform::Transport transport) {
 int firstFreeUdpPort(int low, int high) { return firstFree(low, high, platform::Transport::udp); }
 
 int firstFreeTcpPort(int low, int high) { return firstFree(low, high, platform::Transport::tcp); }
+
+EnginePorts chooseEnginePorts() {
+  return distinctEnginePorts(platform::heldPorts(platform::Transport::tcp), 200, 300, 1000,
+                             platform::kUnprivilegedPortOffset);
+}
 
 QString appConfigFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);

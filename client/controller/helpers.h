@@ -23,3 +23,8 @@ QString appConfigFolder();
 
 // Empties a list that owns its objects; each is deleted once control is back in the event loop.
 void releaseAll(QList<QObject*>& list);
+
+// The engine's API port (from 200) and program port (from 300), both below 1000 before the
+// raise, never the same port; 0 when none is free.
+struct EnginePorts;
+EnginePorts chooseEnginePorts();

@@ -20,8 +20,10 @@ inline int firstBindablePort(const QList<QObject*>& table, int programPort) {
 }
 
 // Why the settings page's range is refused, or the empty text when it is accepted. The upper
-// bound is checked first; the start is quoted as the user typed it.
-inline QString portRangeRefusal(const QString& startText, int start, int count, int minPort, int maxPort) {
+// bound is checked first; start and count are quoted as the user typed them. A count below 1
+// is refused: the engine rejects such a range at every start.
+inline QString portRangeRefusal(const QString& startText, int start, const QString& countText,
+                                int count, int minPort, int maxPort) {
   const qint64 end = qint64(start) + count - 1;
   if (end > maxPort)
     return QStringLiteral("port end:") + QString::number(end) +
@@ -30,7 +32,15 @@ inline QString portRangeRefusal(const QString& startText, int start, int count, 
   if (start < minPort)
     return QStringLiteral("port begin:") + startText + QStringLiteral(" too small,please input >") +
            QString::number(minPort) + QLatin1Char('\n');
+  if (count < 1)
+    return QStringLiteral("port num:") + countText + QStringLiteral(" too small,please input >0\n");
   return {};
+}
+
+// The port-forward view's order: used records first, then ascending port.
+inline bool lessByUsedThenPort(const PortInfo& a, const PortInfo& b) {
+  if (a.getUsed() != b.getUsed()) return a.getUsed();
+  return a.getPort() < b.getPort();
 }
 
 // The report of ports start, start+1, ... up to but excluding end, counted in 16 bits (end 0 runs

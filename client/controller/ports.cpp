@@ -9,10 +9,15 @@
 #include <QJsonObject>
 #include <QSet>
 #include <QTimer>
+#include <algorithm>
 
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
 #include "controller/Controller.h"
+#include "UserInfo.h"
+#include "controller/helpers.h"
+#include "controller/logic/housekeeping.h"
+#include "controller/logic/listfiles.h"
 #include "controller/portlogic.h"
 #include "platform/Processes.h"
 
@@ -38,16 +43,61 @@ void resetLine(ProxyServerInfo* line) {
 
 }  // namespace
 
-void Controller::createPortInfoList() {
-  for (QObject* port : qAsConst(ports.portInfoList)) port->deleteLater();
-  ports.portInfoList.clear();
-  for (int port = ports.startPort; port < ports.startPort + ports.portNum && port <= ports.maxPort;
-       ++port) {
-    auto* entry = new PortInfo();
-    entry->setPort(port);
-    entry->setUsable(port != engine.apiPort && port != engine.programPort);
-    ports.portInfoList.append(entry);
+PortInfo* Controller::newPortEntry(int port) {
+  auto* entry = new PortInfo();
+  entry->setPort(port);
+  entry->setUsed(false);
+  entry->setUsable(true);
+  entry->setLineInfo(nullptr);
+  entry->setOperateTime(0);
+  return entry;
+}
+
+void Controller::dropPortEntries(int from) {
+  while (ports.portInfoList.size() > from) {
+    QObject* dropped = ports.portInfoList.takeLast();
+    // The view refers to table records without owning them; it lets go of a dropped one too.
+    ports.portInfoList2.removeAll(dropped);
+    dropped->deleteLater();
   }
+}
+
+void Controller::createPortInfoList() {
+  qDebug() << "proxty used 2 port:" << engine.apiPort << engine.programPort;
+  qDebug() << "portInfoList.size()" << ports.portInfoList.size();
+  const int count = qMax(0, ports.portNum);
+  const bool moved = !ports.portInfoList.isEmpty() &&
+                     entryOf(ports.portInfoList.first())->getPort() != ports.startPort;
+  if (ports.portInfoList.isEmpty() || moved) {
+    const bool relink = moved;
+    dropPortEntries(0);
+    for (int i = 0; i < count; ++i) {
+      const int port = ports.startPort + i;
+      PortInfo* entry = newPortEntry(port);
+      if (relink) {
+        // A line bound to the port in a today list stays bound; the unlimited line wins.
+        for (const QList<QObject*>* today :
+             {&lists.proxyTodayServerInfoList, &lists.proxyTodayUnlimtSerList}) {
+          for (QObject* object : *today) {
+            ProxyServerInfo* line = lineOf(object);
+            if (line == nullptr || line->getBindPort() != port) continue;
+            entry->setUsed(true);
+            entry->setLineInfo(line);
+            entry->setOperateTime(uint(line->getBindTime()));
+            break;
+          }
+        }
+      }
+      ports.portInfoList.append(entry);
+    }
+  } else if (count > ports.portInfoList.size()) {
+    for (int i = ports.portInfoList.size(); i < count; ++i)
+      ports.portInfoList.append(newPortEntry(ports.startPort + i));
+  } else {
+    dropPortEntries(count);
+  }
+  detectOtherProcPort();
+  qDebug() << "this->portInfoList size = " << ports.portInfoList.size();
 }
 
 void Controller::freeOneProxyPort(int port) {
@@ -66,23 +116,24 @@ void Controller::freeProxyPort() {
                       new QHttpMultiPart(QHttpMultiPart::FormDataType), QString(), false);
 }
 
-void Controller::resetPort() {
+void Controller::resetPort(const QString& startPort, const QString& portNum) {
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  addFormData(form, QStringLiteral("start_port"), QByteArray::number(ports.startPort));
-  addFormData(form, QStringLiteral("port_num"), QByteArray::number(ports.portNum));
-  httpRequestFormdate(addresses.localApiBase + addresses.resetPortRoute, form, QString(), false);
+  addFormData(form, QStringLiteral("start_port"), startPort.toUtf8());
+  addFormData(form, QStringLiteral("port_num"), portNum.toUtf8());
+  httpRequestFormdate(addresses.localApiBase + addresses.resetPortRoute, form, QString(), true);
 }
 
 QString Controller::setPortNumStr(const QString& start, const QString& count) {
   const int first = start.toInt();
   const int number = count.toInt();
-  const QString refusal = portRangeRefusal(start, first, number, ports.minPort, ports.maxPort);
+  const QString refusal =
+      portRangeRefusal(start, first, count, number, ports.minPort, ports.maxPort);
   if (!refusal.isEmpty()) return refusal;
   ports.startPort = first;
   ports.portNum = number;
   const QString report =
       checkAvailableTcpPort(quint16(first), quint16((first + number) % 65536)).join(QString());
-  resetPort();
+  resetPort(QString::number(first), QString::number(number));
   createPortInfoList();
   saveConfigToFile();
   return report;
@@ -98,9 +149,15 @@ qint64 Controller::processIdByName(const QString& exeName) const {
   return platform::runningPid(exeName, programPathOf(exeName));
 }
 
-void Controller::makePortForwordList() {
-  for (QObject* entry : qAsConst(ports.portInfoList2)) entry->deleteLater();
+void Controller::releaseViewRecords() {
+  for (QObject* record : qAsConst(ports.portInfoList2))
+    if (!ports.portInfoList.contains(record)) record->deleteLater();
   ports.portInfoList2.clear();
+}
+
+QList<QObject*> Controller::makePortForwordList() {
+  releaseViewRecords();
+  QSet<int> taken;
   struct Source {
     const QList<QObject*>* lines;
     QString planType;
@@ -115,18 +172,54 @@ void Controller::makePortForwordList() {
       ProxyServerInfo* line = lineOf(object);
       if (line == nullptr || line->getBindPort() == 0 || line->getBindTime() == 0) continue;
       if (source.skipExpired && line->getIsExpired()) continue;
-      auto* entry = new PortInfo();
-      entry->setUsable(true);
-      entry->setPort(line->getBindPort());
-      entry->setUsed(true);
-      entry->setLineInfo(line);
-      entry->setBindType(source.planType == PlanKind::socks5 ? line->getBindType()
-                                                             : QStringLiteral("manual"));
-      entry->setPlanType(source.planType);
-      entry->setOperateTime(uint(line->getBindTime()));
-      ports.portInfoList2.append(entry);
+      auto* record = new PortInfo();
+      record->setUsable(true);
+      record->setPort(line->getBindPort());
+      record->setUsed(true);
+      record->setLineInfo(line);
+      record->setBindType(source.planType == PlanKind::socks5 ? line->getBindType()
+                                                              : QStringLiteral("manual"));
+      record->setPlanType(source.planType);
+      ports.portInfoList2.append(record);
+      taken.insert(line->getBindPort());
     }
   }
+  for (QObject* object : qAsConst(ports.portInfoList))
+    if (!taken.contains(entryOf(object)->getPort())) ports.portInfoList2.append(object);
+  // The first record of a port wins; only records the view made can repeat a port.
+  QSet<int> seen;
+  for (int i = 0; i < ports.portInfoList2.size();) {
+    QObject* record = ports.portInfoList2.at(i);
+    if (seen.contains(entryOf(record)->getPort())) {
+      ports.portInfoList2.removeAt(i);
+      if (!ports.portInfoList.contains(record)) record->deleteLater();
+      continue;
+    }
+    seen.insert(entryOf(record)->getPort());
+    ++i;
+  }
+  std::stable_sort(ports.portInfoList2.begin(), ports.portInfoList2.end(),
+                   [](QObject* a, QObject* b) { return lessByUsedThenPort(*entryOf(a), *entryOf(b)); });
+  qDebug() << "portInfoList2 :" << ports.portInfoList2;
+  qDebug() << "portInfoList2 size=" << ports.portInfoList2.size();
+  return ports.portInfoList2;
+}
+
+QString Controller::getPortForwordList() const {
+  QString text;
+  for (QObject* object : ports.portInfoList) {
+    const PortInfo* entry = entryOf(object);
+    const QString address = QStringLiteral("127.0.0.1:") + QString::number(entry->getPort());
+    if (!entry->getUsed()) {
+      text += address + QStringLiteral("(Free)\n");
+    } else if (const ProxyServerInfo* line = lineOf(entry->getLineInfo())) {
+      text += address + QStringLiteral("--------------") + line->getIp() + QLatin1Char('(') +
+              line->getCountry() + QLatin1Char(' ') + line->getCity() + QStringLiteral(")\n");
+    } else {
+      text += address + QStringLiteral("--------------\n");
+    }
+  }
+  return text;
 }
 
 void Controller::doPortStatus(QList<QObject*>& lines, const QJsonObject& status,
@@ -135,58 +228,136 @@ void Controller::doPortStatus(QList<QObject*>& lines, const QJsonObject& status,
   const int port = status.value(QStringLiteral("port")).toInt();
   const int returnCode = status.value(QStringLiteral("returncode")).toInt();
   const int bindType = status.value(QStringLiteral("bindtype")).toInt();
-  if (status.value(QStringLiteral("authsession")).toString().isEmpty()) {
-    qDebug() << listName << ip << "auth not finish,returncode=" << returnCode;
-    return;
-  }
-  if (returnCode != 1) {
-    qDebug() << listName << ip << "is bind fail!returncode=" << returnCode;
-    return;
-  }
-  ProxyServerInfo* line = nullptr;
   for (QObject* object : lines) {
-    if (lineOf(object) != nullptr && lineOf(object)->getIp() == ip) {
-      line = lineOf(object);
-      break;
+    ProxyServerInfo* line = lineOf(object);
+    if (line == nullptr || line->getBindPort() == 0 || line->getBindPort() != port) continue;
+    for (QObject* tableObject : qAsConst(ports.portInfoList)) {
+      PortInfo* entry = entryOf(tableObject);
+      if (entry->getPort() != port) continue;
+      if (line->getIp() == ip && bindType == 0) {
+        if (returnCode == 100) {
+          qDebug() << port << "auth not finish,returncode=" << returnCode;
+          continue;
+        }
+        if (returnCode == 1) continue;
+        if (entry->getUsed())
+          qDebug() << port << "is bind fail!returncode=" << returnCode << "full msg=" << status;
+        entry->setUsed(false);
+        entry->setLineInfo(nullptr);
+        line->setBindPort(0);
+        if (line->isNewBind) line->setBindTime(0);
+        break;
+      }
+      if (bindType == 1) {
+        qDebug() << "api bind port=" << port << ",portlist set free";
+        line->setBindPort(0);
+        entry->setUsed(false);
+        entry->setLineInfo(nullptr);
+        break;
+      }
     }
+    qDebug() << listName;
   }
-  PortInfo* entry = nullptr;
-  for (QObject* object : qAsConst(ports.portInfoList))
-    if (entryOf(object)->getPort() == port) entry = entryOf(object);
-  if (line != nullptr) {
-    line->setBindPort(port);
-    line->setBindTime(int(QDateTime::currentSecsSinceEpoch()));
-  }
-  if (entry == nullptr) return;
-  // Ports bound through the batch-bind link belong to the user's own programs.
-  if (bindType == 1) {
-    qDebug() << "api bind port=" << port << ",portlist set free";
-    entry->setUsed(false);
-    entry->setLineInfo(nullptr);
-    return;
-  }
-  entry->setUsed(true);
-  entry->setPlanType(listName.contains(QLatin1String("Unlimit")) ? PlanKind::s5Unlimited
-                                                                 : PlanKind::socks5);
-  entry->setLineInfo(line);
 }
 
+namespace {
+
+// Asks the engine to free the line's port (nothing for port 0) and takes the port from the line.
+void releaseLine(Controller& c, ProxyServerInfo* line) {
+  c.freeOneProxyPort(line->getBindPort());
+  line->setBindPort(0);
+  line->setIsExpired(true);
+}
+
+}  // namespace
+
 void Controller::doLocalEvent() {
+  const qint64 now = nowSecs();
+  const qint64 expireUtc = UserInfo::getInstance()->expireUTC;
+  const KeepRules rules{lists.s5KeepBindSecs, lists.unlimitKeepBindSecs, lists.oneDaySecs};
   for (QObject* object : qAsConst(ports.portInfoList)) {
     PortInfo* entry = entryOf(object);
-    if (entry->getUsed() && entry->getLineInfo() == nullptr) freeOneProxyPort(entry->getPort());
+    if (!entry->getUsed()) continue;
+    ProxyServerInfo* line = lineOf(entry->getLineInfo());
+    UsedRecord record{entry->getPlanType(), qint64(entry->getOperateTime()), entry->getPort()};
+    if (line != nullptr) {
+      record.hasLine = true;
+      record.lineBindTime = line->getBindTime();
+      record.lineExpired = line->getIsExpired();
+      record.lineBindPort = line->getBindPort();
+    }
+    switch (judgeUsedRecord(record, now, expireUtc, rules)) {
+      case RecordAction::keep:
+        break;
+      case RecordAction::releaseRecord:
+        qDebug() << "free port with no psinfo" << record.planType << record.port
+                 << record.operateTime << expireUtc;
+        entry->setUsed(false);
+        entry->setLineInfo(nullptr);
+        break;
+      case RecordAction::freeBinding:
+        qDebug() << "free port" << record.planType << record.port << record.lineBindTime
+                 << expireUtc;
+        freeOneProxyPort(entry->getPort());
+        entry->setUsed(false);
+        entry->setLineInfo(nullptr);
+        line->setBindPort(0);
+        line->setIsExpired(true);
+        break;
+    }
   }
-  const qint64 now = QDateTime::currentSecsSinceEpoch();
-  for (QObject* object : qAsConst(lists.proxyTodayServerInfoList)) {
-    const ProxyServerInfo* line = lineOf(object);
-    const int port = line->getBindPort();
-    if (port != 0 && (port < ports.startPort || port >= ports.startPort + ports.portNum))
-      freeOneProxyPort(port);
+  const auto inRange = [this](const ProxyServerInfo* line) {
+    return portInRange(line->getBindPort(), ports.startPort, ports.portNum);
+  };
+  struct Today {
+    const QList<QObject*>* lines;
+    LinePlan plan;
+    const char* log;
+  };
+  for (const Today& today :
+       {Today{&lists.proxyTodayServerInfoList, LinePlan::socks5,
+              "free proxyTodayServerInfoList port not in portlist range"},
+        Today{&lists.proxyTodayUnlimtSerList, LinePlan::unlimited,
+              "free proxyTodayUnlimtSerList port not in portlist range"},
+        Today{&lists.proxyTodayResidSerList, LinePlan::resid,
+              "free proxyTodayResidSerList port not in portlist range"}}) {
+    for (QObject* object : *today.lines) {
+      ProxyServerInfo* line = lineOf(object);
+      if (line == nullptr || line->getIsExpired()) continue;
+      if (!releaseTodayLine(today.plan, line->getBindTime(), inRange(line), now, expireUtc, rules))
+        continue;
+      qDebug() << today.log << line->getBindTime() << line->getBindPort();
+      releaseLine(*this, line);
+    }
   }
-  for (QObject* object : qAsConst(lists.proxyFavouriteInfoList)) {
-    const ProxyServerInfo* line = lineOf(object);
-    if (line->getBindPort() != 0 && now - line->getBindTime() > lists.oneDaySecs)
-      freeOneProxyPort(line->getBindPort());
+  struct Favourites {
+    const QList<QObject*>* lines;
+    LinePlan plan;
+    const char* name;
+  };
+  for (const Favourites& favourites :
+       {Favourites{&lists.proxyFavouriteInfoList, LinePlan::socks5, "proxyFavouriteInfoList"},
+        Favourites{&lists.proxyFavouriteUnlimitInfoList, LinePlan::unlimited,
+                   "proxyFavouriteUnlimitInfoList"},
+        Favourites{&lists.proxyFavouriteResidInfoList, LinePlan::resid,
+                   "proxyFavouriteResidInfoList"}}) {
+    for (QObject* object : *favourites.lines) {
+      ProxyServerInfo* line = lineOf(object);
+      if (line == nullptr) continue;
+      if (line->getIsFromOtherDevice()) line->setIsExpired(true);
+      if (line->getIsExpired()) continue;
+      const FavouriteChecks checks =
+          judgeFavourite(favourites.plan, line->getBindTime(), inRange(line), now, expireUtc, rules);
+      if (checks.outOfRange) {
+        qDebug() << "free" << favourites.name << "port not in portlist range";
+        releaseLine(*this, line);
+      }
+      if (checks.overAge) {
+        qDebug() << "over 24 hour, del" << favourites.name << "port!!" << now
+                 << line->getBindTime() << line->getBindPort();
+        releaseLine(*this, line);
+      }
+    }
   }
   detectOtherProcPort();
 }
@@ -198,17 +369,29 @@ void Controller::detectOtherProcPort() {
   qDebug() << "PID local exe:" << QCoreApplication::applicationPid()
            << "exeName=" << engine.clientExeName;
   const QList<quint16> held = platform::usedTcpPorts(enginePid);
-  QSet<int> inRange;
-  for (quint16 port : held)
-    if (port >= ports.startPort && port < ports.startPort + ports.portNum) inRange.insert(port);
-  qDebug() << "OtherProcPort num=" << inRange.size() << "range:" << ports.startPort
-           << ports.portNum;
+  QList<int> inRange;
+  for (qint64 port = ports.startPort; port < qint64(ports.startPort) + ports.portNum; ++port)
+    if (std::binary_search(held.begin(), held.end(), quint16(port)) && port <= 65535)
+      inRange << int(port);
   for (QObject* object : qAsConst(ports.portInfoList)) {
     PortInfo* entry = entryOf(object);
     const int port = entry->getPort();
-    entry->setUsable(!inRange.contains(port) && port != engine.apiPort &&
-                     port != engine.programPort);
+    entry->setUsable(!std::binary_search(inRange.begin(), inRange.end(), port) &&
+                     port != engine.apiPort && port != engine.programPort);
   }
+  qDebug() << "OtherProcPort num=" << inRange.size() << "range:" << inRange;
+}
+
+void Controller::saveLineListFile(ListKind kind, const QList<QObject*>& lines) {
+  const QString name = listFileName(UserInfo::getInstance()->userName, kind);
+  if (name.isEmpty()) {
+    qDebug() << "list file not saved: the user name may not name a file";
+    return;
+  }
+  const ListFileSpec& spec = listFileSpec(kind);
+  ensureDirExists(files.cacheFilePath);
+  saveListFile(lines, files.cacheFilePath + QLatin1Char('/') + name, spec.checkUnlimit,
+               spec.isHistory, files.payloadCipher);
 }
 
 void Controller::dealFreeOneProxyPort(QJsonObject& answer, const QString& tag) {
@@ -224,7 +407,7 @@ void Controller::dealFreeOneProxyPort(QJsonObject& answer, const QString& tag) {
         &lists.proxyTodayUnlimtSerList, &lists.proxyFavouriteUnlimitInfoList,
         &staticIps.proxyTodayISPList}) {
     for (QObject* object : *list) {
-      if (lineOf(object)->getBindPort() == port) {
+      if (lineOf(object) != nullptr && lineOf(object)->getBindPort() == port) {
         resetLine(lineOf(object));
         break;
       }
@@ -237,12 +420,19 @@ void Controller::dealFreeOneProxyPort(QJsonObject& answer, const QString& tag) {
     }
   }
   for (int i = 0; i < ports.portInfoList2.size(); ++i) {
-    if (entryOf(ports.portInfoList2.at(i))->getPort() != port) continue;
-    releaseEntry(entryOf(ports.portInfoList2.at(i)));
-    ports.portInfoList2.takeAt(i)->deleteLater();
+    QObject* record = ports.portInfoList2.at(i);
+    if (entryOf(record)->getPort() != port) continue;
+    releaseEntry(entryOf(record));
+    ports.portInfoList2.removeAt(i);
+    // A table record the view only refers to stays the table's.
+    if (!ports.portInfoList.contains(record)) record->deleteLater();
     break;
   }
   emit freeOnePortStatus(true, QString(), port);
+  saveLineListFile(ListKind::today, lists.proxyTodayServerInfoList);
+  saveLineListFile(ListKind::todayUnlimit, lists.proxyTodayUnlimtSerList);
+  saveLineListFile(ListKind::favourite, lists.proxyFavouriteInfoList);
+  saveLineListFile(ListKind::favouriteUnlimit, lists.proxyFavouriteUnlimitInfoList);
 }
 
 void Controller::dealFreeProxyPort(QJsonObject& answer) {
@@ -257,9 +447,18 @@ void Controller::dealFreeProxyPort(QJsonObject& answer) {
         &lists.proxyTodayResidSerList, &lists.proxyFavouriteInfoList,
         &lists.proxyFavouriteUnlimitInfoList, &lists.proxyFavouriteResidInfoList,
         &staticIps.proxyTodayISPList}) {
-    for (QObject* object : *list) resetLine(lineOf(object));
+    for (QObject* object : *list)
+      if (lineOf(object) != nullptr) resetLine(lineOf(object));
   }
   for (QObject* object : qAsConst(ports.portInfoList)) releaseEntry(entryOf(object));
   for (QObject* object : qAsConst(ports.portInfoList2)) releaseEntry(entryOf(object));
+  saveLineListFile(ListKind::today, lists.proxyTodayServerInfoList);
+  saveLineListFile(ListKind::todayUnlimit, lists.proxyTodayUnlimtSerList);
+  saveLineListFile(ListKind::todayResid, lists.proxyTodayResidSerList);
+  saveLineListFile(ListKind::favourite, lists.proxyFavouriteInfoList);
+  saveLineListFile(ListKind::favouriteUnlimit, lists.proxyFavouriteUnlimitInfoList);
+  saveLineListFile(ListKind::favouriteResid, lists.proxyFavouriteResidInfoList);
+  saveLineListFile(ListKind::todayIsp, staticIps.proxyTodayISPList);
+  saveLineListFile(ListKind::todayDc, staticIps.proxyTodayDCList);
   emit freePortStatus(true, QString());
 }

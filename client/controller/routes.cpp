@@ -100,8 +100,7 @@ const std::vector<Route>& Controller::routeTable() {
        answerAndTag<&Controller::dealFreeOneProxyPort>,
        emitTimeout<&Controller::freeOnePortTimeout>},
       {&A::serverStatusRoute, facts(Payload::data, 0), answerOnly<&Controller::dealGetServerStatus>,
-       // The probe ends without a retry.
-       [](Controller& c, const QString&) { c.timers.timer4ServicStatue->stop(); }},
+       [](Controller& c, const QString&) { c.dealServerStatusFailure(); }},
       {&A::resetPortRoute, facts(Payload::none, 0), answerOnly<&Controller::dealResetPort>,
        nullptr},
       {&A::lineListRoute, facts(Payload::data, 0, tag),

@@ -1,15 +1,20 @@
-// The settings file "proxy.json" of the per-user folder and the first-run flags of settings.ini.
+// The settings file "proxy.json" of the per-user folder, the first-run flags of settings.ini and
+// the two check settings.
 #include <QDebug>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 #include <QSettings>
+#include <QUrl>
+
+#include <limits>
 
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/helpers.h"
-#include "platform/UserSecret.h"
+#include "controller/logic/wholefile.h"
+#include "platform/PasswordStore.h"
 
 namespace {
 
@@ -19,47 +24,74 @@ QSettings firstRunSettings() {
 
 }  // namespace
 
+QString Controller::settingsFilePath() const {
+  return files.cacheFilePath + QStringLiteral("/proxy.json");
+}
+
 bool Controller::readConfigFromFile() {
-  QFile file(files.cacheFilePath + QStringLiteral("/proxy.json"));
-  if (!file.open(QIODevice::ReadOnly)) return false;
-  const QJsonObject json = QJsonDocument::fromJson(file.readAll()).object();
+  qDebug() << "readConfigFromFile:" << settingsFilePath();
+  QFile file(settingsFilePath());
+  if (!file.open(QIODevice::ReadOnly)) {
+    qDebug() << "文件打开失败";
+    return false;
+  }
+  const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+  file.close();
+  if (!document.isObject()) return true;
+  // A missing key or one of another type reads as 0 or the empty text.
+  const QJsonObject json = document.object();
   UserInfo* user = UserInfo::getInstance();
   user->userName = json.value(QStringLiteral("username")).toString();
-  user->password = platform::unprotectForUser(json.value(QStringLiteral("password")).toString());
+  bool legacyPlain = false;
+  user->password = platform::loadPassword(
+      user->userName, json.value(QStringLiteral("password")).toString(), &legacyPlain);
   user->email = json.value(QStringLiteral("email")).toString();
   user->uid = json.value(QStringLiteral("uid")).toInt();
-  const int start = json.value(QStringLiteral("startPort")).toInt(ports.startPort);
-  const int count = json.value(QStringLiteral("portNum")).toInt(ports.portNum);
-  if (start >= ports.minPort && count > 0 && start + count - 1 <= ports.maxPort) {
+  // A range the settings page would refuse is not taken over: with it every engine start fails.
+  const int count = json.value(QStringLiteral("portNum")).toInt();
+  const int start = json.value(QStringLiteral("startPort")).toInt();
+  if (start >= ports.minPort && count > 0 && qint64(start) + count - 1 <= ports.maxPort) {
     ports.startPort = start;
     ports.portNum = count;
   }
-  account.checkSwitch = json.value(QStringLiteral("checkSwitch")).toInt(account.checkSwitch);
-  account.defaultCheckUrl =
-      json.value(QStringLiteral("defaultCheckUrl")).toString(account.defaultCheckUrl);
+  account.checkSwitch = json.value(QStringLiteral("checkSwitch")).toInt();
+  account.defaultCheckUrl = json.value(QStringLiteral("defaultCheckUrl")).toString();
+  // A password an earlier version kept in the clear does not stay in the file.
+  if (legacyPlain) saveConfigToFile();
   return true;
 }
 
-// The password is stored only in its form protected for the current user, never in the clear.
 void Controller::saveConfigToFile() {
+  qDebug() << "save config" << ports.portNum << ":" << ports.startPort;
   const UserInfo* user = UserInfo::getInstance();
+  // QJsonObject keeps its keys sorted, which is the file's documented key order.
   const QJsonObject json{
-      {QStringLiteral("username"), user->userName},
-      {QStringLiteral("password"), platform::protectForUser(user->password)},
-      {QStringLiteral("email"), user->email},
-      {QStringLiteral("uid"), user->uid},
-      {QStringLiteral("portNum"), ports.portNum},
-      {QStringLiteral("startPort"), ports.startPort},
       {QStringLiteral("checkSwitch"), account.checkSwitch},
       {QStringLiteral("defaultCheckUrl"), account.defaultCheckUrl},
+      {QStringLiteral("email"), user->email},
+      {QStringLiteral("password"), platform::storePassword(user->userName, user->password)},
+      {QStringLiteral("portNum"), ports.portNum},
+      {QStringLiteral("startPort"), ports.startPort},
+      {QStringLiteral("uid"), user->uid},
+      {QStringLiteral("username"), user->userName},
   };
-  ensureDirExists(files.cacheFilePath);
-  QSaveFile file(files.cacheFilePath + QStringLiteral("/proxy.json"));
-  if (file.open(QIODevice::WriteOnly) && file.write(QJsonDocument(json).toJson()) >= 0 &&
-      file.commit())
+  QString error;
+  if (ensureDirExists(files.cacheFilePath) &&
+      writeWholeFile(settingsFilePath(), QJsonDocument(json).toJson(QJsonDocument::Compact),
+                     &error))
     qDebug() << "save config succ";
   else
-    qDebug() << "save config fail!";
+    qDebug() << "save config fail!" << error;
+}
+
+void Controller::checkSwitchChange(bool status) {
+  account.checkSwitch = status ? 1 : 0;
+  saveConfigToFile();
+}
+
+void Controller::checkUrlChange(const QString& url) {
+  account.defaultCheckUrl = url;
+  saveConfigToFile();
 }
 
 bool Controller::getFirstRun(const QString& pageName) {
@@ -70,4 +102,18 @@ void Controller::setFirstRun(const QString& pageName) {
   QSettings ini = firstRunSettings();
   ini.setValue(QStringLiteral("FirstRun_") + pageName, false);
   ini.sync();
+}
+
+bool Controller::isGuideDone() { return firstRunSettings().contains(QStringLiteral("GuideDone")); }
+
+int Controller::getFileSize(const QString& path) {
+  // A page's file address names a local file; a plain path is taken as it is.
+  const QUrl url(path);
+  const QString local = url.isLocalFile() ? url.toLocalFile() : path;
+  const QFileInfo info(local);
+  if (!info.isFile()) {
+    qDebug() << "file not exist！";
+    return 0;
+  }
+  return int(qMin<qint64>(info.size(), std::numeric_limits<int>::max()));
 }

@@ -11,12 +11,7 @@
 #include "controller/helpers.h"
 
 
-void Controller::clearProxyState() {
-  timers.timer4LocalEvent->stop();
-  timers.timer4AreaList->stop();
-  timers.timer4ServicStatue->stop();
-  timers.timer4TodayList->stop();
-  engine.isStart = false;
+void Controller::clearEngineLists() {
   for (QList<QObject*>* list : {&lists.proxyServerInfoList, &lists.proxyServerUnlimitInfoList,
                                 &lists.proxyResidServerInfoList, &lists.proxyTodayServerInfoList,
                                 &lists.proxyTodayUnlimtSerList, &lists.proxyTodayResidSerList,
@@ -24,6 +19,16 @@ void Controller::clearProxyState() {
                                 &lists.proxyFavouriteInfoList, &lists.proxyFavouriteUnlimitInfoList,
                                 &lists.proxyFavouriteResidInfoList, &messages.publishMsgList})
     releaseAll(*list);
+}
+
+void Controller::clearProxyState() {
+  timers.timer4LocalEvent->stop();
+  timers.timer4AreaList->stop();
+  timers.timer4ServicStatue->stop();
+  timers.timer4TodayList->stop();
+  engine.isStart = false;
+  engine.awaitingFirstStatus = false;
+  clearEngineLists();
   // The released lines are deleted only when control returns to the event loop, so no port
   // refers to a destroyed line in between.
   for (QObject* object : qAsConst(ports.portInfoList)) {
@@ -56,8 +61,11 @@ Controller::~Controller() {
     delete *timer;
     *timer = nullptr;
   }
+  // The view's own records first: it only refers to the table's.
+  for (QObject* record : qAsConst(ports.portInfoList2))
+    if (!ports.portInfoList.contains(record)) delete record;
+  ports.portInfoList2.clear();
   for (QList<QObject*>* list : {&ports.portInfoList,
-                                &ports.portInfoList2,
                                 &programProxy.processInfoList,
                                 &lists.proxyServerInfoList,
                                 &lists.changeIpInfoList,

@@ -14,8 +14,13 @@ QString hardwareUuid();
 // not change between runs; empty when there is none.
 QString macAddress();
 
-// The first IPv4 address of an up, non-loopback interface; "127.0.0.1" when there is none.
+// The first IPv4 address of the default route's interface, else of the first up, non-loopback
+// interface by name; "127.0.0.1" when there is none.
 QString localIpv4Address();
+
+// The interface of the default IPv4 route (the lowest metric) in a /proc/net/route text; empty
+// when there is none.
+QString defaultRouteInterface(const QByteArray& routeTable);
 
 // The interfaces as one log text per interface (name, flags, hardware address).
 QStringList describeInterfaces();

@@ -100,9 +100,13 @@ QHash<quint64, qint64> socketInodeOwners() {
 }
 
 QList<quint16> usedTcpPorts(qint64 excludedPid) {
-  QFile file(QStringLiteral("/proc/net/tcp"));
-  if (!file.open(QIODevice::ReadOnly)) return {};
-  const QList<TcpRow> rows = tcpRowsInProcNetTable(file.readAll());
+  // A dual-stack listener (an IPv6 socket that also takes IPv4) shows only in tcp6.
+  QList<TcpRow> rows;
+  for (const char* name : {"/proc/net/tcp", "/proc/net/tcp6"}) {
+    QFile file(QString::fromLatin1(name));
+    if (file.open(QIODevice::ReadOnly)) rows += tcpRowsInProcNetTable(file.readAll());
+  }
+  if (rows.isEmpty()) return {};
   return portsOwnedByOthers(rows, socketInodeOwners(), excludedPid);
 }
 

@@ -41,8 +41,8 @@ QList<quint16> portsOwnedByOthers(const QList<TcpRow>& rows, const QHash<quint64
 // The socket inodes held by the descriptors of every process this user may look into.
 QHash<quint64, qint64> socketInodeOwners();
 
-// The machine's IPv4 TCP table (every row, any state): the local ports held by processes other
-// than excludedPid and 0, ascending; empty when the table cannot be read.
+// The machine's TCP tables, IPv4 and IPv6 (every row, any state): the local ports held by
+// processes other than excludedPid and 0, ascending; empty when no table can be read.
 QList<quint16> usedTcpPorts(qint64 excludedPid);
 
 }  // namespace platform

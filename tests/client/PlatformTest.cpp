@@ -15,6 +15,7 @@
 #include "TestMain.h"
 #include "controller/helpers.h"
 #include "platform/CrashHandler.h"
+#include "platform/Identity.h"
 #include "platform/Ports.h"
 #include "platform/Processes.h"
 
@@ -30,7 +31,35 @@ class PlatformTest : public QObject {
   void scaleFactor_data();
   void scaleFactor();
   void fatalSignalWritesATrace();
+  void defaultRouteInterface_data();
+  void defaultRouteInterface();
 };
+
+void PlatformTest::defaultRouteInterface_data() {
+  QTest::addColumn<QByteArray>("table");
+  QTest::addColumn<QString>("name");
+  const QByteArray header =
+      "Iface\tDestination\tGateway \tFlags\tRefCnt\tUse\tMetric\tMask\t\tMTU\tWindow\tIRTT\n";
+  // docker0 and virbr0 come before eth0 by name, but the default route leaves through eth0.
+  QTest::newRow("bridges first") << header +
+      "docker0\t000011AC\t00000000\t0001\t0\t0\t0\t0000FFFF\t0\t0\t0\n"
+      "virbr0\t007AA8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n"
+      "eth0\t00000000\t0101A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n"
+      "eth0\t0001A8C0\t00000000\t0001\t0\t0\t100\t00FFFFFF\t0\t0\t0\n" << "eth0";
+  QTest::newRow("lowest metric wins") << header +
+      "wlan0\t00000000\t0101A8C0\t0003\t0\t0\t600\t00000000\t0\t0\t0\n"
+      "enp3s0\t00000000\t0102A8C0\t0003\t0\t0\t100\t00000000\t0\t0\t0\n" << "enp3s0";
+  QTest::newRow("a default route that is down") << header +
+      "eth0\t00000000\t0101A8C0\t0002\t0\t0\t0\t00000000\t0\t0\t0\n" << "";
+  QTest::newRow("no default route") << header +
+      "eth0\t0001A8C0\t00000000\t0001\t0\t0\t0\t00FFFFFF\t0\t0\t0\n" << "";
+  QTest::newRow("empty or broken") << QByteArray("garbage\nx y\n") << "";
+}
+
+void PlatformTest::defaultRouteInterface() {
+  QFETCH(QByteArray, table);
+  QTEST(platform::defaultRouteInterface(table), "name");
+}
 
 void PlatformTest::procNetTableParsing() {
   const QByteArray tcp =

@@ -16,6 +16,43 @@
 #include "controller/Controller.h"
 #include "controller/portlogic.h"
 #include "platform/Ports.h"
+#include "controller/logic/listfiles.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QPointer>
+
+namespace {
+
+PortInfo* entryAt(Controller* c, int port) {
+  for (QObject* object : c->ports.portInfoList)
+    if (qobject_cast<PortInfo*>(object)->getPort() == port) return qobject_cast<PortInfo*>(object);
+  return nullptr;
+}
+
+ProxyServerInfo* boundLine(const QString& ip, int port, qint64 bindTime) {
+  auto* line = new ProxyServerInfo();
+  line->setIp(ip);
+  line->setBindPort(port);
+  line->setBindTime(bindTime);
+  return line;
+}
+
+void bindEntry(PortInfo* entry, ProxyServerInfo* line, const QString& plan, uint operateTime) {
+  entry->setUsed(true);
+  entry->setPlanType(plan);
+  entry->setLineInfo(line);
+  entry->setOperateTime(operateTime);
+}
+
+void releaseLists(Controller* c) {
+  c->clearProxyState();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
+}  // namespace
 
 class PortsTest : public QObject {
   Q_OBJECT
@@ -30,6 +67,9 @@ class PortsTest : public QObject {
   void heldPortsOfThisProcess();
   void resetLeavesPortsFreeAndNoticesKept();
   void batchBindReportBecomesANotice();
+  void tableGrowsTrimsAndRelinksOnAMovedStart();
+  void freeAnswersResetLinesTableViewAndFiles();
+  void housekeepingReleasesOldAndStaleBindings();
 };
 
 void PortsTest::portZeroTakesTheFirstFreeUsablePort() {
@@ -59,7 +99,8 @@ void PortsTest::rangeCheck_data() {
   QTest::addColumn<QString>("refusal");
   QTest::newRow("default") << "50000" << 100 << "";
   QTest::newRow("ends at 65535") << "65436" << 100 << "";
-  QTest::newRow("empty range") << "50000" << 0 << "";
+  QTest::newRow("count 0 refused") << "50000" << 0 << "port num:0 too small,please input >0\n";
+  QTest::newRow("negative count") << "50000" << -3 << "port num:-3 too small,please input >0\n";
   QTest::newRow("lowest start") << "1000" << 1 << "";
   QTest::newRow("past 65535")
       << "65437" << 100 << "port end:65536 too big,please input Begin Port+Port Number<65535\n";
@@ -73,7 +114,8 @@ void PortsTest::rangeCheck() {
   QFETCH(QString, start);
   QFETCH(int, count);
   QFETCH(QString, refusal);
-  QCOMPARE(portRangeRefusal(start, start.toInt(), count, 1000, 65535), refusal);
+  QCOMPARE(portRangeRefusal(start, start.toInt(), QString::number(count), count, 1000, 65535),
+           refusal);
 }
 
 void PortsTest::availabilityReport() {
@@ -176,9 +218,11 @@ void PortsTest::resetLeavesPortsFreeAndNoticesKept() {
   entry->setLineInfo(line);
   entry->setOperateTime(123);
   c->makePortForwordList();
-  QCOMPARE(c->ports.portInfoList2.size(), 1);
+  // The bound line's own record, then the table's free record of 50001 itself.
+  QCOMPARE(c->ports.portInfoList2.size(), 2);
   QCOMPARE(qobject_cast<PortInfo*>(c->ports.portInfoList2.first())->getPlanType(),
            PlanKind::socks5);
+  QCOMPARE(c->ports.portInfoList2.at(1), c->ports.portInfoList.at(1));
   c->messages.publishMsgList << new PublishMsgInfo();
   c->messages.systemNotifyList << new PublishMsgInfo();
   c->timers.timer4ServicStatue->start(3000);
@@ -221,6 +265,164 @@ void PortsTest::batchBindReportBecomesANotice() {
   QCOMPARE(second->getProxyIp(), QStringLiteral("v2"));
   QCOMPARE(qobject_cast<PublishMsgInfo*>(c->messages.systemNotifyList.first())->getTitle(),
            QStringLiteral("S5-API Extraction Notification"));
+}
+
+void PortsTest::tableGrowsTrimsAndRelinksOnAMovedStart() {
+  Controller* c = Controller::getInstance();
+  releaseLists(c);
+  c->engine.apiPort = 1;
+  c->engine.programPort = 2;
+  c->ports.portNum = 0;
+  c->createPortInfoList();
+  c->ports.startPort = 41000;
+  c->ports.portNum = 4;
+  c->createPortInfoList();
+  QCOMPARE(c->ports.portInfoList.size(), 4);
+  auto* s5 = boundLine("10.0.0.1", 41001, 500);
+  c->lists.proxyTodayServerInfoList << s5;
+  bindEntry(entryAt(c, 41001), s5, PlanKind::socks5, 500);
+  QPointer<QObject> kept(entryAt(c, 41001));
+
+  // Same start: grown and trimmed in place, the bound entry stays the same object.
+  c->ports.portNum = 6;
+  c->createPortInfoList();
+  QCOMPARE(c->ports.portInfoList.size(), 6);
+  QCOMPARE(entryAt(c, 41001), kept.data());
+  QVERIFY(kept->property("qUsed").toBool());
+  QPointer<QObject> dropped(entryAt(c, 41005));
+  c->makePortForwordList();
+  QVERIFY(c->ports.portInfoList2.contains(dropped.data()));
+  c->ports.portNum = 2;
+  c->createPortInfoList();
+  QCOMPARE(c->ports.portInfoList.size(), 2);
+  QCOMPARE(entryAt(c, 41001), kept.data());
+  QVERIFY(!c->ports.portInfoList2.contains(dropped.data()));  // the view let go of it too
+  QTRY_VERIFY(dropped.isNull());
+
+  // A moved start rebuilds: S5 then unlimited today lines are linked again, unlimited wins.
+  auto* unlimited = boundLine("10.0.0.2", 42000, 700);
+  c->lists.proxyTodayUnlimtSerList << unlimited;
+  auto* s5Same = boundLine("10.0.0.3", 42000, 600);
+  auto* s5Other = boundLine("10.0.0.4", 42002, 650);
+  c->lists.proxyTodayServerInfoList << s5Same << s5Other;
+  c->ports.startPort = 42000;
+  c->ports.portNum = 3;
+  c->createPortInfoList();
+  QCOMPARE(c->ports.portInfoList.size(), 3);
+  PortInfo* first = entryAt(c, 42000);
+  QVERIFY(first->getUsed() && first->getLineInfo() == unlimited);
+  QCOMPARE(first->getOperateTime(), 700u);
+  QVERIFY(first->getPlanType().isEmpty());
+  QVERIFY(entryAt(c, 42002)->getLineInfo() == s5Other);
+  QVERIFY(!entryAt(c, 42001)->getUsed());
+  QTRY_VERIFY(kept.isNull());
+  releaseLists(c);
+}
+
+void PortsTest::freeAnswersResetLinesTableViewAndFiles() {
+  Controller* c = Controller::getInstance();
+  releaseLists(c);
+  UserInfo::getInstance()->userName = QStringLiteral("freer");
+  c->ports.startPort = 43000;
+  c->ports.portNum = 3;
+  c->ports.portNum = 0;
+  c->createPortInfoList();
+  c->ports.portNum = 3;
+  c->createPortInfoList();
+  auto* a = boundLine("10.1.0.1", 43000, 100);
+  auto* twin = boundLine("10.1.0.2", 43000, 100);
+  auto* b = boundLine("10.1.0.3", 43001, 100);
+  auto* dc = boundLine("10.1.0.4", 43002, 100);
+  c->lists.proxyTodayServerInfoList << a << twin << b;
+  c->staticIps.proxyTodayDCList << dc;
+  bindEntry(entryAt(c, 43000), twin, PlanKind::socks5, 100);
+  bindEntry(entryAt(c, 43001), b, PlanKind::socks5, 100);
+  c->makePortForwordList();
+  QCOMPARE(c->ports.portInfoList2.size(), 3);  // three lines' own records, none of the table's
+  QPointer<QObject> viewRecord(c->ports.portInfoList2.first());
+
+  QSignalSpy one(c, &Controller::freeOnePortStatus);
+  QJsonObject refused{{"code", -1}, {"msg", "__PARAMETER_ERROR"}};
+  c->dealFreeOneProxyPort(refused, QStringLiteral("43000"));
+  QCOMPARE(one.takeFirst(), (QVariantList{false, "__PARAMETER_ERROR", 43000}));
+  QCOMPARE(a->getBindPort(), 43000);
+
+  QJsonObject ok{{"code", 0}, {"msg", "ok"}};
+  c->dealFreeOneProxyPort(ok, QStringLiteral("43000"));
+  QCOMPARE(one.takeFirst(), (QVariantList{true, "", 43000}));
+  // The list search resets the first line; the table entry's reference resets the second.
+  QCOMPARE(a->getBindPort(), 0);
+  QCOMPARE(twin->getBindPort(), 0);
+  QVERIFY(!entryAt(c, 43000)->getUsed() && entryAt(c, 43000)->getLineInfo() == nullptr);
+  QCOMPARE(c->ports.portInfoList2.size(), 2);
+  QTRY_VERIFY(viewRecord.isNull());
+  const QString folder = c->files.cacheFilePath + QLatin1Char('/');
+  for (const char* name : {"freer_todayList.json", "freer_todayUnlimitList.json",
+                           "freer_favouriteList.json", "freer_favouriteUnlimitList.json"})
+    QVERIFY2(QFile::exists(folder + name), name);
+  QVERIFY(!QFile::exists(folder + "freer_todayDCList.json"));
+
+  QSignalSpy all(c, &Controller::freePortStatus);
+  c->dealFreeProxyPort(ok);
+  QCOMPARE(all.takeFirst(), (QVariantList{true, ""}));
+  QCOMPARE(b->getBindPort(), 0);
+  QCOMPARE(dc->getBindPort(), 0);  // not in a searched list: through the view record of it
+  for (QObject* record : c->ports.portInfoList2) QVERIFY(!record->property("qUsed").toBool());
+  QFile today(folder + "freer_todayList.json");
+  QVERIFY(today.open(QIODevice::ReadOnly));
+  const auto lines = listFileArray(today.readAll(), c->files.payloadCipher);
+  QVERIFY(lines.has_value() && lines->size() == 3);
+  for (const QJsonValue& line : *lines) QCOMPARE(line.toObject().value("bindPort").toInt(-1), 0);
+  for (const char* name : {"freer_todayResidList.json", "freer_favouriteResidList.json",
+                           "freer_todayISPList.json", "freer_todayDCList.json"})
+    QVERIFY2(QFile::exists(folder + name), name);
+  releaseLists(c);
+}
+
+void PortsTest::housekeepingReleasesOldAndStaleBindings() {
+  Controller* c = Controller::getInstance();
+  releaseLists(c);
+  c->addresses.localApiBase = QStringLiteral("http://127.0.9.1:9");
+  c->ports.portNum = 0;
+  c->createPortInfoList();
+  c->ports.startPort = 44000;
+  c->ports.portNum = 4;
+  c->createPortInfoList();
+  const qint64 now = c->nowSecs();
+  UserInfo::getInstance()->expireUTC = uint(now + 100000);
+  auto* fresh = boundLine("10.2.0.1", 44000, now - 43200);
+  auto* old = boundLine("10.2.0.2", 44001, now - 43201);
+  auto* stale = boundLine("10.2.0.3", 0, now - 90000);  // released earlier, off its port
+  stale->setIsExpired(true);
+  auto* isp = boundLine("10.2.0.4", 44003, now - 900000);
+  c->lists.proxyTodayServerInfoList << fresh << old << stale;
+  c->staticIps.proxyTodayISPList << isp;
+  bindEntry(entryAt(c, 44000), fresh, PlanKind::socks5, uint(now - 43200));
+  bindEntry(entryAt(c, 44001), old, PlanKind::socks5, uint(now - 43201));
+  bindEntry(entryAt(c, 44002), stale, PlanKind::socks5, uint(now - 90000));
+  bindEntry(entryAt(c, 44003), isp, PlanKind::isp, uint(now - 900000));
+  auto* favourite = boundLine("10.2.0.5", 50999, now - 25 * 3600);  // outside the range
+  auto* otherDevice = boundLine("10.2.0.6", 44000, now);
+  otherDevice->setIsFromOtherDevice(true);
+  c->lists.proxyFavouriteInfoList << favourite << otherDevice;
+
+  c->doLocalEvent();
+  QVERIFY(entryAt(c, 44000)->getUsed());
+  QCOMPARE(fresh->getBindPort(), 44000);
+  QVERIFY(!entryAt(c, 44001)->getUsed());
+  QVERIFY(old->getBindPort() == 0 && old->getIsExpired());
+  QVERIFY(!entryAt(c, 44002)->getUsed());
+  QVERIFY(entryAt(c, 44003)->getUsed());
+  QCOMPARE(isp->getBindPort(), 44003);
+  QVERIFY(favourite->getBindPort() == 0 && favourite->getIsExpired());
+  QVERIFY(otherDevice->getIsExpired());
+  QCOMPARE(otherDevice->getBindPort(), 44000);
+  // The shifted clock makes the fresh binding old.
+  c->timers.clockShiftSecs = 1;
+  c->doLocalEvent();
+  c->timers.clockShiftSecs = 0;
+  QVERIFY(!entryAt(c, 44000)->getUsed());
+  releaseLists(c);
 }
 
 ORV_QTEST_MAIN(PortsTest)

@@ -17,10 +17,6 @@ bool codeIs(const QJsonObject& answer, int code) {
   return value.isDouble() && value.toDouble() == code;
 }
 
-bool tokenExpired(const QString& token, qint64 tokenUTC, qint64 now, qint64 lifetime) {
-  return token.isEmpty() || now - tokenUTC > lifetime;
-}
-
 qint64 signInTokenTime(const QJsonObject& answer, qint64 now) {
   const qint64 stamp = jsonWholeNumber(answer.value(QStringLiteral("timestamp")));
   return stamp != 0 ? stamp : now;

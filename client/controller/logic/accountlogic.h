@@ -1,5 +1,5 @@
 #pragma once
-// The account feature's rules that need no controller: answer codes, the token's age, which
+// The account feature's rules that need no controller: answer codes, the token's times, which
 // addresses the browser may open and which may carry the token, the bulletin merge and the
 // message-file text, picture names and the update package's signature.
 #include <QByteArray>
@@ -15,9 +15,6 @@ class QUrl;
 
 // Whether the answer's "code" is that JSON number; a text "1" is not the number 1.
 bool codeIs(const QJsonObject& answer, int code);
-
-// The token is expired when empty or older than lifetime seconds (exactly lifetime is fresh).
-bool tokenExpired(const QString& token, qint64 tokenUTC, qint64 now, qint64 lifetime = 3570);
 
 // The token time of a sign-in answer: its top-level "timestamp" when a number other than 0,
 // else now.

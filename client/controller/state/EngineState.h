@@ -1,6 +1,7 @@
 #pragma once
 // The engine process, its two ports and the socket of its UDP reports.
 #include <QString>
+#include <QtGlobal>
 
 class QProcess;
 class QUdpSocket;
@@ -14,4 +15,12 @@ struct EngineState {
   bool isStart = false;
   QUdpSocket* engineUdpSocket = nullptr;
   int udpReportPort = 0;
+  // The last start, and whether its first status answer is still to come.
+  qint64 startedAtMs = 0;
+  bool awaitingFirstStatus = false;
+  // Bounded waits: for the process to exist, for a killed one to end, and for the engine's
+  // interface to answer the start-up probe.
+  static constexpr int startWaitMs = 10000;
+  static constexpr int stopWaitMs = 5000;
+  static constexpr qint64 probeGraceMs = 30000;
 };

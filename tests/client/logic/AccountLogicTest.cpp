@@ -1,4 +1,4 @@
-// The account's rules without a controller: the token's age, the browser's and the token's
+// The account's rules without a controller: the token's times, the browser's and the token's
 // addresses, the bulletin merge and the message-file text, picture names and order, and the
 // update package's signature.
 #include <QCryptographicHash>
@@ -96,8 +96,6 @@ class AccountLogicTest : public QObject {
   Q_OBJECT
 
  private slots:
-  void tokenRule_data();
-  void tokenRule();
   void tokenTimes();
   void browserAddresses_data();
   void browserAddresses();
@@ -108,24 +106,6 @@ class AccountLogicTest : public QObject {
   void updatePackage_data();
   void updatePackage();
 };
-
-void AccountLogicTest::tokenRule_data() {
-  QTest::addColumn<QString>("token");
-  QTest::addColumn<qint64>("age");
-  QTest::addColumn<bool>("expired");
-  QTest::newRow("fresh at 3570 s") << "t" << qint64(3570) << false;
-  QTest::newRow("expired at 3571 s") << "t" << qint64(3571) << true;
-  QTest::newRow("empty token") << "" << qint64(0) << true;
-  QTest::newRow("time 0 is long ago") << "t" << kNow << true;
-  QTest::newRow("a time ahead of the clock") << "t" << qint64(-100) << false;
-}
-
-void AccountLogicTest::tokenRule() {
-  QFETCH(QString, token);
-  QFETCH(qint64, age);
-  QFETCH(bool, expired);
-  QCOMPARE(tokenExpired(token, kNow - age, kNow), expired);
-}
 
 void AccountLogicTest::tokenTimes() {
   // Sign-in: a number other than 0 is taken, anything else is now.

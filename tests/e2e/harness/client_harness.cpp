@@ -164,6 +164,8 @@ std::map<QString, Field> memberFields(Controller* c) {
       {"programPort", field([c]() -> auto& { return c->engine.programPort; })},
       {"startPort", field([c]() -> auto& { return c->ports.startPort; })},
       {"portNum", field([c]() -> auto& { return c->ports.portNum; })},
+      {"clockShiftSecs", field([c]() -> auto& { return c->timers.clockShiftSecs; })},
+      {"currentPage", field([c]() -> auto& { return c->identity.currentPage; })},
       {"isLogin", field([c]() -> auto& { return c->account.isLogin; })},
       {"timer4ServicStatue", timerField(c->timers.timer4ServicStatue)},
       {"timer4LocalEvent", timerField(c->timers.timer4LocalEvent)},
@@ -196,6 +198,21 @@ std::map<QString, std::function<QJsonValue(const QJsonArray&)>> functions(Contro
       {"dealReplyTimeOut",
        [c](const QJsonArray& a) {
          c->dealReplyTimeOut(a.at(0).toString());
+         return QJsonValue();
+       }},
+      {"doLocalEvent",
+       [c](const QJsonArray&) {
+         c->doLocalEvent();
+         return QJsonValue();
+       }},
+      {"doTodayListTurn",
+       [c](const QJsonArray&) {
+         c->doTodayListTurn();
+         return QJsonValue();
+       }},
+      {"doAreaListTurn",
+       [c](const QJsonArray&) {
+         c->doAreaListTurn();
          return QJsonValue();
        }},
   };

@@ -1,0 +1,100 @@
+"""The turns of the list and area timers, with the controller's clock shifted: which routes reach
+the fake service, in which order, by page, waiting requests and token age."""
+import time
+
+import pytest
+
+from client_support import Harness
+
+CASES = [
+    # page, waitSetPortChan, token age (None: no token), routes at the API host in order
+    ("isp", 0, 10, ["/api/get_static_todaylist"]),
+    ("dc", 0, 3570, ["/api/get_ucloud_todaylist"]),
+    ("dc", 0, 3571, ["/api/get_ucloud_todaylist", "/api/SetToken"]),
+    ("price", 0, -5000, []),  # a token time in the future is not expired
+    ("setting", 0, None, ["/api/SetToken"]),
+    ("socks5", 0, 10, ["/api/todayList/getInfo"]),
+    ("isp", 1, None, []),  # a counted request waits: nothing, the token included
+]
+
+
+def api_paths(service, since):
+    return [r.path for r in service.records("api", since=since)]
+
+
+def last_seq(service):
+    records = service.records()
+    return records[-1].seq if records else 0
+
+
+@pytest.mark.parametrize("page,waiting,age,routes", CASES)
+def test_list_turn(home, fake_service, page, waiting, age, routes):
+    client = Harness(home, fake_service.service_json)
+    try:
+        client.set(user="uid", value=77)
+        client.set(user="userName", value="alice")
+        client.set(member="currentPage", value=page)
+        client.set(member="waitSetPortChan", value=waiting)
+        shift = 1_000_000  # a clock far from the real one: the ages are the shifted clock's
+        client.set(member="clockShiftSecs", value=shift)
+        if age is None:
+            client.set(user="token", value="")
+        else:
+            client.set(user="token", value="tok")
+            client.set(user="tokenUTC", value=int(time.time()) + shift - age)
+        since = last_seq(fake_service)
+        client.run("call", function="doTodayListTurn", args=[])
+        client.wait(1500)
+        assert api_paths(fake_service, since) == routes
+        for record in fake_service.records("api", since=since):
+            if record.path.endswith("todaylist"):
+                assert record.field("uid") == "77"
+    finally:
+        client.stop()
+
+
+def test_area_turn(home, fake_service):
+    client = Harness(home, fake_service.service_json)
+    try:
+        since = last_seq(fake_service)
+        client.set(member="waitSetPortChan", value=1)
+        client.run("call", function="doAreaListTurn", args=[])
+        client.wait(800)
+        assert fake_service.records(since=since) == []
+        client.set(member="waitSetPortChan", value=0)
+        client.run("call", function="doAreaListTurn", args=[])
+        client.wait(1500)
+        seen = [(r.role, r.path) for r in fake_service.records(since=since)]
+        assert seen == [("resource", "/api/get_area_list"), ("api", "/api/JuheMsg")]
+        area = fake_service.records("resource", "/api/get_area_list", since=since)[0]
+        assert area.field_names == ["lang"]
+    finally:
+        client.stop()
+
+
+def test_init_chooses_distinct_ports_and_asks_for_the_picture_list(home, fake_service):
+    client = Harness(home, fake_service.service_json)
+    try:
+        since = last_seq(fake_service)
+        client.invoke("init")
+        api, program = client.get("apiPort"), client.get("programPort")
+        assert api != program and 10200 <= api < 11000 and 10300 <= program < 11000
+        posts = fake_service.records("api", "/api/getfilelist", since=since)
+        assert len(posts) == 1 and posts[0].method == "POST" and posts[0].field_names == ["lang"]
+        assert len(client.invoke("getPortInfoList")) == 100
+    finally:
+        client.stop()
+
+
+def test_a_probe_of_an_engine_that_is_gone_ends_at_its_first_failure(home, fake_service):
+    client = Harness(home, fake_service.service_json)
+    try:
+        client.set(member="localApiBase", value="http://127.0.0.1:1")
+        client.set(member="timer4ServicStatue", value={"active": True, "interval": 300})
+        client.wait_signal("sendServerStatus", timeout=20)
+        client.wait(1000)
+        assert [s["args"] for s in client.signals("sendServerStatus")] == [[False, ""]]
+        assert client.get("timer4ServicStatue")["active"] is False
+        assert client.signals("proxyClientMessage") == []
+    finally:
+        client.stop()

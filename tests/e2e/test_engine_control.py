@@ -1,0 +1,208 @@
+"""The client starting, watching and stopping the real engine: its ports, its command line, its
+death, and the port range and freeing through it, against the fake service."""
+import hashlib
+import os
+import signal
+import subprocess
+import time
+from pathlib import Path
+
+import pytest
+
+from client_support import Harness
+from conftest import ENGINE, SOURCE_DIR
+
+PASSWORD = "pw-Secret-7731"
+SESSION = "SID-Secret-5521"
+
+
+def range_start(nodeid: str) -> int:
+    """A port range of this test's own, below the ephemeral ports."""
+    h = hashlib.sha1(f"{SOURCE_DIR}|{nodeid}|range".encode()).digest()
+    return 20000 + (int.from_bytes(h[:2], "big") % 1500) * 10
+
+
+def listening() -> set[int]:
+    out = subprocess.run(["ss", "-Hltn"], capture_output=True, text=True, check=True).stdout
+    return {int(line.split()[3].rsplit(":", 1)[1]) for line in out.splitlines() if line.strip()}
+
+
+def engine_pids() -> list[int]:
+    pids = []
+    for proc in Path("/proc").iterdir():
+        if proc.name.isdigit():
+            try:
+                if os.readlink(proc / "exe") == str(ENGINE):
+                    pids.append(int(proc.name))
+            except OSError:
+                pass
+    return pids
+
+
+def engine_of(api_port: int) -> int:
+    """The engine process started with that API port."""
+    for pid in engine_pids():
+        try:
+            if f"-api_port={api_port}".encode() in Path(f"/proc/{pid}/cmdline").read_bytes():
+                return pid
+        except OSError:
+            pass
+    raise AssertionError(f"no engine with API port {api_port}")
+
+
+def wait_until(predicate, timeout=20.0, what="a condition"):
+    end = time.monotonic() + timeout
+    while not predicate():
+        if time.monotonic() > end:
+            raise TimeoutError(f"waited {timeout} s for {what}")
+        time.sleep(0.1)
+
+
+@pytest.fixture
+def signed_in(home, fake_service, request):
+    """The harness with an account set and a range of the test's own."""
+    harness = Harness(home, fake_service.service_json)
+    harness.set(user="userName", value="alice")
+    harness.set(user="password", value=PASSWORD)
+    harness.set(user="sessionId", value=SESSION)
+    harness.set(member="startPort", value=range_start(request.node.nodeid))
+    harness.set(member="portNum", value=5)
+    harness.invoke("createPortInfoList")
+    yield harness
+    harness.invoke("stopProxy")
+    harness.stop()
+
+
+def messages(client):
+    return [tuple(s["args"]) for s in client.signals("proxyClientMessage")]
+
+
+def started(client, count=1):
+    client.wait_signal("sendServerStatus", count, timeout=40)
+    return client.signals("sendServerStatus")[count - 1]["args"]
+
+
+def test_life_of_an_engine_started_by_the_client(signed_in, request):
+    client = signed_in
+    start = range_start(request.node.nodeid)
+    assert client.invoke("startProxy") is True
+    api, program = client.get("apiPort"), client.get("programPort")
+    assert api != program and api > 10000 and program > 10000
+    assert client.get("localApiBase") == f"http://127.0.0.1:{api}"
+    assert started(client)[0] is True
+    assert messages(client).count((True, "Start success!")) == 1
+    wait_until(lambda: {api, *range(start, start + 5)} <= listening(), what="the engine's listeners")
+
+    # A second start while it runs changes nothing.
+    assert client.invoke("startProxy") is False
+    assert (client.get("apiPort"), client.get("programPort")) == (api, program)
+
+    pid = engine_of(api)
+    cmdline = Path(f"/proc/{pid}/cmdline").read_bytes()
+    assert PASSWORD.encode() not in cmdline and SESSION.encode() not in cmdline
+    assert b"-sessionid" not in cmdline
+    assert SESSION.encode() in Path(f"/proc/{pid}/environ").read_bytes()
+
+    client.invoke("stopProxy")
+    assert client.get("isStart") is False
+    wait_until(lambda: not Path(f"/proc/{pid}").exists(), what="the engine's end")
+    assert all(not client.get(t)["active"] for t in
+               ("timer4LocalEvent", "timer4AreaList", "timer4ServicStatue", "timer4TodayList"))
+
+    assert client.invoke("startProxy") is True
+    assert started(client, 2)[0] is True
+    assert messages(client).count((True, "Start success!")) == 2
+    log = client.stderr
+    assert PASSWORD not in log and SESSION not in log
+
+
+def test_an_engine_that_dies_clears_the_client(signed_in):
+    client = signed_in
+    assert client.invoke("startProxy") is True
+    assert started(client)[0] is True
+    os.kill(engine_of(client.get("apiPort")), signal.SIGKILL)
+    client.wait_signal("proxyClientMessage", 2)
+    assert messages(client)[-1] == (False, f"Engine stopped:{128 + 9}") or \
+        messages(client)[-1][1].startswith("Engine stopped:")
+    assert client.get("isStart") is False
+    assert all(not client.get(t)["active"] for t in
+               ("timer4LocalEvent", "timer4AreaList", "timer4ServicStatue", "timer4TodayList"))
+
+
+def test_an_engine_refusing_its_settings_never_reports_success(signed_in):
+    client = signed_in
+    client.set(user="userName", value="")
+    assert client.invoke("startProxy") is True  # the process existed
+    client.wait_signal("proxyClientMessage", 1, timeout=30)
+    assert messages(client) == [(False, "Engine stopped:1")]
+    assert client.get("isStart") is False
+    client.wait(500)
+    assert (True, "Start success!") not in messages(client)
+    assert "Parameter error" in client.stderr
+
+
+def test_range_grows_and_shrinks_and_a_held_port_is_unusable(signed_in, request):
+    client = signed_in
+    start = range_start(request.node.nodeid)
+    assert client.invoke("startProxy") is True
+    assert started(client)[0] is True
+    wait_until(lambda: set(range(start, start + 5)) <= listening(), what="the first range")
+    assert client.invoke("setPortNumStr", str(start), "0") == "port num:0 too small,please input >0\n"
+    assert client.get("portNum") == 5
+
+    held = start + 7  # outside the range yet: another program takes it first
+    nc = subprocess.Popen(["nc", "-l", "127.0.0.1", str(held)])
+    try:
+        wait_until(lambda: held in listening(), what="nc to listen")
+        report = client.invoke("setPortNumStr", str(start), "10")
+        # The engine's own listeners on the range do not count; nc's does.
+        assert f"Port {held} can not be used \n" in report
+        assert f"Port {start} can be used \n" in report
+        assert report.endswith("\n9 port can be used \n1 port occupied")
+        wait_until(lambda: set(range(start, start + 7)) <= listening(), what="the grown range")
+        table = {e["qPort"]: e["qUsable"] for e in client.invoke("getPortInfoList")}
+        assert len(table) == 10 and table[held] is False and table[start] is True
+    finally:
+        nc.kill()
+        nc.wait()
+    wait_until(lambda: held not in listening(), what="nc to end")
+    client.run("call", function="doLocalEvent", args=[])
+    table = {e["qPort"]: e["qUsable"] for e in client.invoke("getPortInfoList")}
+    assert table[held] is True
+
+    client.invoke("setPortNumStr", str(start), "3")
+    assert [e["qPort"] for e in client.invoke("getPortInfoList")] == [start, start + 1, start + 2]
+    assert set(range(start, start + 3)) <= listening()
+
+
+def test_a_leftover_engine_is_ended_by_the_next_client(home, fake_service, request):
+    client = Harness(home, fake_service.service_json)
+    client.set(user="userName", value="alice")
+    client.set(user="password", value=PASSWORD)
+    client.set(member="startPort", value=range_start(request.node.nodeid))
+    client.set(member="portNum", value=3)
+    assert client.invoke("startProxy") is True
+    assert started(client)[0] is True
+    pid = engine_of(client.get("apiPort"))
+    client.proc.kill()  # no stop: the engine lives on
+    client.proc.wait(10)
+    time.sleep(2)
+    assert Path(f"/proc/{pid}").exists() and Path(f"/proc/{pid}/stat").read_text().split()[2] != "Z"
+
+    env = dict(os.environ, HOME=str(home), ORV_SERVICE_CONFIG=str(fake_service.service_json),
+               QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=str(home / "run"),
+               XDG_CONFIG_HOME=str(home / ".config"), XDG_CACHE_HOME=str(home / ".cache"),
+               XDG_DATA_HOME=str(home / ".local/share"), ASAN_OPTIONS="detect_leaks=0")
+    program = subprocess.Popen([str(ENGINE.parent / "Orvanet_S5_Proxy")], env=env, cwd=str(home),
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    try:
+        wait_until(lambda: not Path(f"/proc/{pid}").exists() or
+                   Path(f"/proc/{pid}/stat").read_text().split()[2] == "Z",
+                   timeout=40, what="the leftover engine's end")
+    finally:
+        program.terminate()
+        try:
+            program.wait(30)
+        except subprocess.TimeoutExpired:
+            program.kill()
+            program.wait(10)
