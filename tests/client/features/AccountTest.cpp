@@ -24,6 +24,7 @@
 #include "UpdateInfo.h"
 #include "controller/Controller.h"
 #include "controller/helpers.h"
+#include "platform/PasswordStore.h"
 #include "FakeService.h"
 
 namespace {
@@ -267,7 +268,14 @@ void AccountTest::signIn() {
   QCOMPARE(c_->files.payloadCipher.decrypt(user->pwd), password);
   const QJsonObject saved = json(readFile(c_->files.cacheFilePath + "/proxy.json"));
   QCOMPARE(saved.value("username").toString(), QStringLiteral("demo"));
-  QVERIFY(!saved.value("password").toString().isEmpty());
+  if (qEnvironmentVariableIsSet("ORV_KEYRING_HOME")) {
+    // The Secret Service holds it; the file keeps nothing of it.
+    QCOMPARE(saved.value("password").toString(), QString());
+    QCOMPARE(platform::loadPassword("demo", QString(), nullptr), password);
+  } else {
+    QVERIFY(!saved.value("password").toString().isEmpty());
+    QCOMPARE(platform::loadPassword("demo", saved.value("password").toString(), nullptr), password);
+  }
   // Neither form of the password, nor the token, is written in the clear anywhere under HOME,
   // nor logged.
   QDirIterator files(home_, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
