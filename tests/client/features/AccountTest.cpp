@@ -14,12 +14,12 @@
 #include <memory>
 #include <QStandardPaths>
 #include <csignal>
-#include <openssl/evp.h>
 #include <sys/resource.h>
 
 #include "ProxyServerInfo.h"
 #include "PublishMsgInfo.h"
 #include "TestMain.h"
+#include "fixtures/SigningKey.h"
 #include "UserInfo.h"
 #include "UpdateInfo.h"
 #include "controller/Controller.h"
@@ -63,38 +63,6 @@ QJsonObject scripted(const QByteArray& what) {
   if (what == "silent") return QJsonObject{{"delay", 4}, {"json", QJsonObject{{"code", 1}}}};
   return reply(what);
 }
-
-// An Ed25519 key made for the run.
-struct SigningKey {
-  EVP_PKEY* key = nullptr;
-  SigningKey() {
-    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-    EVP_PKEY_keygen_init(context);
-    EVP_PKEY_keygen(context, &key);
-    EVP_PKEY_CTX_free(context);
-  }
-  ~SigningKey() { EVP_PKEY_free(key); }
-  QByteArray publicBase64() const {
-    unsigned char raw[32];
-    size_t size = sizeof raw;
-    EVP_PKEY_get_raw_public_key(key, raw, &size);
-    return QByteArray(reinterpret_cast<char*>(raw), int(size)).toBase64();
-  }
-  QByteArray signatureFile(int version, const QByteArray& package) const {
-    const QByteArray statement = "version=" + QByteArray::number(version) + " sha256=" +
-                                 QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex();
-    unsigned char signature[64];
-    size_t size = sizeof signature;
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key);
-    EVP_DigestSign(context, signature, &size,
-                   reinterpret_cast<const unsigned char*>(statement.constData()),
-                   size_t(statement.size()));
-    EVP_MD_CTX_free(context);
-    return statement + '\n' + QByteArray(reinterpret_cast<char*>(signature), int(size)).toBase64() +
-           '\n';
-  }
-};
 
 }  // namespace
 

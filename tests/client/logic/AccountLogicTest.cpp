@@ -8,10 +8,10 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
-#include <openssl/evp.h>
 
 #include "PublishMsgInfo.h"
 #include "TestMain.h"
+#include "fixtures/SigningKey.h"
 #include "controller/logic/accountlogic.h"
 
 Q_DECLARE_METATYPE(QJsonObject)
@@ -21,41 +21,6 @@ namespace {
 constexpr qint64 kNow = 1800000000;
 
 QJsonObject parse(const char* text) { return QJsonDocument::fromJson(text).object(); }
-
-// An Ed25519 key made for the run: base64 of the raw public key, and a signer.
-struct SigningKey {
-  EVP_PKEY* key = nullptr;
-  SigningKey() {
-    EVP_PKEY_CTX* context = EVP_PKEY_CTX_new_id(EVP_PKEY_ED25519, nullptr);
-    EVP_PKEY_keygen_init(context);
-    EVP_PKEY_keygen(context, &key);
-    EVP_PKEY_CTX_free(context);
-  }
-  ~SigningKey() { EVP_PKEY_free(key); }
-  QByteArray publicBase64() const {
-    unsigned char raw[32];
-    size_t size = sizeof raw;
-    EVP_PKEY_get_raw_public_key(key, raw, &size);
-    return QByteArray(reinterpret_cast<char*>(raw), int(size)).toBase64();
-  }
-  QByteArray sign(const QByteArray& statement) const {
-    unsigned char signature[64];
-    size_t size = sizeof signature;
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    EVP_DigestSignInit(context, nullptr, nullptr, nullptr, key);
-    EVP_DigestSign(context, signature, &size,
-                   reinterpret_cast<const unsigned char*>(statement.constData()),
-                   size_t(statement.size()));
-    EVP_MD_CTX_free(context);
-    return QByteArray(reinterpret_cast<char*>(signature), int(size)).toBase64();
-  }
-  QByteArray signatureFile(int version, const QByteArray& package) const {
-    const QByteArray statement =
-        "version=" + QByteArray::number(version) + " sha256=" +
-        QCryptographicHash::hash(package, QCryptographicHash::Sha256).toHex();
-    return statement + '\n' + sign(statement) + '\n';
-  }
-};
 
 QList<QObject*> bulletins(std::initializer_list<std::tuple<int, int, bool>> entries) {
   QList<QObject*> list;
