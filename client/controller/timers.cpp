@@ -59,7 +59,7 @@ void Controller::doTodayListTurn() {
         getTodayList(QStringLiteral("0"));
         break;
       case ListTurnStep::userToken:
-        getUserTokenSync();
+        getUserToken();
         break;
       default:
         // The lists' and the account's own requests join the turn with their features.

@@ -10,9 +10,9 @@ CASES = [
     # page, waitSetPortChan, token age (None: no token), routes at the API host in order
     ("isp", 0, 10, ["/api/get_static_todaylist"]),
     ("dc", 0, 3570, ["/api/get_ucloud_todaylist"]),
-    ("dc", 0, 3571, ["/api/get_ucloud_todaylist", "/api/SetToken"]),
+    ("dc", 0, 3571, ["/api/get_ucloud_todaylist", "/api/socks/login"]),
     ("price", 0, -5000, []),  # a token time in the future is not expired
-    ("setting", 0, None, ["/api/SetToken"]),
+    ("setting", 0, None, ["/api/socks/login"]),
     ("socks5", 0, 10, ["/api/todayList/getInfo"]),
     ("isp", 1, None, []),  # a counted request waits: nothing, the token included
 ]
@@ -33,6 +33,7 @@ def test_list_turn(home, fake_service, page, waiting, age, routes):
     try:
         client.set(user="uid", value=77)
         client.set(user="userName", value="alice")
+        client.set(user="password", value="pw-1")  # the token is renewed by signing in again
         client.set(member="currentPage", value=page)
         client.set(member="waitSetPortChan", value=waiting)
         shift = 1_000_000  # a clock far from the real one: the ages are the shifted clock's
@@ -45,7 +46,8 @@ def test_list_turn(home, fake_service, page, waiting, age, routes):
         since = last_seq(fake_service)
         client.run("call", function="doTodayListTurn", args=[])
         client.wait(1500)
-        assert api_paths(fake_service, since) == routes
+        # The renewal is a sign-in sent as the lists are: which arrives first is not fixed.
+        assert sorted(api_paths(fake_service, since)) == sorted(routes)
         for record in fake_service.records("api", since=since):
             if record.path.endswith("todaylist"):
                 assert record.field("uid") == "77"
