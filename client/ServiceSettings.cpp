@@ -52,6 +52,8 @@ ServiceSettings loadServiceSettings(const QString& programDir) {
   take(json, "telegram_url", settings.telegramUrl);
   take(json, "driver_key", settings.driverKey);
   take(json, "driver_web_host", settings.driverWebHost);
+  take(json, "update_key", settings.updateKey);
+  take(json, "feedback_email", settings.feedbackEmail);
   take(json, "ca_file", settings.caFile);
   take(json, "public_ip_url", settings.publicIpUrl);
   return settings;

@@ -98,6 +98,14 @@ class Controller : public QObject {
   Q_INVOKABLE void jumpUrl(const QString& url, bool withLogin = true);
   // The hosts of service.json on which the browser may open a plain-http page.
   QStringList browserHttpHosts() const;
+  Q_INVOKABLE QString getUserRegUrl() const { return addresses.webSite + QStringLiteral("reg"); }
+  Q_INVOKABLE QString getHelpCheckProxyUrl() const {
+    return addresses.webSite + QStringLiteral("blog/use-new-feature-for-manager.html");
+  }
+  Q_INVOKABLE int getStringLength(const QString& msg) const { return msg.size(); }
+  // Removes a folder and what it holds, hidden and system entries left in place (the folder
+  // then stays, with false); a symbolic link is removed, never entered.
+  Q_INVOKABLE bool removeDirRecursively(const QString& path);
  signals:
   void langChanged();
 
@@ -120,7 +128,8 @@ class Controller : public QObject {
                                       bool guard, int seconds);
   void httpRequestByGet(const QString& url, const QUrlQuery& query);
   // Blocking requests: a nested event loop without user input, 15 s for a post, 5 s for a get.
-  void syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag);
+  // The post gives false when it could not be sent; its answer has been handled otherwise.
+  bool syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag);
   void syncHttpGet(const QString& url, const QUrlQuery& query);
   // Blocking GET of the public-IP echo; its body as received, empty on a failure. Never
   // dispatched.
@@ -346,35 +355,44 @@ class Controller : public QObject {
   QString settingsFilePath() const;
   AccountSettings account;
 
-  // ---- account: sign-in, token, page addresses, figures, update check (account.cpp, answers.cpp)
-  // ---- Blocking refresh of the account token through the token route.
-  void getUserTokenSync();
-  void dealUserToken(QJsonObject& answer);
-  void dealUpdateInfo(QJsonObject& answer);
-  void dealConfigInfo(QJsonObject& answer);
+  // ---- sign-in, sign-out, account figures and token (account.cpp) ----
+  Q_INVOKABLE void login(const QString& username, const QString& passwd);
+  Q_INVOKABLE void loginOut();
+  Q_INVOKABLE void setIsLogin(bool value) { account.isLogin = value; }
   void dealLoginInfo(QJsonObject& answer);
   void dealLogoutInfo(QJsonObject& answer);
+  Q_INVOKABLE void getUserIpNumber(const QString& isReport = QStringLiteral("1"));
+  Q_INVOKABLE void getUserExpTime();
+  Q_INVOKABLE void getUserFlow();
+  Q_INVOKABLE void getUserISPIpNumber();
+  // A full sign-in with the stored account; its answer goes through dealLoginInfo.
+  Q_INVOKABLE void getUserToken();
+  // Blocking refresh of the account token through the token route.
+  Q_INVOKABLE void getUserTokenSync();
+  // Whether the token rule asks for a new token now.
+  bool tokenNeedsRenewal() const;
   void dealUserIpNumInfo(QJsonObject& answer, const QString& tag);
   void dealUserExpTime(QJsonObject& answer);
   void dealUserFlow(QJsonObject& answer);
-  Q_INVOKABLE void getUserExpTime();
-  Q_INVOKABLE void getUserToken();
+  void dealUserToken(QJsonObject& answer);
+  // The service's replacements of the page addresses.
+  Q_INVOKABLE void getConfig();
+  void dealConfigInfo(QJsonObject& answer);
  signals:
-  void updateStatus(bool status, const QString& message);
-  void getConfigStatus(bool status, const QString& message);
   void loginStatus(bool status, const QString& message);
   void loginOutStatus(bool status, const QString& message);
+  void loginTimeout();
+  void loginOutTimeout();
   void getUserIpNumsStatus(bool status, const QString& message);
   void getUserExpTimeStatus(bool status, const QString& message);
   void getUserFlowStatus(bool status, const QString& message);
-  void updateTimeout();
+  void getUserISPIpNumsStatus(int ispNum);
   void getUserIpNumsStatusTimeout();
   void getUserExpTimeout();
   void getUserFlowTimeout();
   void getTokenTimeout();
+  void getConfigStatus(bool status, const QString& message);
   void getConfigTimeout();
-  void loginTimeout();
-  void loginOutTimeout();
 
  public:
   // ---- log and error uploads (uploads.cpp) ----
@@ -384,17 +402,33 @@ class Controller : public QObject {
                                   const QString& message, const QString& sessionid, int returncode,
                                   int authdate, int bindtype, const QString& checkip);
 
-  // ---- advertisement pictures (account.cpp) ----
-  // Blocking fetch of the picture list; its answer goes to dealGetClientSourceImg.
-  void getWebClientSourceImg();
-  void dealGetClientSourceImg(QJsonObject& answer);
+ public:
+  // ---- advertisement pictures (pictures.cpp) ----
+  // Blocking fetch of the picture list; its answer goes to dealGetClientSourceImgV2.
+  Q_INVOKABLE void getWebClientSourceImgV2();
+  // Blocking fetch of the picture-list file; its answer goes to dealGetClientSourceImg.
+  Q_INVOKABLE void getWebClientSourceImg();
   void dealGetClientSourceImgV2(QJsonObject& answer);
+  void dealGetClientSourceImg(QJsonObject& answer);
+  // Downloads every listed picture from the API host's "/ClientSource/<name>", one after another.
+  void downloadClientSourceImgs();
+  // Downloads one picture into the picture folder, bounded in time and size.
+  void downURL2Picture(const QString& url, const QString& name);
+  Q_INVOKABLE QStringList getclientSourceImgDownSuccList(int typeImg);
+  Q_INVOKABLE QString searchClientSourceImgUrl(int index) const;
+  // The link of the index-th downloaded picture of that kind, in weight order.
+  Q_INVOKABLE QString searchClientSourceImgUrl(int typeImg, int index) const;
   Pictures pictures;
 
-  // ---- IP allow-list (answers.cpp) ----
+  // ---- IP allow-list (allowlist.cpp) ----
+  Q_INVOKABLE void getWhiteListReq();
+  Q_INVOKABLE void saveWhiteIpReq(const QString& ip);
+  Q_INVOKABLE void delWhiteIpReq(int id);
+  Q_INVOKABLE void remarkWhiteIpReq(int id, const QString& mark);
+  Q_INVOKABLE QList<QObject*> getWhiteIpListInfo() const { return allowList.whiteIpList; }
   void dealGetWhiteList(QJsonObject& answer);
-  void dealDelWhiteIp(QJsonObject& answer, const QString& tag);
   void dealSaveWhiteIp(QJsonObject& answer, const QString& tag);
+  void dealDelWhiteIp(QJsonObject& answer, const QString& tag);
   void dealRemarkWhiteIp(QJsonObject& answer, const QString& tag);
  signals:
   // Declared for the pages; nothing emits it.
@@ -407,16 +441,36 @@ class Controller : public QObject {
  public:
   AllowList allowList;
 
-  // ---- bulletins and system notices (answers.cpp) ----
+  // ---- bulletins, system notices and their files (messages.cpp) ----
   Q_INVOKABLE void getPublishMsgApiReq();
   void dealPublishMsg(QJsonObject& answer, const QString& tag);
+  Q_INVOKABLE QList<QObject*> getPublishMsgInfo() const { return messages.publishMsgList; }
+  Q_INVOKABLE QList<QObject*> getSystemNotifyInfo() const { return messages.systemNotifyList; }
+  Q_INVOKABLE bool getPublishShowTips() const { return messages.publishShowTips; }
+  Q_INVOKABLE void setPublishShowTips(bool show) { messages.publishShowTips = show; }
+  Q_INVOKABLE void setPublishReaded(int id);
+  Q_INVOKABLE void setPublishReadedAll();
+  Q_INVOKABLE void setSystemNotifyReaded(int id);
+  Q_INVOKABLE void setSystemNotifyReadedAll();
+  bool savePublishInfoBase(const QString& path, const QList<QObject*>& list);
+  bool savePublishInfo(const QList<QObject*>& list);
+  bool saveSystemNotifyInfo(const QList<QObject*>& list);
+  void readPublishInfo();
+  void readSystemNotifyInfo();
  signals:
   void publishMsgStatus(bool status, const QString& message);
+  void notifyMsgStatus(bool status, const QString& message);
 
  public:
   Messages messages;
 
-  // ---- feedback (answers.cpp) ----
+  // ---- feedback (feedback.cpp) ----
+  Q_INVOKABLE void getSuggestionTypeReq();
+  Q_INVOKABLE QStringList getSuggestTypeList(int langIndex) const;
+  Q_INVOKABLE int getSuggestTypeId(int langIndex, const QString& text) const;
+  Q_INVOKABLE void getSuggestionBoxReq(const QString& email, const QString& sugType,
+                                       const QString& sugInfo, const QStringList& files);
+  Q_INVOKABLE void autoUploadSuggest(const QString& title, const QString& context);
   void dealGetSuggestionType(QJsonObject& answer, const QString& tag);
   void dealGetSuggestionBox(QJsonObject& answer, const QString& tag);
  signals:
@@ -426,7 +480,26 @@ class Controller : public QObject {
  public:
   Feedback feedback;
 
-  // ---- update download ----
+  // ---- update check and download (update.cpp) ----
+  Q_INVOKABLE void checkUpdate();
+  void dealUpdateInfo(QJsonObject& answer);
+  // Downloads the package from an https address, then its signature "<address>.sig".
+  Q_INVOKABLE void downloadUpdateFile(const QString& interfaceStr);
+  // Hands the verified package to the desktop's installer; false when it does not verify.
+  Q_INVOKABLE bool runProgrameByName(const QString& path);
+  // The package's folder path, and whether the saved package verifies there.
+  QString updateFilePath() const;
+  bool updateFileVerifies() const;
+ signals:
+  void updateStatus(bool status, const QString& message);
+  void updateTimeout();
+  void sendDownloadUpdatePraProgress(int currentValue, int maxValue);
+  void sendDownloadFileSuccess();
+ public slots:
+  void onDownloadProgress(qlonglong currentValue, qlonglong maxValue);
+  void onFinished();
+
+ public:
   UpdateDownload update;
 
   // ---- application proxy through the driver program (programproxy.cpp) ----
@@ -698,10 +771,7 @@ class Controller : public QObject {
   // ---- calls of the main window frame into features still to come (frame.cpp) ----
   // The frame calls these from its start-up sequence, tabs, navigation and bottom bar. Until
   // each feature brings its own, the requests only log and the readers give the lists as held.
-  Q_INVOKABLE void checkUpdate();
   Q_INVOKABLE void checkIp();
-  Q_INVOKABLE void getConfig();
-  Q_INVOKABLE QString searchClientSourceImgUrl(int pictureType, int index) const;
   Q_INVOKABLE void getLineList(const QString& country, const QString& state, const QString& city,
                                const QString& postal, const QString& isp, const QString& startIp,
                                const QString& endIp, int count = 20,
@@ -715,11 +785,9 @@ class Controller : public QObject {
   Q_INVOKABLE QList<QObject*> getFavouriteInfo() const { return lists.proxyFavouriteInfoList.view(); }
   Q_INVOKABLE QList<QObject*> getFavouriteUnlimitInfo() const { return lists.proxyFavouriteUnlimitInfoList.view(); }
   Q_INVOKABLE QList<QObject*> getFavouriteResidInfo() const { return lists.proxyFavouriteResidInfoList.view(); }
-  Q_INVOKABLE QList<QObject*> getWhiteIpListInfo() const { return allowList.whiteIpList; }
   Q_INVOKABLE QList<QObject*> searchTodayList(const QString& country, const QString& state,
                                               const QString& city, const QString& bindType,
                                               const QString& startIp, const QString& endIp) const;
-  Q_INVOKABLE void getWhiteListReq();
   Q_INVOKABLE QList<QObject*> getTodayISPProxyServerInfo(const QString& region, const QString& ispType) const;
   Q_INVOKABLE QList<QObject*> getDCTodayProxyList(const QString& region = QString(),
                                                   const QString& duration = QString()) const;

@@ -35,68 +35,6 @@ void Controller::reportAnswer(const char* handler, const QJsonObject& answer, in
   if (signal != nullptr) emit(this->*signal)(ok, msgOf(answer));
 }
 
-// ---- account ----
-void Controller::dealUpdateInfo(QJsonObject& a) {
-  reportAnswer("dealUpdateInfo", a, 1, &Controller::updateStatus);
-}
-void Controller::dealConfigInfo(QJsonObject& a) {
-  reportAnswer("dealConfigInfo", a, 0, &Controller::getConfigStatus);
-}
-void Controller::dealLoginInfo(QJsonObject& a) {
-  reportAnswer("dealLoginInfo", a, 0, &Controller::loginStatus);
-}
-void Controller::dealLogoutInfo(QJsonObject& a) {
-  if (codeOf(a) == 1) clearStaticInventory();
-  reportAnswer("dealLogoutInfo", a, 1, &Controller::loginOutStatus);
-}
-void Controller::dealUserIpNumInfo(QJsonObject& a, const QString& tag) {
-  reportAnswer("dealUserIpNumInfo", a, 0,
-               tag == QLatin1String("1") ? &Controller::getUserIpNumsStatus : nullptr);
-}
-void Controller::dealUserExpTime(QJsonObject& a) {
-  reportAnswer("dealUserExpTime", a, 0, &Controller::getUserExpTimeStatus);
-}
-void Controller::dealUserFlow(QJsonObject& a) {
-  reportAnswer("dealUserFlow", a, 1, &Controller::getUserFlowStatus);
-}
-
-// ---- allow-list ----
-void Controller::dealGetWhiteList(QJsonObject& a) {
-  const bool ok = codeOf(a) == 1;
-  qDebug() << "dealGetWhiteList code:" << codeOf(a);
-  emit getWhiteIPListStatus(ok,
-                            ok ? msgOf(a) : QStringLiteral("get white ip list fail:") + msgOf(a));
-}
-void Controller::dealDelWhiteIp(QJsonObject& a, const QString&) {
-  const bool ok = codeOf(a) == 1;
-  emit delWhiteIPListStatus(ok,
-                            ok ? msgOf(a) : QStringLiteral("del white ip list fail:") + msgOf(a));
-}
-void Controller::dealSaveWhiteIp(QJsonObject& a, const QString&) {
-  const bool ok = codeOf(a) == 1;
-  emit saveWhiteIPListStatus(ok,
-                             ok ? msgOf(a) : QStringLiteral("save white ip list fail:") + msgOf(a));
-}
-void Controller::dealRemarkWhiteIp(QJsonObject& a, const QString&) {
-  const bool ok = codeOf(a) == 1;
-  emit remarkWhiteIPListStatus(
-      ok, ok ? msgOf(a) : QStringLiteral("remark white ip list fail:") + msgOf(a));
-}
-
-// ---- bulletins, feedback, pictures ----
-void Controller::dealPublishMsg(QJsonObject& a, const QString&) {
-  reportAnswer("dealPublishMsg", a, 1, &Controller::publishMsgStatus);
-}
-void Controller::dealGetSuggestionType(QJsonObject& a, const QString&) {
-  reportAnswer("dealGetSuggestionType", a, 0, &Controller::getSuggestTypeStatus);
-}
-void Controller::dealGetSuggestionBox(QJsonObject& a, const QString&) {
-  reportAnswer("dealGetSuggestionBox", a, 1, &Controller::getSuggestBoxStatus);
-}
-void Controller::dealGetClientSourceImgV2(QJsonObject& a) {
-  if (codeOf(a) != 0) qDebug() << "dealGetClientSourceImg err";
-}
-
 // ---- proxy lines ----
 void Controller::dealProxyServerInfo(QJsonObject& a, const QString& tag) {
   reportAnswer("dealProxyServerInfo", a, 0,
@@ -150,14 +88,6 @@ void Controller::dealGetDCTodayList(QJsonObject& a, const QString&) {
   reportAnswer("dealGetDCTodayList", a, 0, &Controller::getTodayDCListStatus);
 }
 // ---- the probe's requests ----
-void Controller::getPublishMsgApiReq() {
-  const QString start = QString::number(messages.lastPublishTime);
-  const QString end = QString::number(QDateTime::currentSecsSinceEpoch());
-  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  addFormData(form, QStringLiteral("starttime"), start.toUtf8());
-  addFormData(form, QStringLiteral("endtime"), end.toUtf8());
-  httpRequestFormdate(addresses.juheMsgUrl, form, start + QLatin1Char(':') + end, false);
-}
 
 void Controller::getTodayList(const QString& type) {
   QHttpMultiPart* form = userNameForm(true);
@@ -208,17 +138,6 @@ void Controller::getIPStatusReq() {
   addFormData(form, QStringLiteral("iplist"), sns.join(QLatin1Char(',')).toUtf8());
   addFormData(form, QStringLiteral("plantype"), "s5");
   httpRequestFormdate(addresses.webDomain + addresses.refreshIpStatusRoute, form, QString(), true);
-}
-
-void Controller::getUserExpTime() {
-  httpRequestFormdate(addresses.webDomain + addresses.limitInfoRoute, userNameForm(false),
-                      QString(), true);
-}
-
-void Controller::getUserToken() {
-  QHttpMultiPart* form = userNameForm(false);
-  addFormData(form, QStringLiteral("password"), UserInfo::getInstance()->password.toUtf8());
-  httpRequestFormdate(addresses.webDomain + addresses.loginRoute, form, QString(), true);
 }
 
 void Controller::getISPOrderList(const QString& type) {

@@ -28,11 +28,10 @@ void Controller::init() {
   qDebug() << "proxy apiPort" << engine.apiPort << "ProgramePort" << engine.programPort;
   if (readConfigFromFile()) qDebug() << "checkSwitch" << account.checkSwitch;
   takeOverLegacyListFiles();
-  // The advertisement pictures' list; its answer is the pictures feature's.
-  syncHttpPost(addresses.webDomain + addresses.fileListRoute,
-               new QHttpMultiPart(QHttpMultiPart::FormDataType), QString());
+  getWebClientSourceImgV2();
   createPortInfoList();
   readASNInfo();
+  downloadClientSourceImgs();
 }
 
 bool Controller::startProxy() {

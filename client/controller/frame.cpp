@@ -12,11 +12,8 @@ void notSent(const char* request) { qDebug() << request << "not sent: the featur
 
 }  // namespace
 
-void Controller::checkUpdate() { notSent("checkUpdate"); }
 void Controller::checkIp() { notSent("checkIp"); }
-void Controller::getConfig() { notSent("getConfig"); }
 
-QString Controller::searchClientSourceImgUrl(int, int) const { return {}; }
 
 void Controller::getLineList(const QString&, const QString&, const QString&, const QString&,
                              const QString&, const QString&, const QString&, int, const QString&) {
@@ -30,7 +27,6 @@ QList<QObject*> Controller::searchTodayList(const QString&, const QString&, cons
   return lists.proxyTodayServerInfoList.view();
 }
 
-void Controller::getWhiteListReq() { notSent("getWhiteListReq"); }
 
 QList<QObject*> Controller::getTodayISPProxyServerInfo(const QString&, const QString&) const {
   return staticIps.proxyTodayISPList.view();

@@ -56,3 +56,14 @@ EnginePorts chooseEnginePorts() {
 QString appConfigFolder() {
   return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
 }
+
+void releaseAll(QList<QObject*>& list) {
+  // A list may name one object twice; it is released once.
+  QSet<QObject*> seen;
+  for (QObject* object : qAsConst(list))
+    if (object != nullptr && !seen.contains(object)) {
+      seen.insert(object);
+      object->deleteLater();
+    }
+  list.clear();
+}

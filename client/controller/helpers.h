@@ -1,5 +1,7 @@
 #pragma once
 // File and port helpers of the controller that need no controller object.
+#include <QList>
+#include <QObject>
 #include <QString>
 
 // Lowercase hexadecimal MD5 of the file's content; empty for a missing or empty file.
@@ -18,6 +20,9 @@ int firstFreeTcpPort(int low, int high);
 
 // The per-user application-configuration folder, where "settings.ini" lives.
 QString appConfigFolder();
+
+// Empties a list that owns its objects; each is deleted once control is back in the event loop.
+void releaseAll(QList<QObject*>& list);
 
 // The engine's API port (from 200) and program port (from 300), both below 1000 before the
 // raise, never the same port; 0 when none is free.

@@ -3,13 +3,18 @@
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QTimer>
 #include <QUrl>
 
 #include "UserInfo.h"
 #include "platform/Browser.h"
 #include "controller/Controller.h"
+#include "controller/logic/accountlogic.h"
 #include "controller/requestlogic.h"
+#include "platform/Browser.h"
 
 QStringList Controller::getLangList() const {
   const QStringList choices{QStringLiteral("English"), QStringLiteral("繁體中文")};
@@ -63,21 +68,36 @@ QStringList Controller::browserHttpHosts() const {
   return hosts;
 }
 
-void Controller::jumpUrl(const QString& url, bool withLogin) {
+void Controller::jumpUrl(const QString& url, bool isLoginPage) {
   if (url.isEmpty()) return;
   QString address = url;
   UserInfo* user = UserInfo::getInstance();
-  // The token is for the website alone: never for an advertiser's link or a page elsewhere.
-  if (withLogin && account.isLogin &&
-      platform::mayCarryToken(QUrl(url), QUrl(addresses.webSite).host())) {
-    // A refresh already running further up this call chain (a nested event loop) is not
-    // waited for: the page opens with the token as it stands.
+  if (isLoginPage && account.isLogin) {
+    // The renewal is asynchronous: this opening uses the token held now. A decision already
+    // being taken further up this call chain (a nested event loop) is not waited for.
     if (requests.tokenMutex.tryLock()) {
-      const qint64 age = QDateTime::currentSecsSinceEpoch() - qint64(user->tokenUTC);
-      if (user->token.isEmpty() || age > user->tokenLifetime) getUserTokenSync();
+      if (tokenNeedsRenewal()) getUserToken();
       requests.tokenMutex.unlock();
     }
-    address = withAutoLogin(address, addresses.autoLoginKey, user->token);
+    // The token signs the user in on the website, so it goes to no other host.
+    if (!user->token.isEmpty() &&
+        mayCarryToken(QUrl(url, QUrl::TolerantMode), QUrl(addresses.webSite).host()))
+      address = withAutoLogin(address, addresses.autoLoginKey, user->token);
   }
   platform::openInBrowser(QUrl(address), browserHttpHosts());
+}
+
+bool Controller::removeDirRecursively(const QString& path) {
+  if (path.isEmpty()) return false;
+  const QFileInfo info(path);
+  if (info.isSymLink()) return QFile::remove(path);
+  if (!info.exists()) return true;
+  QDir dir(path);
+  for (const QFileInfo& entry : dir.entryInfoList(QDir::AllEntries | QDir::NoDotAndDotDot)) {
+    if (entry.isDir() && !entry.isSymLink())
+      removeDirRecursively(entry.absoluteFilePath());
+    else
+      QFile::remove(entry.absoluteFilePath());
+  }
+  return QDir().rmdir(dir.absolutePath());
 }

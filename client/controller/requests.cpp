@@ -185,15 +185,17 @@ void Controller::httpRequestByGet(const QString& url, const QUrlQuery& query) {
   });
 }
 
-void Controller::syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag) {
+bool Controller::syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag) {
   if (form == nullptr) {
     qDebug() << "syncHttpPost post_data is NULL!!!";
-    return;
+    return false;
   }
   addFormData(form, QStringLiteral("lang"), identity.lang.toUtf8());
   QNetworkReply* reply =
       postForm(requests.syncNetworkManager, url, form, tag, "syncHttpPost req:", "syncHttpPost");
-  if (reply != nullptr) finishBlockingRequest(reply, requests.syncPostTimeoutMs, true);
+  if (reply == nullptr) return false;
+  finishBlockingRequest(reply, requests.syncPostTimeoutMs, true);
+  return true;
 }
 
 void Controller::syncHttpGet(const QString& url, const QUrlQuery& query) {

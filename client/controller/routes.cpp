@@ -81,6 +81,7 @@ const std::vector<Route>& Controller::routeTable() {
        emitTimeout<&Controller::updateTimeout>},
       {&A::configRoute, facts(Payload::retData, 0), answerOnly<&Controller::dealConfigInfo>,
        emitTimeout<&Controller::getConfigTimeout>},
+      // The token renewal is a sign-in too, so it fails as one.
       {&A::loginRoute, facts(Payload::retData, 0), answerOnly<&Controller::dealLoginInfo>,
        emitTimeout<&Controller::loginTimeout>},
       {&A::logoutRoute, facts(Payload::none, 1), answerOnly<&Controller::dealLogoutInfo>,
@@ -204,7 +205,8 @@ const std::vector<Route>& Controller::routeTable() {
        }},
       {&A::updateWhiteMarkUrl, counted(Payload::none, 1, tag, false),
        answerAndTag<&Controller::dealRemarkWhiteIp>,
-       [](Controller& c, const QString&) {
+       [](Controller& c, const QString& t) {
+         c.allowList.pendingRemarks.remove(t.toInt());
          emit c.remarkWhiteIPListStatus(
              false, Controller::tr("remark WhiteIPList timeout,Please try again."));
        }},
@@ -238,8 +240,10 @@ const std::vector<Route>& Controller::routeTable() {
        answerAndTag<&Controller::dealGetCouponCode>, nullptr},
       {&A::suggestionTypeRoute, facts(Payload::retData, 0, tag),
        answerAndTag<&Controller::dealGetSuggestionType>, nullptr},
+      // A submission that fails or comes late is reported, so the dialog does not wait on.
       {&A::suggestionBoxRoute, facts(Payload::none, 1, tag),
-       answerAndTag<&Controller::dealGetSuggestionBox>, nullptr},
+       answerAndTag<&Controller::dealGetSuggestionBox>,
+       [](Controller& c, const QString&) { emit c.getSuggestBoxStatus(false, QString()); }},
   };
   return table;
 }

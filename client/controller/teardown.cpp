@@ -10,15 +10,8 @@
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
 #include "controller/Controller.h"
+#include "controller/helpers.h"
 
-namespace {
-
-void releaseAll(QList<QObject*>& list) {
-  for (QObject* object : qAsConst(list)) object->deleteLater();
-  list.clear();
-}
-
-}  // namespace
 
 void Controller::clearProxyState() {
   timers.timer4LocalEvent->stop();
@@ -84,7 +77,7 @@ Controller::~Controller() {
                                 &allowList.whiteIpList,
                                 &messages.publishMsgList,
                                 &messages.systemNotifyList,
-                                &feedback.suggestionTypeList,
+                                &feedback.suggestTypeList,
                                 &pricing.s5PriceList,
                                 &pricing.unlimitPriceList,
                                 &pricing.ispCountryPriceList,

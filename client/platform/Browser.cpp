@@ -2,6 +2,8 @@
 
 #include <QDebug>
 #include <QDesktopServices>
+#include <QProcess>
+#include <QStringList>
 
 namespace platform {
 
@@ -25,6 +27,17 @@ bool openInBrowser(const QUrl& page, const QStringList& httpHosts) {
   }
   qDebug() << "open in the browser:" << shown;
   return QDesktopServices::openUrl(page);
+}
+
+bool openWithDesktop(const QString& target) {
+  if (target.isEmpty()) return false;
+  QProcess opener;
+  opener.setProgram(QStringLiteral("xdg-open"));
+  opener.setArguments(QStringList{target});
+  opener.setStandardInputFile(QProcess::nullDevice());
+  opener.setStandardOutputFile(QProcess::nullDevice());
+  opener.setStandardErrorFile(QProcess::nullDevice());
+  return opener.startDetached();
 }
 
 }  // namespace platform

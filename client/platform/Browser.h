@@ -1,5 +1,6 @@
 #pragma once
-// The one way from the client to the default browser. Only https pages open, and http pages only
+// The one way from the client to the desktop: pages to the default browser and a verified
+// package to the desktop's installer. Only https pages open, and http pages only
 // on the hosts the settings name (tests point those at 127.0.0.1); the sign-in token rides only
 // on https pages of the website's own host, never on an advertiser's link.
 #include <QString>
@@ -17,5 +18,9 @@ bool mayCarryToken(const QUrl& page, const QString& websiteHost);
 // Opens the page through the desktop (xdg-open) when mayOpenInBrowser allows it; the query, which
 // may hold the token, is never logged. False when refused or when the desktop cannot open it.
 bool openInBrowser(const QUrl& page, const QStringList& httpHosts);
+
+// Starts xdg-open (found on PATH) with the one argument and does not wait for it. False when it
+// could not be started.
+bool openWithDesktop(const QString& target);
 
 }  // namespace platform

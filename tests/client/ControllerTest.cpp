@@ -68,7 +68,7 @@ void ControllerTest::startValues() {
   QCOMPARE(c->identity.version, QStringLiteral("217"));
   QCOMPARE(c->getShowVersion(), QStringLiteral("2.1.7"));
   QCOMPARE(c->engine.engineExeName, QStringLiteral("Orvanet_S5_Proxy_CP.exe"));
-  QCOMPARE(c->update.updateFileName, QStringLiteral("ORV_S5_Proxy_temp.exe"));
+  QCOMPARE(c->update.updateFileName, QStringLiteral("ORV_S5_Proxy_temp.deb"));
   QVERIFY(c->ports.portInfoList.isEmpty() && c->lists.proxyTodayServerInfoList.isEmpty() &&
           c->programProxy.processInfoList.isEmpty() && c->allowList.whiteIpList.isEmpty());
   QVERIFY(c->lists.changeIpLine != nullptr && c->lists.checkPortLine != nullptr);

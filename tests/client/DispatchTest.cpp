@@ -127,20 +127,24 @@ void DispatchTest::rowsReachTheirHandlers_data() {
                          << QString::fromUtf8(logged);
   };
   row("update", "api:/api/client/socks_qt_check_update|", R"({"code":1,"msg":"m"})",
-      {"updateStatus(true, m)"});
+      {"updateStatus(true, )"});
   row("update refused", "api:/api/client/socks_qt_check_update|", R"({"code":0,"msg":"m"})",
-      {"updateStatus(false, m)"});
-  row("config", "api:/api/socks/config|", R"({"code":0,"msg":"m"})", {"getConfigStatus(true, m)"});
-  row("login", "api:/api/socks/login|", R"({"code":0,"msg":"m"})", {"loginStatus(true, m)"});
+      {"updateStatus(false, )"});
+  row("config", "api:/api/socks/config|", R"({"code":0,"msg":"m"})", {"getConfigStatus(true, )"});
+  row("login", "api:/api/socks/login|", R"({"code":0,"msg":"m","ret_data":{}})",
+      {"loginStatus(true, )"});
+  row("login without its account", "api:/api/socks/login|", R"({"code":0,"msg":"m"})",
+      {"loginStatus(false, m)"});
   row("login refused", "api:/api/socks/login|", R"({"code":1,"msg":"no"})",
       {"loginStatus(false, no)"});
-  row("logout", "api:/api/socks/logout|", R"({"code":1,"msg":"m"})", {"loginOutStatus(true, m)"});
+  row("logout", "api:/api/socks/logout|", R"({"code":1,"msg":"m"})", {"loginOutStatus(true, )"});
   row("ip count asked", "api:/api/socks/get_ip|1", R"({"code":0,"msg":"m"})",
-      {"getUserIpNumsStatus(true, m)"});
+      {"getUserIpNumsStatus(true, )"});
   row("ip count quiet", "api:/api/socks/get_ip|0", R"({"code":0,"msg":"m"})", {});
-  row("expiry", "api:/api/limitInfo|", R"({"code":0,"msg":"m"})",
-      {"getUserExpTimeStatus(true, m)"});
-  row("flow", "api:/api/userflow|", R"({"code":1,"msg":"m"})", {"getUserFlowStatus(true, m)"});
+  row("expiry", "api:/api/limitInfo|", R"({"code":0,"msg":"m","ret_data":{"expire_time":1}})",
+      {"getUserExpTimeStatus(true, )"});
+  row("flow", "api:/api/userflow|", R"({"code":1,"msg":"m","data":{"expire_time":1}})",
+      {"getUserFlowStatus(true, )"});
   row("line list", "res:/api/get_line_list|", R"({"code":0,"msg":"m"})",
       {"getLineListStatus(true, m)"});
   row("change-IP list", "res:/api/get_line_list|changeIP", R"({"code":0,"msg":"m"})",
@@ -189,8 +193,8 @@ void DispatchTest::rowsReachTheirHandlers_data() {
   row("dislike", "api:/api/favouriteList/dislike|", R"({"code":0})",
       {"setDislikeStatus(false, error)"});
   row("line states", "api:/refreshIPStatus|", R"({"code":1})", {"getLineOnLineStatus(true)"});
-  row("bulletins", "api:/api/JuheMsg|1:2", R"({"code":1,"msg":"m"})",
-      {"publishMsgStatus(true, m)"});
+  row("bulletins", "api:/api/JuheMsg|1:2", R"({"code":1,"msg":"m","data":[{"id":1,"createTime":1}]})",
+      {"publishMsgStatus(true, )"});
   row("S5 prices", "api:/api/get_ips_package|", R"({"code":1,"msg":"m"})",
       {"pricingRespStatus(S5Plan, true, )"});
   row("unlimited prices", "api:/api/get_unlimit_package|", R"({"code":0,"msg":"m"})",
@@ -211,9 +215,9 @@ void DispatchTest::rowsReachTheirHandlers_data() {
   row("coupon", "shop:/getCouponCodeInfo|", R"({"code":1,"msg":"m"})",
       {"remarkWhiteIPListStatus(true, )"});
   row("feedback types", "api:/api/suggestionType|", R"({"code":0,"msg":"m"})",
-      {"getSuggestTypeStatus(true, m)"});
+      {"getSuggestTypeStatus(true, )"});
   row("feedback sent", "api:/api/suggestionBox|", R"({"code":1,"msg":"m"})",
-      {"getSuggestBoxStatus(true, m)"});
+      {"getSuggestBoxStatus(true, )"});
   row("reset port", "engine:/api/reset_port|", R"({"code":0})", {}, "ResetPort succ");
   row("unknown route", "api:/api/never_heard_of|", R"({"code":0})", {}, "接口无效");
   row("full address on another host", "api:/user/get_white_list|", R"({"code":1})", {}, "接口无效");
@@ -244,19 +248,20 @@ void DispatchTest::countedRowsReleaseOnceAfterTheHandler_data() {
   QTest::addColumn<QString>("emitted");
   QTest::newRow("allow-list") << "shop:/user/get_white_list|"
                               << QByteArray(R"({"code":1,"msg":"m"})") << "getWhiteIPListStatus"
-                              << "getWhiteIPListStatus(true, m)";
+                              << "getWhiteIPListStatus(true, )";
   QTest::newRow("allow-list delete refused")
       << "shop:/user/del_white_ip|7" << QByteArray(R"({"code":0,"msg":"m"})")
       << "delWhiteIPListStatus"
       << "delWhiteIPListStatus(false, del white ip list fail:m)";
-  QTest::newRow("allow-list save")
-      << "shop:/user/save_white_ip|" << QByteArray(R"({"code":1,"msg":"m"})")
+  // A successful save fetches the list again, a counted request of its own.
+  QTest::newRow("allow-list save refused")
+      << "shop:/user/save_white_ip|" << QByteArray(R"({"code":0,"msg":"m"})")
       << "saveWhiteIPListStatus"
-      << "saveWhiteIPListStatus(true, m)";
+      << "saveWhiteIPListStatus(false, save white ip list fail:m)";
   QTest::newRow("allow-list remark")
       << "shop:/user/update_white_mark|7:a" << QByteArray(R"({"code":1,"msg":"m"})")
       << "remarkWhiteIPListStatus"
-      << "remarkWhiteIPListStatus(true, m)";
+      << "remarkWhiteIPListStatus(true, )";
   QTest::newRow("port check") << "engine:/api/check_port_session|50000"
                               << QByteArray(R"({"code":-101,"msg":"m"})")
                               << "checkPortSessionStatus"

@@ -170,7 +170,8 @@ void RoutesTest::countedEncipheredAndFailureRows() {
                 "shop:/user/get_white_list",
                 "shop:/user/del_white_ip",
                 "shop:/user/save_white_ip",
-                "shop:/user/update_white_mark"}));
+                "shop:/user/update_white_mark",
+                "/api/suggestionBox"}));
   // Only the price-by-country answer is dropped: every other row has a handler.
   QCOMPARE(textsWhere(c, [](const Route& r) { return r.answer == nullptr; }),
            set({"shop:/static_house/get_num_price_by_country"}));

@@ -46,6 +46,7 @@ def test_list_turn(home, fake_service, page, waiting, age, routes):
     try:
         client.set(user="uid", value=77)
         client.set(user="userName", value="alice")
+        client.set(user="password", value="pw-1")  # the token is renewed by signing in again
         client.set(member="currentPage", value=page)
         client.set(member="waitSetPortChan", value=waiting)
         shift = 1_000_000  # a clock far from the real one: the ages are the shifted clock's

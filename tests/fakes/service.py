@@ -24,7 +24,8 @@ plain-HTTP control address takes scripts and gives records (see Control below).
 
 A reply, in scripts and seed files, is a JSON object with any of: "status" (200), "json" (a value
 sent as JSON) or "body" (text), "headers" (object), "delay" (seconds), "cut" ("close" or
-"reset"), "hold" (true: answered after a release). A seed file is
+"reset"), "hold" (true: answered after a release), "body_b64" (a binary body), "steps" (body
+offsets the sending pauses at), "no_length" (no Content-Length; the body ends with the connection). A seed file is
 {"account": {...}, "public_ip": "...", "defaults": [{"role", "path", "reply"}...],
  "queue": [{"role", "path", "replies": [...]}...]}.
 """
@@ -159,16 +160,19 @@ def loopback_for(name: str) -> str:
 
 def reply_from_json(spec: dict) -> Reply:
     """A reply from its script form (see the module's text)."""
-    known = {"status", "json", "body", "headers", "delay", "cut", "hold"}
+    known = {"status", "json", "body", "body_b64", "headers", "delay", "cut", "hold", "steps", "no_length"}
     if unknown := set(spec) - known:
         raise ValueError(f"unknown reply keys {sorted(unknown)}")
     if spec.get("cut", "") not in ("", "close", "reset"):
         raise ValueError(f"cut is close or reset, not {spec['cut']!r}")
     body = spec["json"] if "json" in spec else spec.get("body", "")
+    if "body_b64" in spec:
+        body = base64.b64decode(spec["body_b64"])
     if "json" in spec and not isinstance(body, (dict, list)):
         body = json.dumps(body)
     return Reply(int(spec.get("status", 200)), body, dict(spec.get("headers", {})), spec.get("cut", ""),
-                 float(spec.get("delay", 0)), bool(spec.get("hold", False)))
+                 float(spec.get("delay", 0)), bool(spec.get("hold", False)), list(spec.get("steps", [])),
+                 bool(spec.get("no_length", False)))
 
 
 def record_to_json(record: "Record") -> dict:

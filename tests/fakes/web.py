@@ -9,6 +9,7 @@ import socket
 import ssl
 import struct
 import threading
+import time
 from dataclasses import dataclass, field
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from typing import Callable
@@ -110,6 +111,8 @@ class Reply:
     cut: str = ""  # "close" ends the connection without an answer, "reset" resets it
     delay: float = 0.0  # seconds before the answer (or the cut)
     hold: bool = False  # answered only once the server releases its held requests
+    steps: list = field(default_factory=list)  # body offsets the sending pauses at (0.2 s each)
+    no_length: bool = False  # no Content-Length: the body ends with the connection
 
     def data(self) -> bytes:
         if isinstance(self.body, (dict, list)):
@@ -286,9 +289,18 @@ def _make_handler(server: WebServer):
             self.send_response(reply.status)
             for name, value in reply.headers.items():
                 self.send_header(name, value)
-            self.send_header("Content-Length", str(len(data)))
+            if reply.no_length:
+                self.close_connection = True
+            else:
+                self.send_header("Content-Length", str(len(data)))
             self.end_headers()
-            self.wfile.write(data)
+            sent = 0
+            for step in [s for s in reply.steps if 0 < s < len(data)]:
+                self.wfile.write(data[sent:step])
+                self.wfile.flush()
+                sent = step
+                time.sleep(0.2)
+            self.wfile.write(data[sent:])
 
         do_GET = do_POST = _serve
 

@@ -24,16 +24,6 @@ QList<QObject*> eachElement(const QJsonArray& array, F&& make) {
 
 }  // namespace
 
-void releaseAll(QList<QObject*>& list) {
-  QSet<QObject*> seen;
-  for (QObject* object : qAsConst(list))
-    if (object != nullptr && !seen.contains(object)) {
-      seen.insert(object);
-      object->deleteLater();
-    }
-  list.clear();
-}
-
 bool isPriceSuccess(const QJsonObject& answer) {
   const QJsonValue code = answer.value(QLatin1String("code"));
   return code.isDouble() && code.toDouble() == 1.0;

@@ -7,12 +7,10 @@
 #include <QList>
 #include <QObject>
 #include <QStringList>
+#include "controller/helpers.h"
 
 class DataCenterPrice;
 
-// Releases every distinct object of the list once (a list may name one object twice) and
-// empties it; the objects go once control returns to the event loop.
-void releaseAll(QList<QObject*>& list);
 
 // Whether a price, package or shop answer is a success: only the JSON number 1.
 bool isPriceSuccess(const QJsonObject& answer);

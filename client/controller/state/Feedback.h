@@ -1,11 +1,12 @@
 #pragma once
-// Feedback categories and the automatic suggestions already sent.
+// Feedback categories and the automatic reports already sent in this run.
 #include <QList>
 #include <QMap>
 #include <QObject>
 #include <QString>
 
 struct Feedback {
-  QList<QObject*> suggestionTypeList;
-  QMap<QString, int> sentSuggestions;
+  QList<QObject*> suggestTypeList;
+  // Report text -> the second it was sent; never cleared.
+  QMap<QString, qint64> autoUploadedMsgs;
 };

@@ -1,11 +1,18 @@
 #pragma once
-// The update installer being downloaded.
+// The update package being downloaded and verified.
 #include <QString>
 
-class QFile;
+class QTemporaryFile;
+class QNetworkReply;
 
 struct UpdateDownload {
-  QFile* updateFile = nullptr;
-  const QString updateFileName = QStringLiteral("ORV_S5_Proxy_temp.exe");
-  qint64 downloadTotalBytes = 0;
+  // The package arrives in a temporary file beside its final place; it takes the package's own
+  // name only once it verified, so an earlier package is never cut short.
+  QTemporaryFile* updateFile = nullptr;
+  QNetworkReply* reply = nullptr;
+  const QString updateFileName = QStringLiteral("ORV_S5_Proxy_temp.deb");
+  // The total the last progress report gave; reset by each download.
+  int updateTotalBytes = 0;
+  QString downUrl;
+  int signatureTimeoutMs = 15000;
 };
