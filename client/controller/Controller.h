@@ -838,7 +838,6 @@ class Controller : public QObject {
   void rebindToday(LineList& list, RebindKind kind);
   LinePtr reportedLine(const QJsonObject& info, qint64 now, class PingDraw& ping);
   void markReportedPort(const LinePtr& line);
-  void saveSystemNotices();
   // The common part of both form posts: appends "lang", logs the form trace after tracePrefix,
   // posts with the request headers and names the reply with the route-and-tag text. Without a
   // reply it logs "<sender> reply is null", releases the form and gives null.

@@ -134,7 +134,7 @@ void Controller::dealLocalBindPort(QJsonObject& report) {
   notice->setContent(title + QStringLiteral("<br /><br />") + message.toHtmlEscaped());
   notice->setRead(false);
   messages.systemNotifyList.prepend(notice);
-  saveSystemNotices();
+  saveSystemNotifyInfo(messages.systemNotifyList);
   UserInfo* user = UserInfo::getInstance();
   user->ipNums = qMax(0, user->ipNums - added);
   emit s5ApiBindMsgStatus(title, message);
@@ -150,9 +150,4 @@ void Controller::markReportedPort(const LinePtr& line) {
   entry->setPlanType(PlanKind::socks5);
   entry->setBindType(QStringLiteral("API"));
   entry->setOperateTime(uint(line->getBindTime()));
-}
-
-void Controller::saveSystemNotices() {
-  // The notice file belongs to the messages feature; until it writes it, the notice is logged.
-  qDebug() << "system notices:" << messages.systemNotifyList.size();
 }

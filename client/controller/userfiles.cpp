@@ -56,6 +56,8 @@ bool Controller::readListOf(ListKind kind, const QString& fileName) {
     return false;
   }
   ReadContext context{files.payloadCipher, lists.clock(), ports.portInfoList, {}};
+  // A static IP's stored type key is shown by its name in the chosen language.
+  context.ispTypeName = [this](const QString& key) { return ispTypeName(key); };
   // A favourite of a line bound today is that line.
   if (kind == ListKind::favourite) context.shareWith = &lists.proxyTodayServerInfoList;
   if (kind == ListKind::favouriteUnlimit) context.shareWith = &lists.proxyTodayUnlimtSerList;
@@ -117,6 +119,8 @@ void Controller::loadUserListFiles() {
                         ListKind::favourite, ListKind::favouriteUnlimit, ListKind::todayIsp,
                         ListKind::todayDc})
     readListOf(kind, listFileName(user, kind));
+  readPublishInfo();
+  readSystemNotifyInfo();
 }
 
 void Controller::takeOverLegacyListFiles() {
