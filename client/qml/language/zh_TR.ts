@@ -54,6 +54,130 @@
         <source>remark WhiteIPList timeout,Please try again.</source>
         <translation>備註 IP 白名單逾時,請重試。</translation>
     </message>
+    <message>
+        <source>Please recharge</source>
+        <translation>請儲值</translation>
+    </message>
+    <message>
+        <source>get white ip list fail:</source>
+        <translation>取得 IP 白名單失敗:</translation>
+    </message>
+    <message>
+        <source>save white ip list fail:</source>
+        <translation>儲存 IP 白名單失敗:</translation>
+    </message>
+    <message>
+        <source>del white ip list fail:</source>
+        <translation>刪除 IP 白名單失敗:</translation>
+    </message>
+    <message>
+        <source>remark white ip list fail:</source>
+        <translation>備註 IP 白名單失敗:</translation>
+    </message>
+    <message>
+        <source>countryItemList num &lt; 100</source>
+        <translation>國家列表數量 &lt; 100</translation>
+    </message>
+    <message>
+        <source>Bind Success!</source>
+        <translation>綁定成功!</translation>
+    </message>
+    <message>
+        <source> failed, please try again.</source>
+        <translation> 失敗,請重試。</translation>
+    </message>
+    <message>
+        <source>No more port to bind,Please reset port range.</source>
+        <translation>沒有可綁定的埠,請重新設定埠範圍。</translation>
+    </message>
+    <message>
+        <source>The selected ip is error</source>
+        <translation>所選 IP 有誤</translation>
+    </message>
+    <message>
+        <source>The selected port is unusable, please select another port.</source>
+        <translation>所選埠無法使用,請選擇其他埠。</translation>
+    </message>
+    <message>
+        <source>No planType with ip=</source>
+        <translation>找不到方案類型,ip=</translation>
+    </message>
+    <message>
+        <source>url is not right</source>
+        <translation>網址不正確</translation>
+    </message>
+    <message>
+        <source>Start failed:</source>
+        <translation>啟動失敗:</translation>
+    </message>
+    <message>
+        <source>Engine stopped:</source>
+        <translation>引擎已停止:</translation>
+    </message>
+    <message>
+        <source>Start success!</source>
+        <translation>啟動成功!</translation>
+    </message>
+    <message>
+        <source>The picture cannot be read: </source>
+        <translation>無法讀取圖片: </translation>
+    </message>
+    <message>
+        <source>Get ISP region success!</source>
+        <translation>取得 ISP 地區成功!</translation>
+    </message>
+    <message>
+        <source>Get ISP proxy list success!</source>
+        <translation>取得 ISP 代理列表成功!</translation>
+    </message>
+    <message>
+        <source>Get ISP user success!</source>
+        <translation>取得 ISP 使用者資訊成功!</translation>
+    </message>
+    <message>
+        <source>deal PublishMsg fail:</source>
+        <translation>處理公告訊息失敗:</translation>
+    </message>
+    <message>
+        <source>dealPayOrder fail:</source>
+        <translation>交易支付訂單失敗：</translation>
+    </message>
+    <message>
+        <source>GetS5Plan fail:</source>
+        <translation>獲取S5套餐失敗：</translation>
+    </message>
+    <message>
+        <source>GetUnlimitPlan fail:</source>
+        <translation>獲取無限量套餐失敗：</translation>
+    </message>
+    <message>
+        <source>dealGetDCPlanCountry fail:</source>
+        <translation>獲取數據中心套餐國家失敗：</translation>
+    </message>
+    <message>
+        <source>dealGetISPPlanPriceV2 fail:</source>
+        <translation>獲取靜態套餐價格失敗：</translation>
+    </message>
+    <message>
+        <source>dealGetISPPlanCountry fail:</source>
+        <translation>獲取靜態套餐國家失敗：</translation>
+    </message>
+    <message>
+        <source>Refresh todaylist success</source>
+        <translation>今日列表重新整理成功</translation>
+    </message>
+    <message>
+        <source>S5-API Extraction Notification</source>
+        <translation>S5-API 提取通知</translation>
+    </message>
+    <message>
+        <source>Binding %1:%2 timeout, please try again.</source>
+        <translation>綁定 %1:%2 逾時,請重試。</translation>
+    </message>
+    <message>
+        <source>Renew timeout, please try again.</source>
+        <translation>續費逾時,請重試。</translation>
+    </message>
 </context>
 <context>
     <name>DTCombox3</name>
