@@ -10,7 +10,6 @@
 #include <QUrl>
 
 #include "UserInfo.h"
-#include "platform/Browser.h"
 #include "controller/Controller.h"
 #include "controller/logic/accountlogic.h"
 #include "controller/requestlogic.h"
@@ -81,7 +80,7 @@ void Controller::jumpUrl(const QString& url, bool isLoginPage) {
     }
     // The token signs the user in on the website, so it goes to no other host.
     if (!user->token.isEmpty() &&
-        mayCarryToken(QUrl(url, QUrl::TolerantMode), QUrl(addresses.webSite).host()))
+        platform::mayCarryToken(QUrl(url, QUrl::TolerantMode), QUrl(addresses.webSite).host()))
       address = withAutoLogin(address, addresses.autoLoginKey, user->token);
   }
   platform::openInBrowser(QUrl(address), browserHttpHosts());

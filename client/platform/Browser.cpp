@@ -1,7 +1,6 @@
 #include "platform/Browser.h"
 
 #include <QDebug>
-#include <QDesktopServices>
 #include <QProcess>
 #include <QStringList>
 
@@ -11,7 +10,11 @@ bool mayOpenInBrowser(const QUrl& page, const QStringList& httpHosts) {
   if (!page.isValid() || page.host().isEmpty() || !page.userInfo().isEmpty()) return false;
   const QString scheme = page.scheme().toLower();
   if (scheme == QLatin1String("https")) return true;
-  return scheme == QLatin1String("http") && httpHosts.contains(page.host().toLower());
+  if (scheme != QLatin1String("http")) return false;
+  const QString host = page.host();
+  return httpHosts.contains(host, Qt::CaseInsensitive) ||
+         (page.port() >= 0 &&
+          httpHosts.contains(host + QLatin1Char(':') + QString::number(page.port()), Qt::CaseInsensitive));
 }
 
 bool mayCarryToken(const QUrl& page, const QString& websiteHost) {
@@ -26,7 +29,7 @@ bool openInBrowser(const QUrl& page, const QStringList& httpHosts) {
     return false;
   }
   qDebug() << "open in the browser:" << shown;
-  return QDesktopServices::openUrl(page);
+  return openWithDesktop(page.toString(QUrl::FullyEncoded));
 }
 
 bool openWithDesktop(const QString& target) {

@@ -9,7 +9,8 @@
 
 namespace platform {
 
-// Whether a page may be opened: https, or http on one of httpHosts (host names, no port).
+// Whether a page may be opened: https, or http on one of httpHosts. An entry is a host name, which
+// admits any port, or "host:port", which admits that port only.
 bool mayOpenInBrowser(const QUrl& page, const QStringList& httpHosts);
 
 // Whether the sign-in token may be added to a page: https on the website's host.

@@ -20,7 +20,10 @@ void BrowserTest::pages_data() {
   row("website page", "https://www.orvanet.test/help/?a=1", true, true);
   row("website host in capitals", "https://WWW.orvanet.test/", true, true);
   row("advertiser over https", "https://ads.example.test/offer", true, false);
+  row("look-alike of the website host", "https://www.orvanet.test.evil.example/", true, false);
   row("http on a settings host", "http://127.0.0.1:8080/help", true, false);
+  row("http on a settings host and port", "http://127.0.0.9:8443/login", true, false);
+  row("http on that host, another port", "http://127.0.0.9:8080/login", false, false);
   row("http elsewhere", "http://www.example.test/", false, false);
   row("http on the website host", "http://www.orvanet.test/", false, false);
   row("user info in the address", "https://evil@www.orvanet.test/", false, false);
@@ -33,7 +36,7 @@ void BrowserTest::pages() {
   QFETCH(QString, page);
   QFETCH(bool, opens);
   QFETCH(bool, carriesToken);
-  const QStringList httpHosts{QStringLiteral("127.0.0.1")};
+  const QStringList httpHosts{QStringLiteral("127.0.0.1"), QStringLiteral("127.0.0.9:8443")};
   QCOMPARE(platform::mayOpenInBrowser(QUrl(page), httpHosts), opens);
   QCOMPARE(platform::mayCarryToken(QUrl(page), QStringLiteral("www.orvanet.test")), carriesToken);
 }

@@ -5,7 +5,6 @@
 #include <QJsonDocument>
 #include <QJsonValue>
 #include <QRegularExpression>
-#include <QUrl>
 #include <algorithm>
 #include <openssl/evp.h>
 
@@ -26,22 +25,6 @@ qint64 setTokenTime(const QJsonObject& answer, qint64 now) {
   const QJsonValue stamp = answer.value(QStringLiteral("timestamp"));
   if (stamp.isDouble() && stamp.toDouble() == 0) return now;
   return jsonWholeNumber(stamp);
-}
-
-bool mayOpenInBrowser(const QUrl& url, const QStringList& httpHosts) {
-  if (!url.isValid() || url.host().isEmpty()) return false;
-  const QString scheme = url.scheme().toLower();
-  if (scheme == QLatin1String("https")) return true;
-  if (scheme != QLatin1String("http")) return false;
-  const QString hostAndPort =
-      url.port() < 0 ? url.host() : url.host() + QLatin1Char(':') + QString::number(url.port());
-  return httpHosts.contains(url.host(), Qt::CaseInsensitive) ||
-         httpHosts.contains(hostAndPort, Qt::CaseInsensitive);
-}
-
-bool mayCarryToken(const QUrl& url, const QString& webSiteHost) {
-  return !webSiteHost.isEmpty() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0 &&
-         url.host().compare(webSiteHost, Qt::CaseInsensitive) == 0;
 }
 
 namespace {

@@ -1,17 +1,13 @@
 #pragma once
-// The account feature's rules that need no controller: answer codes, the token's times, which
-// addresses the browser may open and which may carry the token, the bulletin merge and the
-// message-file text, picture names and the update package's signature.
+// The account feature's rules that need no controller: answer codes, the token's times, the
+// bulletin merge and the message-file text, picture names and the update package's signature.
 #include <QByteArray>
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
 #include <QString>
-#include <QStringList>
 #include <optional>
-
-class QUrl;
 
 // Whether the answer's "code" is that JSON number; a text "1" is not the number 1.
 bool codeIs(const QJsonObject& answer, int code);
@@ -23,12 +19,6 @@ qint64 signInTokenTime(const QJsonObject& answer, qint64 now);
 // The token time of a token-route answer: now for the number 0, 0 when "timestamp" is missing,
 // else the number.
 qint64 setTokenTime(const QJsonObject& answer, qint64 now);
-
-// Whether the browser may be handed the address: https always, http only on the given hosts.
-bool mayOpenInBrowser(const QUrl& url, const QStringList& httpHosts);
-
-// Whether the sign-in token may be appended: an https address on the website's own host.
-bool mayCarryToken(const QUrl& url, const QString& webSiteHost);
 
 // Sorts messages (PublishMsgInfo) newest first by creation time.
 void sortNewestFirst(QList<QObject*>& messages);

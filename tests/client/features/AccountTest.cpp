@@ -18,6 +18,7 @@
 
 #include "ProxyServerInfo.h"
 #include "PublishMsgInfo.h"
+#include "DesktopOpener.h"
 #include "TestMain.h"
 #include "fixtures/SigningKey.h"
 #include "UserInfo.h"
@@ -97,14 +98,12 @@ class AccountTest : public QObject {
   void pictures();
 
  private:
-  // Runs the event loop until xdg-open has been called count times in all, or the time is up.
-  QStringList openedArguments(int count, int waitMs = 5000);
   void signInAs(const QString& user);
 
   std::unique_ptr<FakeService> fake_;
   Controller* c_ = nullptr;
   QString home_;
-  QString openerLog_;
+  std::unique_ptr<DesktopOpener> opener_;
   SigningKey updateKey_;
 };
 
@@ -122,16 +121,8 @@ void AccountTest::initTestCase() {
   serviceFile.close();
   qputenv("ORV_SERVICE_CONFIG", serviceFile.fileName().toLocal8Bit());
 
-  // A stub desktop opener that records its arguments, one a line.
-  QDir().mkpath(home_ + "/bin");
-  openerLog_ = home_ + "/opened.log";
-  QFile opener(home_ + "/bin/xdg-open");
-  QVERIFY(opener.open(QIODevice::WriteOnly));
-  opener.write("#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> '" +
-               openerLog_.toLocal8Bit() + "'\n");
-  opener.close();
-  opener.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-  qputenv("PATH", (home_ + "/bin:").toLocal8Bit() + qgetenv("PATH"));
+  opener_ = std::make_unique<DesktopOpener>(home_);
+  QVERIFY(opener_->ready());
 
   previousHandler = qInstallMessageHandler(keepLog);
   c_ = Controller::getInstance();
@@ -154,17 +145,6 @@ void AccountTest::init() {
 void AccountTest::cleanupTestCase() {
   qInstallMessageHandler(previousHandler);
   fake_.reset();
-}
-
-QStringList AccountTest::openedArguments(int count, int waitMs) {
-  QElapsedTimer waited;
-  waited.start();
-  QStringList lines;
-  do {
-    QTest::qWait(50);
-    lines = QString::fromUtf8(readFile(openerLog_)).split('\n', Qt::SkipEmptyParts);
-  } while (lines.size() < count && waited.elapsed() < waitMs);
-  return lines;
 }
 
 void AccountTest::signInAs(const QString& user) {
@@ -308,19 +288,19 @@ void AccountTest::signOut() {
 }
 
 void AccountTest::tokenRenewalOpensWithTheTokenHeld() {
-  QFile::remove(openerLog_);
+  opener_->clear();
   const QString page = c_->addresses.webSite + "ips/";
   signInAs("demo");
   UserInfo::getInstance()->tokenUTC = uint(kNow - 3570);
   c_->jumpUrl(page);
-  QCOMPARE(openedArguments(1), QStringList{page + "?autologin=" + kToken});
+  QCOMPARE(opener_->opened(1), QStringList{page + "?autologin=" + kToken});
   QTest::qWait(300);
   QCOMPARE(fake_->records("api", "/api/socks/login").size(), 0);
 
   UserInfo::getInstance()->tokenUTC = uint(kNow - 3571);
   QSignalSpy status(c_, &Controller::loginStatus);
   c_->jumpUrl(page);
-  QCOMPARE(openedArguments(2).value(1), page + "?autologin=" + kToken);
+  QCOMPARE(opener_->opened(2).value(1), page + "?autologin=" + kToken);
   QVERIFY(status.wait(5000));
   QCOMPARE(fake_->records("api", "/api/socks/login").size(), 1);
   // The renewal's own answer (the fake's account) carries the new token.
@@ -349,13 +329,13 @@ void AccountTest::browser() {
   QFETCH(bool, signedIn);
   QFETCH(bool, loginPage);
   QFETCH(QString, opened);
-  QFile::remove(openerLog_);
+  opener_->clear();
   signInAs("demo");
   UserInfo::getInstance()->tokenUTC = uint(kNow);
   c_->account.isLogin = signedIn;
   logLines.clear();
   c_->jumpUrl(url, loginPage);
-  const QStringList arguments = openedArguments(1, opened.isEmpty() ? 500 : 5000);
+  const QStringList arguments = opener_->opened(1, opened.isEmpty() ? 500 : 5000);
   QCOMPARE(arguments, opened.isEmpty() ? QStringList() : QStringList{opened});
   for (const QString& line : qAsConst(logLines)) QVERIFY2(!line.contains(kToken), qPrintable(line));
 }
@@ -791,7 +771,7 @@ void AccountTest::update_data() {
 void AccountTest::update() {
   QFETCH(QString, variant);
   QFETCH(bool, succeeds);
-  QFile::remove(openerLog_);
+  opener_->clear();
   QFile::remove(c_->updateFilePath());
   QByteArray package = "!<arch>\n";
   while (package.size() < 400) package += "debian-binary   0           0     0     100644  4         `\n";
@@ -827,7 +807,7 @@ void AccountTest::update() {
     QCOMPARE(readFile(c_->updateFilePath()), package);
     QCOMPARE(QFileInfo(c_->updateFilePath()).permissions() & 0x0077, QFile::Permissions());
     QVERIFY(c_->runProgrameByName(c_->getUpdateFileName()));
-    QCOMPARE(openedArguments(1), QStringList{c_->updateFilePath()});
+    QCOMPARE(opener_->opened(1), QStringList{c_->updateFilePath()});
     // A package changed after it verified is not handed on.
     QFile changed(c_->updateFilePath());
     QVERIFY(changed.open(QIODevice::Append));
@@ -840,7 +820,7 @@ void AccountTest::update() {
   QCOMPARE(success.size(), 0);
   QVERIFY(!QFile::exists(c_->updateFilePath()));
   QVERIFY(!c_->runProgrameByName(c_->getUpdateFileName()));
-  QCOMPARE(openedArguments(1, 300), QStringList());
+  QCOMPARE(opener_->opened(1, 300), QStringList());
   QVERIFY(c_->update.reply == nullptr);
 }
 

@@ -1,13 +1,13 @@
 // Plans, prices and purchases on a headless controller: answers into the price holders, one
 // round trip over HTTPS to the fake service, and the payment pages the browser is asked to open.
 #include <QDateTime>
-#include <QDesktopServices>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <memory>
 
+#include "DesktopOpener.h"
 #include "FakeService.h"
 #include "ISPRegionInfo.h"
 #include "PlanPkgInfo.h"
@@ -25,14 +25,11 @@ QJsonObject json(const QByteArray& text) { return QJsonDocument::fromJson(text).
 class PricingTest : public QObject {
   Q_OBJECT
 
- public slots:
-  void openUrl(const QUrl& url) { opened << url.toString(QUrl::FullyEncoded); }
-
  private:
   QTemporaryDir dir;
   std::unique_ptr<FakeService> fake;
   Controller* c = nullptr;
-  QStringList opened;
+  std::unique_ptr<DesktopOpener> opener;
 
   QList<QVariantList> respond(void (Controller::*handler)(QJsonObject&, const QString&), const QByteArray& body) {
     QSignalSpy spy(c, &Controller::pricingRespStatus);
@@ -47,10 +44,10 @@ class PricingTest : public QObject {
     fake = std::make_unique<FakeService>(dir.path());
     QVERIFY(fake->started());
     qputenv("ORV_SERVICE_CONFIG", fake->serviceJson().toLocal8Bit());
+    opener = std::make_unique<DesktopOpener>(dir.path());
+    QVERIFY(opener->ready());
     c = Controller::getInstance();
-    QDesktopServices::setUrlHandler(QStringLiteral("https"), this, "openUrl");
   }
-  void cleanupTestCase() { QDesktopServices::unsetUrlHandler(QStringLiteral("https")); }
 
   void s5Answers_data() {
     QTest::addColumn<QByteArray>("body");
@@ -176,14 +173,17 @@ class PricingTest : public QObject {
   void paymentPages() {
     const QString payment = c->addresses.paymentUrl + "/?client_type=10&search=";
     c->account.isLogin = false;
-    opened.clear();
+    opener->clear();
+    // Each page is waited for before the next, so that they are recorded in order.
     c->clearDCPayList();
     c->addDCPayList("A", 99, 2);
     c->daterCenterPay(7, 2, 7.9);
+    QCOMPARE(opener->opened(1).size(), 1);
     c->clearISPPayList();
     c->ispPay(30, 0, 0);
+    QCOMPARE(opener->opened(2).size(), 2);
     c->paymentToExplorerByPC("package=ips&id=12");
-    QCOMPARE(opened,
+    QCOMPARE(opener->opened(3),
              QStringList({payment + QByteArray(R"({"dataCenterList":[{"country_code":"A","input_num":2}],"time":7,"total":2,"totalPrice":7.9})")
                                         .toBase64(QByteArray::Base64UrlEncoding),
                           payment + QByteArray(R"({"ispType":"","staticSelectList":[],"time":30,"total":0,"totalPrice":0})")
@@ -194,8 +194,9 @@ class PricingTest : public QObject {
     user->token = QStringLiteral("tok");
     user->tokenUTC = uint(QDateTime::currentSecsSinceEpoch());
     c->account.isLogin = true;
-    opened.clear();
+    opener->clear();
     c->paymentToExplorerByPC("package=unlimited_s5&id=3");
+    const QStringList opened = opener->opened(1);
     QCOMPARE(opened.size(), 1);
     QVERIFY(opened[0].endsWith("&autologin=tok"));
     c->account.isLogin = false;

@@ -1,13 +1,11 @@
-// The account's rules without a controller: the token's times, the browser's and the token's
-// addresses, the bulletin merge and the message-file text, picture names and order, and the
-// update package's signature.
+// The account's rules without a controller: the token's times, the bulletin merge and the
+// message-file text, picture names and order, and the update package's signature.
 #include <QCryptographicHash>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QTemporaryDir>
 #include <QTest>
-#include <QUrl>
 
 #include "PublishMsgInfo.h"
 #include "TestMain.h"
@@ -62,8 +60,6 @@ class AccountLogicTest : public QObject {
 
  private slots:
   void tokenTimes();
-  void browserAddresses_data();
-  void browserAddresses();
   void bulletinMerge_data();
   void bulletinMerge();
   void messageFileTextKeepsKeyOrderAndRoundTrips();
@@ -86,30 +82,6 @@ void AccountLogicTest::tokenTimes() {
   QVERIFY(codeIs(parse(R"({"code":1})"), 1));
   QVERIFY(!codeIs(parse(R"({"code":"1"})"), 1));
   QVERIFY(!codeIs(parse(R"({})"), 0));
-}
-
-void AccountLogicTest::browserAddresses_data() {
-  QTest::addColumn<QString>("url");
-  QTest::addColumn<bool>("opens");
-  QTest::addColumn<bool>("carriesToken");
-  QTest::newRow("website https") << "https://www.orvanet.invalid/ips/?a=1" << true << true;
-  QTest::newRow("website host in other case") << "https://WWW.orvanet.invalid/x" << true << true;
-  QTest::newRow("advertiser https") << "https://ads.example/x" << true << false;
-  QTest::newRow("look-alike host") << "https://www.orvanet.invalid.evil.example/" << true << false;
-  QTest::newRow("configured http host") << "http://127.0.0.9:8443/login" << true << false;
-  QTest::newRow("other http host") << "http://www.orvanet.invalid/" << false << false;
-  QTest::newRow("file") << "file:///etc/passwd" << false << false;
-  QTest::newRow("javascript") << "javascript:alert(1)" << false << false;
-  QTest::newRow("no host") << "https:///x" << false << false;
-}
-
-void AccountLogicTest::browserAddresses() {
-  QFETCH(QString, url);
-  QFETCH(bool, opens);
-  QFETCH(bool, carriesToken);
-  const QUrl address(url, QUrl::TolerantMode);
-  QCOMPARE(mayOpenInBrowser(address, {QStringLiteral("127.0.0.9:8443")}), opens);
-  QCOMPARE(mayCarryToken(address, QStringLiteral("www.orvanet.invalid")), carriesToken);
 }
 
 void AccountLogicTest::bulletinMerge_data() {
