@@ -6,7 +6,7 @@ import time
 
 import pytest
 
-from client_support import Harness, make_service, service  # noqa: F401 (fixtures)
+from client_support import Harness
 from engine_util import MAIN_KEY, post_form
 from fakes.text_cipher import md_encode
 from test_port_sessions import Bound
@@ -20,9 +20,9 @@ def bound(start_engine, home, ip):
 
 
 @pytest.fixture
-def client(home, service, bound):
+def client(home, fake_service, bound):
     """The client's controller with the engine's range, signed in as the engine's user."""
-    harness = Harness(home, service.service_json)
+    harness = Harness(home, fake_service.service_json)
     harness.set("localApiBase", f"http://{bound.ip}:{bound.options['api_port']}")
     harness.set("startPort", bound.options["proxy_port_start"])
     harness.set("portNum", bound.options["proxy_port_num"])

@@ -60,11 +60,15 @@ struct BindSetup {
     c->identity.localIp = QStringLiteral("192.168.1.20");
     c->identity.localOutIp = QStringLiteral("198.51.100.200");
     c->identity.uuid = QStringLiteral("0123456789abcdef0123456789abcdef");
-    c->ports.startPort = 50000;
-    c->ports.portNum = 10;
     c->engine.apiPort = 1;
     c->engine.programPort = 50002;
     c->engine.isStart = true;
+    // A table of the same start keeps its entries' state, so the previous case's marks would
+    // stay: a count of 0 empties it first and the build starts from free entries.
+    c->ports.startPort = 50000;
+    c->ports.portNum = 0;
+    c->createPortInfoList();
+    c->ports.portNum = 10;
     c->createPortInfoList();
     entry(50000)->setUsed(true);
     for (LineList* list : {&c->lists.proxyServerInfoList, &c->lists.proxyTodayServerInfoList,
