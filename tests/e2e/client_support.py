@@ -1,17 +1,29 @@
 """The client's real Controller, driven through bin/client_harness, and the fake service it talks
 to; each test gets its own loopback addresses, HOME and service.json."""
+import fcntl
 import json
 import os
 import queue
 import subprocess
 import threading
+import tempfile
 import time
+from pathlib import Path
 
 import pytest
 
 from conftest import BIN_DIR
 
 HARNESS = BIN_DIR / "client_harness"
+
+# The client takes the first free engine ports from a fixed range, as it does on a user's machine
+# where it runs alone. Clients of parallel tests (of every checkout on this machine) that start
+# their engines at once would pick the same ports, and all engines but one would end on them; a
+# start therefore waits until the previous engine has answered its first status probe, by when
+# its ports are held and seen.
+ENGINE_START_LOCK = Path(tempfile.gettempdir()) / "orv-e2e-engine-start.lock"
+ENGINE_START_WAIT = 120
+ENGINE_START_HOLD = 45
 
 # The common request headers, in the order the client sets them.
 ACCOUNT_HEADERS = ["session-id", "platform", "oem", "language", "cpu-arch", "channel", "union-id", "version",
@@ -40,6 +52,8 @@ class Harness:
         self._incoming: queue.Queue = queue.Queue()
         self._stderr = bytearray()
         self._next_id = 0
+        self._start_lock = None  # the engine start lock's file while this client holds it
+        self._start_guard = threading.Lock()
         threading.Thread(target=self._read_out, daemon=True).start()
         threading.Thread(target=self._read_err, daemon=True).start()
         self._await(lambda line: line.get("ready"), 30, "the harness to start")
@@ -47,10 +61,42 @@ class Harness:
     def _read_out(self):
         for raw in self.proc.stdout:
             try:
-                self._incoming.put(json.loads(raw))
+                line = json.loads(raw)
             except ValueError:
-                self._incoming.put({"unreadable": raw.decode(errors="replace")})
+                line = {"unreadable": raw.decode(errors="replace")}
+            if line.get("signal") == "sendServerStatus":
+                self._release_engine_start()
+            self._incoming.put(line)
+        self._release_engine_start()
         self._incoming.put(None)
+
+    def _hold_engine_start(self):
+        with self._start_guard:
+            if self._start_lock is not None:
+                return
+        lock = open(ENGINE_START_LOCK, "a")
+        end = time.monotonic() + ENGINE_START_WAIT
+        while True:
+            try:
+                fcntl.flock(lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+                break
+            except BlockingIOError:
+                if time.monotonic() > end:
+                    break  # a stuck holder delays a start, it never stops one
+                time.sleep(0.1)
+        with self._start_guard:
+            self._start_lock = lock
+        timer = threading.Timer(ENGINE_START_HOLD, self._release_engine_start, args=(lock,))
+        timer.daemon = True
+        timer.start()
+
+    def _release_engine_start(self, only=None):
+        with self._start_guard:
+            lock = self._start_lock
+            if lock is None or (only is not None and lock is not only):
+                return
+            self._start_lock = None
+        lock.close()
 
     def _read_err(self):
         while chunk := self.proc.stderr.read1(65536):
@@ -99,7 +145,17 @@ class Harness:
 
     # ---- shorthands ----
     def invoke(self, method, *args, timeout=30):
-        return self.run("invoke", method=method, args=list(args), timeout=timeout)
+        if method != "startProxy":
+            return self.run("invoke", method=method, args=list(args), timeout=timeout)
+        self._hold_engine_start()
+        try:
+            started = self.run("invoke", method=method, args=list(args), timeout=timeout)
+        except BaseException:
+            self._release_engine_start()
+            raise
+        if started is not True:
+            self._release_engine_start()
+        return started
 
     def get(self, member=None, user=None):
         return self.run("get", **({"user": user} if user else {"member": member}))
