@@ -82,12 +82,16 @@ def test_area_turn(home, fake_service):
         client.wait(800)
         assert fake_service.records(since=since) == []
         client.set(member="waitSetPortChan", value=0)
+        logged = len(client.stderr)
         client.run("call", function="doAreaListTurn", args=[])
         end = time.monotonic() + 20
         while len(fake_service.records(since=since)) < 2 and time.monotonic() < end:
             client.wait(200)
         seen = [(r.role, r.path) for r in fake_service.records(since=since)]
-        assert seen == [("resource", "/api/get_area_list"), ("api", "/api/JuheMsg")]
+        # Two hosts, two connections: the fake may see them in either order, the log shows the turn's.
+        assert sorted(seen) == sorted([("resource", "/api/get_area_list"), ("api", "/api/JuheMsg")])
+        turn = client.stderr[logged:]
+        assert turn.index("/api/get_area_list") < turn.index("/api/JuheMsg")
         area = fake_service.records("resource", "/api/get_area_list", since=since)[0]
         assert area.field_names == ["lang"]
     finally:
