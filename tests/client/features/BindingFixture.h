@@ -70,6 +70,9 @@ struct BindSetup {
     c->createPortInfoList();
     c->ports.portNum = 10;
     c->createPortInfoList();
+    // Engines of tests running beside this one may listen on these ports; the tables here are
+    // about binding, not about ports of other programs.
+    for (int port = 50000; port < 50010; ++port) entry(port)->setUsable(true);
     entry(50000)->setUsed(true);
     for (LineList* list : {&c->lists.proxyServerInfoList, &c->lists.proxyTodayServerInfoList,
                            &c->lists.proxyFavouriteInfoList, &c->lists.proxyCheckIpInfoList,
