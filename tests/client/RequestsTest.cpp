@@ -51,6 +51,12 @@ void RequestsTest::init() {
   c->engine.programPort = 50002;
   c->identity.lang = QStringLiteral("traditional");
   c->createPortInfoList();
+  // Engines of tests running beside this one may listen on these ports; only the program port is
+  // meant to be unusable here.
+  for (QObject* object : c->ports.portInfoList) {
+    auto* entry = qobject_cast<PortInfo*>(object);
+    entry->setUsable(entry->getPort() != c->engine.programPort);
+  }
   UserInfo::getInstance()->userName = QStringLiteral("alice");
   UserInfo::getInstance()->ipNums = 5;
 }
