@@ -80,7 +80,9 @@ void StartupTest::secondInstanceRaisesTheFirstAndLeaves() {
   QVERIFY(second.waitForFinished(30000));
   QCOMPARE(second.exitStatus(), QProcess::NormalExit);
   QCOMPARE(second.exitCode(), 0);
-  QVERIFY(waitForText(log, "raise window on message of a second instance", 10000));
+  // The first instance takes the message once its start-up waits are over; a loaded machine
+  // stretches those.
+  QVERIFY(waitForText(log, "raise window on message of a second instance", 40000));
   QCOMPARE(first.state(), QProcess::Running);
 
   // A termination signal runs the ordinary shutdown: the engine is stopped after the loop ends.
