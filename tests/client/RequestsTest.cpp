@@ -332,7 +332,10 @@ void RequestsTest::sendersSayWhetherTheyPosted() {
   QVERIFY(c->httpRequestFormdate(url, new QHttpMultiPart(QHttpMultiPart::FormDataType),
                                  QStringLiteral("t"), false));
   QTRY_COMPARE(engine.requests.size(), second ? 3 : 2);
-  const QByteArray body = engine.requests.first().body;
+  // Each post has its own connection, so the one with the file may not arrive first.
+  QByteArray body;
+  for (const auto& request : engine.requests)
+    if (request.body.contains("name=\"username\"")) body = request.body;
   QVERIFY(body.contains("Content-Disposition: form-data; name=\"file\";filename=\"" +
                         picture.toUtf8() + "\"\r\n"));
   QVERIFY(body.contains("PNGDATA"));
