@@ -15,7 +15,7 @@ namespace {
 
 const char* const kAppName = "orvanet";
 
-// The notification picture as the specification's "image-data" hint: (iiibiiay), RGBA rows.
+// The notification picture as the "image-data" hint of the desktop notification protocol: (iiibiiay), RGBA rows.
 QDBusArgument imageData(const QImage& picture) {
   const QImage image = picture.convertToFormat(QImage::Format_RGBA8888);
   QDBusArgument argument;
