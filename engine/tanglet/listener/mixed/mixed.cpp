@@ -81,10 +81,11 @@ net::Result<std::shared_ptr<Listener>> New(asio::any_io_executor executor, std::
   if (!connExecutors) connExecutors = [executor] { return asio::any_io_executor(asio::make_strand(executor)); };
   auto listener = std::make_shared<Listener>(std::string(address), executor);
   auto& first = listener->acceptors_.emplace_back(
-      std::make_unique<Listener::Acceptor>(tcp::acceptor(asio::make_strand(executor)),
-                                           [queue = std::move(queue), connExecutors = std::move(connExecutors)] {
-                                             return ConnHome{connExecutors(), queue};
-                                           }));
+      std::unique_ptr<Listener::Acceptor>(new Listener::Acceptor{
+          tcp::acceptor(asio::make_strand(executor)),
+          [queue = std::move(queue), connExecutors = std::move(connExecutors)] {
+            return ConnHome{connExecutors(), queue};
+          }}));
   if (auto opened = open(first->socket, address); !opened) return opened.error();
   listener->start();
   return listener;
@@ -96,7 +97,7 @@ net::Result<std::shared_ptr<Listener>> New(asio::any_io_executor executor, std::
   auto listener = std::make_shared<Listener>(std::string(address), executor);
   for (const auto& home : homes)
     listener->acceptors_.push_back(
-        std::make_unique<Listener::Acceptor>(tcp::acceptor(home.executor), [home] { return home; }));
+        std::unique_ptr<Listener::Acceptor>(new Listener::Acceptor{tcp::acceptor(home.executor), [home] { return home; }}));
   auto& first = listener->acceptors_.front()->socket;
   if (auto opened = open(first, address); !opened) return opened.error();
   // The others take connections from the same listening socket, each through a descriptor of its own.
