@@ -151,7 +151,7 @@ asio::awaitable<void> Listener::acceptLoop(Acceptor& acceptor) {
     }
     if (closed_ || !listener.is_open()) co_return;
     if (isResourceShortage(ec)) {
-      orv::log::debug("accept on {}: {}; retrying in {} ms", addr_, log::lazy([&] { return ec.message(); }),
+      orv::log::debug("accept on {}: {}; retrying in {} ms", addr_, log::lazy([&error = ec] { return error.message(); }),
                       pause.count());
       asio::steady_timer timer(executor, pause);
       co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
