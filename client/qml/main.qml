@@ -820,8 +820,11 @@ Window {
             Item {
                 id: listAreaId
                 objectName: "listArea"
-                x: 242; y: 136
-                width: 1096; height: 624
+                // The ISP and DC bars are taller than the SOCKS5 bar: the list area starts lower
+                // by the difference and ends where it always does, with the bottom bar.
+                readonly property int bottomBarY: soks5ISPlan.checked ? 476 : (dcProxyBtnId.checked ? 519 : 567)
+                x: 242; y: 136 + 567 - bottomBarY
+                width: 1096; height: 624 - (567 - bottomBarY)
 
                 Item {
                     id: noDataTipRectId
@@ -849,6 +852,8 @@ Window {
                     objectName: "listLoading"
                     visible: false
                     anchors.centerIn: parent
+                    // Under the no-data notice while both show, so the dots never cover its text.
+                    anchors.verticalCenterOffset: noDataTipRectId.visible ? 80 : 0
                     z: 10
                 }
 
@@ -857,7 +862,7 @@ Window {
                     objectName: "bottomRect"
                     width: parent.width
                     height: 76
-                    y: soks5ISPlan.checked ? 476 : (dcProxyBtnId.checked ? 519 : 567)
+                    y: listAreaId.bottomBarY
 
                     DTNorButton {
                         objectName: "countryCodeBtn"
