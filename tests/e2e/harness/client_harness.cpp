@@ -34,6 +34,7 @@
 #include <thread>
 #include <type_traits>
 
+#include "UpdateInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
 
@@ -182,6 +183,9 @@ std::map<QString, Field> memberFields(Controller* c) {
       {"timer4LocalEvent", timerField(c->timers.timer4LocalEvent)},
       {"timer4AreaList", timerField(c->timers.timer4AreaList)},
       {"timer4TodayList", timerField(c->timers.timer4TodayList)},
+      {"isNeedUpdate", field([]() -> auto& { return UpdateInfo::getInstance()->isNeedUpdate; })},
+      {"updateVersion", field([]() -> auto& { return UpdateInfo::getInstance()->version; })},
+      {"updateDownUrl", field([]() -> auto& { return UpdateInfo::getInstance()->downUrl; })},
   };
 }
 
@@ -224,6 +228,11 @@ std::map<QString, std::function<QJsonValue(const QJsonArray&)>> functions(Contro
       {"doAreaListTurn",
        [c](const QJsonArray&) {
          c->doAreaListTurn();
+         return QJsonValue();
+       }},
+      {"readPublishInfo",
+       [c](const QJsonArray&) {
+         c->readPublishInfo();
          return QJsonValue();
        }},
   };
