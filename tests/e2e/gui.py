@@ -2,8 +2,11 @@
 200 %), Mesa's software GL, xcompmgr (without a compositor the window's shadow and transparency
 are lost), a private D-Bus daemon with the fake desktop services (tests/fakes/desktop.py), a
 temporary HOME and the client in a network namespace of its own with loopback only, so that it
-sees 127.0.0.1 as the machine's address. Input goes through xdotool at the page coordinates
-times the scale; screenshots are kept as artefacts."""
+sees 127.0.0.1 as the machine's address; with service=True the fake of the service serves in
+that namespace and the client reads its service.json. Input goes through xdotool at the page
+coordinates times the scale; screenshots are kept as artefacts."""
+import contextlib
+import ctypes
 import json
 import os
 import shutil
@@ -12,9 +15,30 @@ import time
 from pathlib import Path
 
 from conftest import BIN_DIR, SOURCE_DIR
+from fakes.service import FakeService
 
 CLIENT = BIN_DIR / "Orvanet_S5_Proxy"
 ARTEFACTS = BIN_DIR.parent / "gui-artefacts"
+
+
+CLONE_NEWNET = 0x40000000
+_libc = ctypes.CDLL(None, use_errno=True)
+
+
+@contextlib.contextmanager
+def network_namespace_of(pid: int):
+    """This thread in the network namespace of process pid: sockets made meanwhile live there."""
+    own = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
+    target = os.open(f"/proc/{pid}/ns/net", os.O_RDONLY)
+    try:
+        if _libc.setns(target, CLONE_NEWNET) != 0:
+            raise OSError(ctypes.get_errno(), "setns into the desktop's network namespace")
+        yield
+    finally:
+        if _libc.setns(own, CLONE_NEWNET) != 0:
+            raise OSError(ctypes.get_errno(), "setns back")
+        os.close(own)
+        os.close(target)
 
 
 def wait_until(check, timeout=30.0, step=0.1, what="condition"):
@@ -30,8 +54,11 @@ def wait_until(check, timeout=30.0, step=0.1, what="condition"):
 class Desktop:
     """One virtual desktop with its bus; start() the client on it, stop() everything."""
 
-    def __init__(self, root: Path, scale: int = 1, language: str = "en_US.UTF-8", watcher: bool = True):
+    def __init__(self, root: Path, scale: int = 1, language: str = "en_US.UTF-8", watcher: bool = True,
+                 service: bool = False):
         self.root = root
+        self.with_service = service
+        self.service = None
         self.scale = scale
         self.language = language
         self.watcher = watcher
@@ -73,6 +100,16 @@ class Desktop:
             "ASAN_OPTIONS": "detect_leaks=0",
             "ORV_SERVICE_CONFIG": str(SOURCE_DIR / "service.json"),
         }
+        # The clients' network namespace: loopback only, kept by a process of its own.
+        self.namespace = subprocess.Popen(
+            ["unshare", "-n", "sh", "-c", 'ip link set lo up && echo up && exec sleep infinity'],
+            stdout=subprocess.PIPE, text=True)
+        self.processes.append(self.namespace)
+        assert self.namespace.stdout.readline().strip() == "up"
+        if self.with_service:
+            with network_namespace_of(self.namespace.pid):
+                self.service = FakeService(self.root / "fake-service", name=str(self.root))
+            self.env["ORV_SERVICE_CONFIG"] = str(self.service.service_json)
         wait_until(lambda: (self.root / "run" / "bus").exists(), 10, what="the session bus")
         self.processes.append(subprocess.Popen(["xcompmgr"], env=self.env, stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL))
@@ -88,6 +125,8 @@ class Desktop:
             if client.poll() is None:
                 client.kill()
                 client.wait()
+        if self.service is not None:
+            self.service.stop()
         for process in reversed(self.processes):
             process.terminate()
             try:
@@ -103,9 +142,8 @@ class Desktop:
 
     # ---- the client ----
     def start_client(self, *arguments):
-        """The client as a user starts it, in a network namespace that has only loopback."""
-        command = ["unshare", "-n", "sh", "-c", 'ip link set lo up && exec "$@"', "client",
-                   str(CLIENT), *arguments]
+        """The client as a user starts it, in the desktop's network namespace (loopback only)."""
+        command = ["nsenter", f"--net=/proc/{self.namespace.pid}/ns/net", "--", str(CLIENT), *arguments]
         log = open(self.root / f"client{len(self.clients)}.log", "wb")
         client = subprocess.Popen(command, cwd=self.work, env=self.env, stdout=log, stderr=subprocess.STDOUT)
         self.clients.append(client)
