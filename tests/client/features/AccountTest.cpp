@@ -806,6 +806,9 @@ void AccountTest::update() {
       QVERIFY2(QStringList({"100/400", "250/400", "400/400"}).contains(report), qPrintable(report));
     QCOMPARE(readFile(c_->updateFilePath()), package);
     QCOMPARE(QFileInfo(c_->updateFilePath()).permissions() & 0x0077, QFile::Permissions());
+    // Only the update package is ever handed on, whatever else a page names.
+    QVERIFY(!c_->runProgrameByName(QStringLiteral("Orvanet_S5_Proxy_CP")));
+    QVERIFY(!c_->runProgrameByName(c_->files.cacheFilePath + QStringLiteral("/./") + c_->getUpdateFileName()));
     QVERIFY(c_->runProgrameByName(c_->getUpdateFileName()));
     QCOMPARE(opener_->opened(1), QStringList{c_->updateFilePath()});
     // A package changed after it verified is not handed on.
