@@ -111,8 +111,8 @@ def test_an_engine_that_dies_clears_the_client(signed_in):
     assert started(client)[0] is True
     os.kill(engine_of(client.get("apiPort")), signal.SIGKILL)
     client.wait_signal("proxyClientMessage", 2)
-    assert messages(client)[-1] == (False, f"Engine stopped:{128 + 9}") or \
-        messages(client)[-1][1].startswith("Engine stopped:")
+    # A killed process reports its signal as its code.
+    assert messages(client)[-1] == (False, "Engine stopped:9")
     assert client.get("isStart") is False
     assert all(not client.get(t)["active"] for t in
                ("timer4LocalEvent", "timer4AreaList", "timer4ServicStatue", "timer4TodayList"))
@@ -368,3 +368,20 @@ def test_stopping_through_the_other_variant_ends_the_engine_by_its_pid_file(rig)
     assert rig.client.get("isStart") is False
     assert all(not rig.client.get(t)["active"] for t in
                ("timer4LocalEvent", "timer4AreaList", "timer4ServicStatue", "timer4TodayList"))
+
+
+def test_the_detached_start_gives_its_engine_no_password_and_the_probe_ends_with_it(signed_in):
+    client = signed_in
+    assert client.invoke("startProxyV2") is True
+    api = client.get("apiPort")
+    assert [s["args"] for s in client.signals("sendLocalPort")] == [[str(api)]]
+    assert client.get("localApiBase") == f"http://127.0.0.1:{api}"
+    # The engine reads an empty password from the null device, refuses its settings and ends;
+    # the probe sees it gone well before its grace period is over.
+    [status] = client.wait_signal("sendServerStatus", timeout=15)
+    assert status["args"] == [False, ""]
+    assert (True, "Start success!") not in messages(client)
+    assert client.get("isStart") is True
+    client.invoke("stopProxyV2")
+    assert client.get("isStart") is False
+    assert not client.get("timer4ServicStatue")["active"]
