@@ -201,6 +201,6 @@ class ClientEngine:
         return json.loads(md_decode(path.read_text(), MAIN_KEY))
 
 
-def curl_socks5(port, url, timeout=20):
-    return subprocess.run(["curl", "-sS", "--max-time", str(timeout), "--socks5", f"127.0.0.1:{port}", url],
-                          capture_output=True, timeout=timeout + 10)
+def curl_socks5(port, url, *options, timeout=20):
+    return subprocess.run(["curl", "-sS", "--max-time", str(timeout), *options, "--socks5", f"127.0.0.1:{port}",
+                           url], capture_output=True, timeout=timeout + 10)

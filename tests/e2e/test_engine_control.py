@@ -237,8 +237,9 @@ def bound_pair(rig):
 
 def refused_through(port, url):
     """What a program gets through a port without a line: the engine's refusal text."""
-    got = curl_socks5(port, url)
-    return b"No IP selected for this port" in got.stdout + got.stderr
+    got = curl_socks5(port, url, "-i")
+    return got.stdout.startswith(b"HTTP/1.1 401 Unauthorized") and \
+        got.stdout.endswith(b"errorMsg: No IP selected for this port")
 
 
 def port_sessions(rig):
