@@ -16,6 +16,7 @@ from engine_util import MAIN_KEY, post_form
 from fakes.gateway import Gateway
 from fakes.rpc_gateway import FakeGateway
 from fakes.text_cipher import md_decode, md_encode
+from test_proxy_check import Listener
 
 ACCOUNT, PASSWORD, SESSION = "alice", "pw-Engine-4417", "SID-Engine-9031"
 PAGE = b"hello from the site"
@@ -63,26 +64,6 @@ class Site:
         self.server.server_close()
 
 
-class Acceptor:
-    """A port that accepts and closes: the network test's target."""
-
-    def __init__(self, host):
-        self.sock = socket.create_server((host, 0))
-        self.address = "%s:%d" % self.sock.getsockname()
-        threading.Thread(target=self._run, daemon=True).start()
-
-    def _run(self):
-        while True:
-            try:
-                conn, _ = self.sock.accept()
-            except OSError:
-                return
-            conn.close()
-
-    def close(self):
-        self.sock.close()
-
-
 class DataGateway(Gateway):
     """The SOCKS8 data gateway at port 6000; records the version byte each connection opens with."""
 
@@ -106,12 +87,12 @@ class ClientEngine:
     def __init__(self, make_fake_service, home, nodeid, port_num=5, network_up=True):
         self.ip = loopback_for(f"{nodeid}|gateways")
         self.site = Site(loopback_for(f"{nodeid}|site"))
-        self.net = Acceptor(self.ip)
+        self.net = Listener(self.ip)
         self.rpc = FakeGateway([(self.ip, 6100)])
         self.data = DataGateway(self.ip)
         gateways = {k: self.ip for k in ("gateway_default", "gateway_us", "gateway_de", "gateway_sg")}
         self.service = make_fake_service(
-            network_test=self.net.address if network_up else "127.0.0.1:1", check_url=self.site.url("/ip"),
+            network_test=f"{self.ip}:{self.net.port}" if network_up else "127.0.0.1:1", check_url=self.site.url("/ip"),
             **gateways)
         self.home = home
         self.start_port, self.port_num = range_start(nodeid), port_num
@@ -149,8 +130,9 @@ class ClientEngine:
             self.client.invoke("stopProxy")
         finally:
             self.client.stop()
-            for fake in (self.rpc, self.data, self.site, self.net):
+            for fake in (self.rpc, self.data, self.site):
                 fake.close()
+            self.net.sock.close()
 
     # ---- the engine's side ----
     def engine_post(self, path, fields=None, timeout=30):
@@ -186,15 +168,19 @@ class ClientEngine:
         line.update(fields)
         return self.client.run("call", function="addLine", args=[list_name, line])
 
-    def bind(self, n, port, charged=True, timeout=40):
-        """setPortSession of line n; gives the args of its setPortSessionStatus."""
+    def outcome(self, signal, method, *args, timeout=90):
+        """Invokes method and gives the args of the next signal of that name."""
         c = self.client
         c.drain()
-        seen = len(c.signals("setPortSessionStatus"))
-        c.invoke("setPortSession", f"sess-{n}", f"9.9.9.{n}", port, md_encode(f"srv{n}", MAIN_KEY),
-                 md_encode(f"SN-{n}", MAIN_KEY), 0, "US-Dallas-Texas", "US", charged, True, timeout=timeout)
-        [status] = c.signals("setPortSessionStatus")[seen:]
-        return status["args"]
+        seen = len(c.signals(signal))
+        c.invoke(method, *args, timeout=40)
+        return c.wait_signal(signal, seen + 1, timeout=timeout)[seen]["args"]
+
+    def bind(self, n, port, charged=True):
+        """setPortSession of line n; gives the args of its setPortSessionStatus."""
+        return self.outcome("setPortSessionStatus", "setPortSession", f"sess-{n}", f"9.9.9.{n}", port,
+                            md_encode(f"srv{n}", MAIN_KEY), md_encode(f"SN-{n}", MAIN_KEY), 0, "US-Dallas-Texas",
+                            "US", charged, True)
 
     def list_file(self, suffix):
         path = self.home / "Documents" / "ORV_Config" / f"{ACCOUNT}{suffix}"

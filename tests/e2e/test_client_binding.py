@@ -212,15 +212,10 @@ def test_retrieving_a_line_after_a_failed_check_binds_it_on_the_checked_port(rig
     # The gateway is back; the line list has one line, which the retrieve takes.
     rig.data = rig.data.reopen()
     rig.add_line(7)
-    c = rig.client
-    c.drain()
-    seen = len(c.signals("setPortSessionStatus"))
-    c.invoke("retrievePortSession", timeout=40)
-    [status] = c.wait_signal("setPortSessionStatus", seen + 1, timeout=90)[seen:]
-    assert status["args"] == [True, "Bind Success!"]
+    assert rig.outcome("setPortSessionStatus", "retrievePortSession") == [True, "Bind Success!"]
     assert [f.body["Sn"] for f in rig.rpc.received()] == ["SN-5", "SN-7", "SN-7"]
     assert rig.tables_equal() == [port]
-    newest = c.invoke("getCheckIpInfoFirst")[0]
+    newest = rig.client.invoke("getCheckIpInfoFirst")[0]
     assert (newest["qIp"], newest["qBindPort"]) == ("9.9.9.7", port)
 
 
@@ -238,12 +233,7 @@ def test_today_lines_are_bound_again_after_an_engine_restart_without_the_gateway
     # The client read its today list back, the engine its sessions file.
     assert rig.tables_equal() == [port]
     frames = len(rig.rpc.received())
-    c = rig.client
-    c.drain()
-    seen = len(c.signals("setPortSessionStatus"))
-    c.invoke("setAllTodayPortSession", timeout=40)
-    [status] = c.wait_signal("setPortSessionStatus", seen + 1, timeout=40)[seen:]
-    assert status["args"] == [True, "Bind Success!"]
+    assert rig.outcome("setPortSessionStatus", "setAllTodayPortSession") == [True, "Bind Success!"]
     assert len(rig.rpc.received()) == frames, "the engine re-bound a filed session without the gateway"
     assert rig.tables_equal() == [port]
 
