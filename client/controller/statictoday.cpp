@@ -21,7 +21,7 @@ StaticTodayContext contextOf(Controller& c, StaticKind kind) {
   StaticTodayContext context;
   context.kind = kind;
   context.uuid = c.identity.uuid;
-  context.now = c.lists.clock();
+  context.now = c.nowSecs();
   context.decipher = [&c](const QString& text) { return c.files.payloadCipher.decrypt(text); };
   if (kind == StaticKind::isp)
     context.regionName = [&c](const QString& code) { return c.getISPRegionNameV2(code); };

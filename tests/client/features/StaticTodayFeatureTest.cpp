@@ -22,6 +22,8 @@
 namespace {
 
 constexpr qint64 kNow = 1700000000;
+// The controller's clock; a step of a second passes the one-second repeat guard.
+qint64 clockNow = kNow;
 constexpr int kMonth = 2592000;
 
 QJsonObject json(const QByteArray& text) { return QJsonDocument::fromJson(text).object(); }
@@ -71,7 +73,7 @@ class StaticTodayFeatureTest : public QObject {
     c = Controller::getInstance();
     c->identity.lang = QStringLiteral("en");
     c->files.cacheFilePath = cache.path();
-    c->lists.clock = [] { return kNow; };
+    c->timers.clock = [] { return clockNow; };
     UserInfo::getInstance()->uid = 4711;
     UserInfo::getInstance()->userName = QStringLiteral("demo");
     QJsonObject prices = json(R"({"code":1,"allGeoMap":[{"regioncode":"US-OH","region":"USA"}],
@@ -164,7 +166,7 @@ class StaticTodayFeatureTest : public QObject {
 
     const int timeoutMs = c->requests.formTimeoutMs;
     c->requests.formTimeoutMs = 1000;
-    QTest::qWait(1100);  // past the one-second repeat guard
+    ++clockNow;
     c->getDCTodayList();
     QVERIFY(timeouts.wait(10000));
     c->requests.formTimeoutMs = timeoutMs;
@@ -182,7 +184,7 @@ class StaticTodayFeatureTest : public QObject {
                                element("198.51.100.3", "SG")})}));
     QSignalSpy counts(c, &Controller::getUserDCIpNumsStatus);
     QSignalSpy status(c, &Controller::getTodayDCListStatus);
-    QTest::qWait(1100);
+    ++clockNow;
     c->getDCTodayList();
     QVERIFY(status.wait(10000));
     QCOMPARE(status.at(0), QVariantList({true, "Refresh DC list success"}));
