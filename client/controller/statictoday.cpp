@@ -31,6 +31,29 @@ StaticTodayContext contextOf(Controller& c, StaticKind kind) {
   return context;
 }
 
+// Where one kind's answer goes and how it is reported.
+struct TodayTarget {
+  StaticKind kind;
+  LineList& list;
+  int& count;
+  void (Controller::*countSignal)(int);
+  void (Controller::*statusSignal)(bool, const QString&);
+  bool (Controller::*save)();
+  const char* successText;
+};
+
+void mergeInto(Controller& c, const QJsonObject& answer, const TodayTarget& t) {
+  StaticTodayContext context = contextOf(c, t.kind);
+  context.counted = [&c, &t](int count) {
+    t.count = count;
+    emit(c.*t.countSignal)(count);
+  };
+  const StaticTodayOutcome outcome = mergeStaticTodayAnswer(answer, t.list, c.ports.portInfoList, context);
+  if (!outcome.ok) return emit(c.*t.statusSignal)(false, outcome.msg);
+  (c.*t.save)();
+  emit(c.*t.statusSignal)(true, Controller::tr(t.successText));
+}
+
 // Sorts the whole list by the column and remembers the choice for the later views.
 QList<QObject*> sortedByColumn(LineList& list, QString& sortKey, StaticColumn column, bool sortSmall) {
   sortKey = sortByColumn(list, column, sortSmall);
@@ -41,24 +64,16 @@ QList<QObject*> sortedByColumn(LineList& list, QString& sortKey, StaticColumn co
 
 void Controller::dealGetISPOrderList(QJsonObject& a, const QString& type) {
   qDebug() << "dealGetISPOrderList" << type;
-  const StaticTodayOutcome outcome =
-      mergeStaticTodayAnswer(a, staticIps.proxyTodayISPList, ports.portInfoList, contextOf(*this, StaticKind::isp));
-  if (!outcome.ok) return emit getTodayISPListStatus(false, outcome.msg);
-  staticIps.ispIpNums = outcome.count;
-  emit getUserISPIpNumsStatus(outcome.count);
-  saveTodayISPList();
-  emit getTodayISPListStatus(true, tr("Refresh ISP list success"));
+  mergeInto(*this, a,
+            {StaticKind::isp, staticIps.proxyTodayISPList, staticIps.ispIpNums, &Controller::getUserISPIpNumsStatus,
+             &Controller::getTodayISPListStatus, &Controller::saveTodayISPList, QT_TR_NOOP("Refresh ISP list success")});
 }
 
 void Controller::dealGetDCTodayList(QJsonObject& a, const QString& type) {
   qDebug() << "dealGetDCTodayList" << type;
-  const StaticTodayOutcome outcome =
-      mergeStaticTodayAnswer(a, staticIps.proxyTodayDCList, ports.portInfoList, contextOf(*this, StaticKind::dc));
-  if (!outcome.ok) return emit getTodayDCListStatus(false, outcome.msg);
-  staticIps.dcIpNums = outcome.count;
-  emit getUserDCIpNumsStatus(outcome.count);
-  saveTodayDCList();
-  emit getTodayDCListStatus(true, tr("Refresh DC list success"));
+  mergeInto(*this, a,
+            {StaticKind::dc, staticIps.proxyTodayDCList, staticIps.dcIpNums, &Controller::getUserDCIpNumsStatus,
+             &Controller::getTodayDCListStatus, &Controller::saveTodayDCList, QT_TR_NOOP("Refresh DC list success")});
 }
 
 QList<QObject*> Controller::getTodayISPProxyServerInfo(const QString& region, const QString& ipType) {

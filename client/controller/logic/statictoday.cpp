@@ -122,6 +122,7 @@ StaticTodayOutcome mergeStaticTodayAnswer(const QJsonObject& answer, LineList& t
     if (e.value(QLatin1String("status")).toInt() == 1) ++outcome.count;
     answered.insert(line->getIp(), line);
   }
+  context.counted(outcome.count);
 
   for (auto it = answered.cbegin(); it != answered.cend(); ++it) {
     if (const LinePtr listed = today.firstWithIp(it.key()))

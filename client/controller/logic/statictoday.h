@@ -26,6 +26,8 @@ struct StaticTodayContext {
   std::function<QString(const QString&)> regionName;
   // Display name of an ISP type key (ISP only).
   std::function<QString(const QString&)> ispTypeName;
+  // Told the count of a successful answer once it is read, before the list changes.
+  std::function<void(int)> counted = [](int) {};
 };
 
 struct StaticTodayOutcome {

@@ -91,9 +91,13 @@ class StaticTodayTest : public QObject {
     QJsonObject later = element("10.0.0.2", kNow + 500, "JP");
     later.insert("status", 0);
     const QJsonObject a = answer({element("10.0.0.2"), element("10.0.0.10"), later, 7});
-    const StaticTodayOutcome outcome = mergeStaticTodayAnswer(a, today, ports.table, context(StaticKind::isp));
+    StaticTodayContext isp = context(StaticKind::isp);
+    QList<QPair<int, int>> told;  // the count, and the list's size when told
+    isp.counted = [&](int count) { told.append({count, today.size()}); };
+    const StaticTodayOutcome outcome = mergeStaticTodayAnswer(a, today, ports.table, isp);
     QVERIFY(outcome.ok);
     QCOMPARE(outcome.count, 2);
+    QCOMPARE(told, (QList<QPair<int, int>>{{2, 0}}));
     // One line per IP, from the later element; the element that is no object expires at once;
     // the larger index first.
     QCOMPARE(ipsOf(today), QStringList({"10.0.0.2", "10.0.0.10"}));
