@@ -650,11 +650,34 @@ class Controller : public QObject {
   void dealBindISPOneIpTimeout(const QString& tag);
   void dealRenewISPIpsTimeout(const QString& tag);
 
-  // ---- static IPs (answers.cpp) ----
+  // ---- static-IP today lists (statictoday.cpp) ----
   Q_INVOKABLE void getISPOrderList(const QString& type = QString());
   Q_INVOKABLE void getDCTodayList(const QString& type = QString());
   void dealGetISPOrderList(QJsonObject& answer, const QString& tag);
   void dealGetDCTodayList(QJsonObject& answer, const QString& tag);
+  // The views re-apply the column sort chosen last, then filter.
+  Q_INVOKABLE QList<QObject*> getTodayISPProxyServerInfo(const QString& region = QString(),
+                                                         const QString& ipType = QString());
+  Q_INVOKABLE QList<QObject*> rangeTodayISPProxyServerInfo(const QString& region = QString(),
+                                                           const QString& ipType = QString());
+  Q_INVOKABLE QList<QObject*> getDCTodayProxyList(const QString& region = QString(),
+                                                  const QString& duration = QString());
+  Q_INVOKABLE int getDCTodayProxyListNum(const QString& region = QString(),
+                                         const QString& duration = QString());
+  Q_INVOKABLE QList<QObject*> sortTodayDCProxyServerInfo();
+  Q_INVOKABLE QList<QObject*> sortTodayISPProxyServerInfoByCountry(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayISPProxyServerInfoByState(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayISPProxyServerInfoByCity(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayISPProxyServerInfoByExpiretime(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayDCProxyServerInfoByCountry(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayDCProxyServerInfoByState(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayDCProxyServerInfoByCity(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayDCProxyServerInfoByExpiretime(bool sortSmall);
+ signals:
+  void getUserDCIpNumsStatus(int dcNum);
+
+ public:
+  // ---- static IPs (answers.cpp) ----
   void dealGetISPRegion(QJsonObject& answer, const QString& tag);
   void dealGetISPUserInfo(QJsonObject& answer, const QString& tag);
   void dealGetISPProxyList(QJsonObject& answer, const QString& tag);
@@ -793,11 +816,6 @@ class Controller : public QObject {
   Q_INVOKABLE QList<QObject*> searchTodayList(const QString& country, const QString& state,
                                               const QString& city, const QString& bindType,
                                               const QString& startIp, const QString& endIp) const;
-  Q_INVOKABLE QList<QObject*> getTodayISPProxyServerInfo(const QString& region, const QString& ispType) const;
-  Q_INVOKABLE QList<QObject*> getDCTodayProxyList(const QString& region = QString(),
-                                                  const QString& duration = QString()) const;
-  Q_INVOKABLE int getDCTodayProxyListNum(const QString& region = QString(),
-                                         const QString& duration = QString()) const;
   // Whether the driver program still runs; the exit timer polls it.
   Q_INVOKABLE bool checkDriverStatus() const;
   // Ends the driver program this client started, by its process id.

@@ -135,6 +135,14 @@
         <translation>取得 ISP 使用者資訊成功!</translation>
     </message>
     <message>
+        <source>Refresh ISP list success</source>
+        <translation>重新整理 ISP 列表成功</translation>
+    </message>
+    <message>
+        <source>Refresh DC list success</source>
+        <translation>重新整理 DC 列表成功</translation>
+    </message>
+    <message>
         <source>deal PublishMsg fail:</source>
         <translation>處理公告訊息失敗:</translation>
     </message>
