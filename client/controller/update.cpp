@@ -75,7 +75,7 @@ void Controller::downloadUpdateFile(const QString& interfaceStr) {
     delete update.updateFile;
     update.updateFile = nullptr;
   }
-  update.reply = requests.asyncNetworkManager->get(QNetworkRequest(address));
+  update.reply = requests.asyncNetworkManager->get(newRequest(address));
   connect(update.reply, &QNetworkReply::downloadProgress, this, &Controller::onDownloadProgress);
   connect(update.reply, &QNetworkReply::finished, this, &Controller::onFinished);
 }
@@ -109,7 +109,7 @@ void Controller::onFinished() {
   }
 
   QNetworkReply* signature =
-      requests.asyncNetworkManager->get(QNetworkRequest(QUrl(update.downUrl + QStringLiteral(".sig"))));
+      requests.asyncNetworkManager->get(newRequest(QUrl(update.downUrl + QStringLiteral(".sig"))));
   auto* bound = new QTimer(signature);
   bound->setSingleShot(true);
   connect(bound, &QTimer::timeout, signature, &QNetworkReply::abort);

@@ -102,12 +102,17 @@ class Desktop:
         return [json.loads(line) for line in self.events.read_text(encoding="utf-8").splitlines() if line]
 
     # ---- the client ----
-    def start_client(self, *arguments):
-        """The client as a user starts it, in a network namespace that has only loopback."""
-        command = ["unshare", "-n", "sh", "-c", 'ip link set lo up && exec "$@"', "client",
-                   str(CLIENT), *arguments]
+    def start_client(self, *arguments, netns=None, env=None):
+        """The client as a user starts it, in a network namespace that has only loopback: its own,
+        or that of the process netns (where a fake of the service listens)."""
+        if netns is None:
+            command = ["unshare", "-n", "sh", "-c", 'ip link set lo up && exec "$@"', "client",
+                       str(CLIENT), *arguments]
+        else:
+            command = ["nsenter", "-t", str(netns), "-n", "--", str(CLIENT), *arguments]
         log = open(self.root / f"client{len(self.clients)}.log", "wb")
-        client = subprocess.Popen(command, cwd=self.work, env=self.env, stdout=log, stderr=subprocess.STDOUT)
+        client = subprocess.Popen(command, cwd=self.work, env=dict(self.env, **(env or {})), stdout=log,
+                                  stderr=subprocess.STDOUT)
         self.clients.append(client)
         return client
 

@@ -238,6 +238,7 @@ Item {
                     width: 110; height: 32
                     radius: 16
                     borderColor: "#FF5764"
+                    border.width: 1; border.color: "#FF5764"
                     textX: 38
                     btText: qsTr("Log Out") + qmlLanguage.emptyString
                     textColor: "#FF5764"; pixelSize: 13

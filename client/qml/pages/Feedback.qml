@@ -130,7 +130,7 @@ Item {
         id: card
         objectName: "feedbackCard"
         width: 640
-        height: 800
+        height: 750
         radius: 10
         color: "white"
         anchors.centerIn: parent
@@ -157,7 +157,7 @@ Item {
         Rectangle {
             id: formId
             x: 24; y: 56
-            width: parent.width - 48; height: 580
+            width: parent.width - 48; height: 540
             radius: 8
             border.color: "#EFF2F5"
             color: "white"
@@ -287,7 +287,7 @@ Item {
         }
 
         Row {
-            x: 24; y: 654
+            x: 24; y: 612
             spacing: 8
             Text {
                 text: qsTr("Connect us") + qmlLanguage.emptyString

@@ -16,6 +16,8 @@ Item {
     property int dashGap: 14
     property rect target: Qt.rect(0, 0, 0, 0)
 
+    function inside(position, size, room) { return Math.max(edge, Math.min(room - edge - size, position)) }
+
     signal nextStep()
     signal skip()
 
@@ -71,12 +73,13 @@ Item {
         objectName: "guideCallout"
         width: root.desWidth
         height: root.desHeight
-        x: root.arrowType === "left" ? root.frameX + root.frameW + 10
-         : root.arrowType === "right" ? root.frameX - 10 - width
-         : root.centreX - width / 2
-        y: root.arrowType === "up" ? root.frameY + root.frameH + 10
-         : root.arrowType === "down" ? root.frameY - 10 - height
-         : root.centreY - height / 2
+        // Kept inside the window, so that both buttons can be reached whatever the target.
+        x: root.inside(root.arrowType === "left" ? root.frameX + root.frameW + 10
+                       : root.arrowType === "right" ? root.frameX - 10 - width
+                       : root.centreX - width / 2, width, root.width)
+        y: root.inside(root.arrowType === "up" ? root.frameY + root.frameH + 10
+                       : root.arrowType === "down" ? root.frameY - 10 - height
+                       : root.centreY - height / 2, height, root.height)
 
         readonly property int arrowSize: 16
         readonly property int direction: root.arrowType === "up" ? 1 : root.arrowType === "down" ? 2
@@ -126,6 +129,7 @@ Item {
                     width: 84; height: 30
                     radius: 15
                     color: "white"; buttonColor: "white"; borderColor: "#1D61FD"
+                    border.width: 1; border.color: "#1D61FD"
                     btText: qsTr("Skip") + qmlLanguage.emptyString
                     textColor: "#1D61FD"; pixelSize: 13
                     onClicked: root.skip()
