@@ -20,6 +20,7 @@ from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
 from fakes.service import FakeService
 from fakes.web import Reply
 from gui import Desktop, have_tools, wait_until
+from test_gui_frame import SEND_REPORTS
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
 
@@ -157,7 +158,7 @@ def test_sign_in_and_out_through_the_header(tmp_path, world, language):
         settle(1.5)
         desktop.screenshot(wid, f"pages-{tag}-signed-in")
         desktop.click(wid, *ACCOUNT)
-        settle()
+        settle(1.5)
         desktop.screenshot(wid, f"pages-{tag}-account-popup")
         desktop.click(wid, *LOG_OUT)
         service.wait_for("api", "/api/socks/logout")
@@ -250,9 +251,20 @@ def test_screenshots_of_the_pages(tmp_path, world, language):
         desktop.screenshot(wid, f"pages-{tag}-guide-done-login")
         press(desktop, wid, "Escape")
         settle()
+        # A forged engine report: its notice lists the text escaped, as the engine sent it.
+        subprocess.run(["nsenter", "-t", str(namespace.holder.pid), "-n", "/usr/bin/python3", "-c", SEND_REPORTS,
+                        "<b>2</b> lines & <img src='https://198.51.100.9/x.png'>"], check=True, timeout=30)
+        settle(1.5)
+        desktop.screenshot(wid, f"pages-{tag}-notice-teaser")
+        press(desktop, wid, "Escape")
         desktop.click(wid, *BELL)
         settle()
         desktop.screenshot(wid, f"pages-{tag}-bulletin-board")
+        desktop.click(wid, CARD + 249 + 24 + 150 + 8 + 90, CARD + 130 + 64 + 17)
+        settle()
+        desktop.click(wid, CARD + 249 + 24 + 146, CARD + 130 + 112 + 24)
+        settle()
+        desktop.screenshot(wid, f"pages-{tag}-system-notice")
         desktop.click(wid, CARD + 249 + 900 - 34, CARD + 130 + 33)
         settle()
         desktop.click(wid, *FEEDBACK_LINK)

@@ -90,16 +90,7 @@ Item {
 
     Clipboard { id: clipboardId }
 
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.LeftButton
-        property point grab
-        onPressed: grab = Qt.point(mouse.x, mouse.y)
-        onPositionChanged: {
-            mainWindow.x += mouse.x - grab.x
-            mainWindow.y += mouse.y - grab.y
-        }
-    }
+    WindowDragArea {}
 
     // Made when first asked for: the dialog is a window of its own.
     Component {

@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import "controls"
 
 // The first-run guide over the main window: one step at a time darkens all but one control and
 // explains it. The steps of the SOCKS5 ("s5"), ISP ("isp") and datacenter ("dc") guides are
@@ -52,16 +53,7 @@ Item {
     }
 
     // The guide takes every click; dragging it moves the window.
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.LeftButton
-        property point grab
-        onPressed: grab = Qt.point(mouse.x, mouse.y)
-        onPositionChanged: {
-            mainWindow.x += mouse.x - grab.x
-            mainWindow.y += mouse.y - grab.y
-        }
-    }
+    WindowDragArea {}
 
     Repeater {
         model: root.model
