@@ -93,17 +93,10 @@ def no_update(service):
         {"code": 0, "msg": "no new version"}), {"Content-Type": "application/json"}))
 
 
-def later_run(desktop):
-    """A client that has run before: no first-run guide."""
-    ini = desktop.home / ".config" / "Orvanet" / "Orvanet_S5_Proxy" / "settings.ini"
-    ini.parent.mkdir(parents=True, exist_ok=True)
-    ini.write_text("[General]\nFirstRun=false\nFirstRun_s5=false\nFirstRun_isp=false\nFirstRun_dc=false\n")
-
-
 def start(desktop, namespace, service, first_run=False):
     """The client in the fake's namespace, with an xdg-open on PATH that records its argument."""
     if not first_run:
-        later_run(desktop)
+        desktop.skip_first_run()
     folder = desktop.root / "stub-bin"
     folder.mkdir(exist_ok=True)
     opened = desktop.root / "opened.txt"
