@@ -263,6 +263,13 @@ def test_screenshots_of_the_pages(tmp_path, world, language):
         desktop.click(wid, *FEEDBACK_LINK)
         settle(1.5)
         desktop.screenshot(wid, f"pages-{tag}-feedback")
+        desktop.click(wid, CARD + 699 + 82, CARD + 55 + 750 - 72 + 20)
+        settle()
+        # The update link: the user's check, answered "no new version", shows the current-version text.
+        desktop.click(wid, CARD + 40 + 30, CARD + 513 + 96 + 50 + 3 * 30 + 15)
+        service.wait_for("api", "/api/client/socks_qt_check_update")
+        settle(1.5)
+        desktop.screenshot(wid, f"pages-{tag}-update-current")
         assert client.poll() is None, desktop.client_log()
         assert no_page_warnings(desktop) == []
         ini = (desktop.home / ".config" / "Orvanet" / "Orvanet_S5_Proxy" / "settings.ini").read_text()
