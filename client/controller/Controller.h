@@ -347,6 +347,9 @@ class Controller : public QObject {
   Q_INVOKABLE bool getFirstRun(const QString& pageName);
   Q_INVOKABLE void setFirstRun(const QString& pageName);
   Q_INVOKABLE bool isFirstRunVer() const { return identity.isFirstRun; }
+  // Writes that the first run's start-up has been done; isFirstRunVer keeps its answer until
+  // the next start.
+  void recordFirstRun();
   Q_INVOKABLE bool isGuideDone();
   Q_INVOKABLE int getCheckSwitch() const { return account.checkSwitch; }
   Q_INVOKABLE void setCheckSwitch(int value) { account.checkSwitch = value; }
@@ -476,6 +479,8 @@ class Controller : public QObject {
   Q_INVOKABLE void getSuggestionBoxReq(const QString& email, const QString& sugType,
                                        const QString& sugInfo, const QStringList& files);
   Q_INVOKABLE void autoUploadSuggest(const QString& title, const QString& context);
+  // The support address of service.json, shown and copied by the feedback dialog.
+  Q_INVOKABLE QString getSupportEmail() const { return addresses.settings.supportEmail; }
   void dealGetSuggestionType(QJsonObject& answer, const QString& tag);
   void dealGetSuggestionBox(QJsonObject& answer, const QString& tag);
  signals:
@@ -500,6 +505,8 @@ class Controller : public QObject {
   void updateTimeout();
   void sendDownloadUpdatePraProgress(int currentValue, int maxValue);
   void sendDownloadFileSuccess();
+  // The download or its verification failed; the message says which, for the update dialog.
+  void sendDownloadFileFail(const QString& message);
  public slots:
   void onDownloadProgress(qlonglong currentValue, qlonglong maxValue);
   void onFinished();
