@@ -2,15 +2,15 @@
 200 %), Mesa's software GL, xcompmgr (without a compositor the window's shadow and transparency
 are lost), a private D-Bus daemon with the fake desktop services (tests/fakes/desktop.py), a
 temporary HOME and the client in a network namespace of its own with loopback only, so that it
-sees 127.0.0.1 as the machine's address; with service=True the fake of the service serves in
-that namespace and the client reads its service.json. Input goes through xdotool at the page
+sees 127.0.0.1 as the machine's address; with service=True the fake of the service serves in a
+namespace of that kind and the clients start there. Input goes through xdotool at the page
 coordinates times the scale; screenshots are kept as artefacts."""
-import contextlib
 import ctypes
 import json
 import os
 import shutil
 import subprocess
+import threading
 import time
 from pathlib import Path
 
@@ -22,23 +22,44 @@ ARTEFACTS = BIN_DIR.parent / "gui-artefacts"
 
 
 CLONE_NEWNET = 0x40000000
-_libc = ctypes.CDLL(None, use_errno=True)
 
 
-@contextlib.contextmanager
-def network_namespace_of(pid: int):
-    """This thread in the network namespace of process pid: sockets made meanwhile live there."""
-    own = os.open("/proc/thread-self/ns/net", os.O_RDONLY)
-    target = os.open(f"/proc/{pid}/ns/net", os.O_RDONLY)
-    try:
-        if _libc.setns(target, CLONE_NEWNET) != 0:
-            raise OSError(ctypes.get_errno(), "setns into the desktop's network namespace")
-        yield
-    finally:
-        if _libc.setns(own, CLONE_NEWNET) != 0:
-            raise OSError(ctypes.get_errno(), "setns back")
-        os.close(own)
-        os.close(target)
+class Namespace:
+    """A network namespace with loopback up, held by a sleeping process."""
+
+    def __init__(self):
+        self.holder = subprocess.Popen(["unshare", "-n", "sh", "-c", "ip link set lo up && echo up && exec sleep 3600"],
+                                       stdout=subprocess.PIPE, text=True)
+        assert self.holder.stdout.readline().strip() == "up"
+
+    def run(self, make):
+        """make() called on a thread inside the namespace: the sockets it opens belong there."""
+        result = {}
+
+        def inside():
+            libc = ctypes.CDLL(None, use_errno=True)
+            fd = os.open(f"/proc/{self.holder.pid}/ns/net", os.O_RDONLY)
+            try:
+                if libc.setns(fd, CLONE_NEWNET) != 0:
+                    result["error"] = OSError(ctypes.get_errno(), "setns")
+                    return
+            finally:
+                os.close(fd)
+            try:
+                result["value"] = make()
+            except BaseException as e:  # handed to the caller's thread
+                result["error"] = e
+
+        thread = threading.Thread(target=inside)
+        thread.start()
+        thread.join()
+        if "error" in result:
+            raise result["error"]
+        return result["value"]
+
+    def stop(self):
+        self.holder.kill()
+        self.holder.wait()
 
 
 def wait_until(check, timeout=30.0, step=0.1, what="condition"):
@@ -58,6 +79,7 @@ class Desktop:
                  service: bool = False):
         self.root = root
         self.with_service = service
+        self.namespace = None
         self.service = None
         self.scale = scale
         self.language = language
@@ -100,15 +122,9 @@ class Desktop:
             "ASAN_OPTIONS": "detect_leaks=0",
             "ORV_SERVICE_CONFIG": str(SOURCE_DIR / "service.json"),
         }
-        # The clients' network namespace: loopback only, kept by a process of its own.
-        self.namespace = subprocess.Popen(
-            ["unshare", "-n", "sh", "-c", 'ip link set lo up && echo up && exec sleep infinity'],
-            stdout=subprocess.PIPE, text=True)
-        self.processes.append(self.namespace)
-        assert self.namespace.stdout.readline().strip() == "up"
         if self.with_service:
-            with network_namespace_of(self.namespace.pid):
-                self.service = FakeService(self.root / "fake-service", name=str(self.root))
+            self.namespace = Namespace()
+            self.service = self.namespace.run(lambda: FakeService(self.root / "fake-service", name=str(self.root)))
             self.env["ORV_SERVICE_CONFIG"] = str(self.service.service_json)
         wait_until(lambda: (self.root / "run" / "bus").exists(), 10, what="the session bus")
         self.processes.append(subprocess.Popen(["xcompmgr"], env=self.env, stdout=subprocess.DEVNULL,
@@ -127,6 +143,7 @@ class Desktop:
                 client.wait()
         if self.service is not None:
             self.service.stop()
+            self.namespace.stop()
         for process in reversed(self.processes):
             process.terminate()
             try:
@@ -141,11 +158,26 @@ class Desktop:
         return [json.loads(line) for line in self.events.read_text(encoding="utf-8").splitlines() if line]
 
     # ---- the client ----
-    def start_client(self, *arguments):
-        """The client as a user starts it, in the desktop's network namespace (loopback only)."""
-        command = ["nsenter", f"--net=/proc/{self.namespace.pid}/ns/net", "--", str(CLIENT), *arguments]
+    def skip_first_run(self):
+        """Settings of a client that has run before: no first-run guide over the window."""
+        ini = self.home / ".config" / "Orvanet" / "Orvanet_S5_Proxy" / "settings.ini"
+        ini.parent.mkdir(parents=True, exist_ok=True)
+        ini.write_text("[General]\nFirstRun=false\nFirstRun_s5=false\nFirstRun_isp=false\nFirstRun_dc=false\n")
+
+    def start_client(self, *arguments, netns=None, env=None):
+        """The client as a user starts it, in a network namespace that has only loopback: its own,
+        or that of the process netns, or the desktop's service's (where a fake of the service
+        listens)."""
+        if netns is None and self.namespace is not None:
+            netns = self.namespace.holder.pid
+        if netns is None:
+            command = ["unshare", "-n", "sh", "-c", 'ip link set lo up && exec "$@"', "client",
+                       str(CLIENT), *arguments]
+        else:
+            command = ["nsenter", "-t", str(netns), "-n", "--", str(CLIENT), *arguments]
         log = open(self.root / f"client{len(self.clients)}.log", "wb")
-        client = subprocess.Popen(command, cwd=self.work, env=self.env, stdout=log, stderr=subprocess.STDOUT)
+        client = subprocess.Popen(command, cwd=self.work, env=dict(self.env, **(env or {})), stdout=log,
+                                  stderr=subprocess.STDOUT)
         self.clients.append(client)
         return client
 

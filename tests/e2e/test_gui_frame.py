@@ -43,6 +43,7 @@ def settle_at(scale):
 def test_window_tabs_language_list_and_toast(tmp_path, scale, language):
     tag = f"{language[:2]}-{scale * 100}"
     with Desktop(tmp_path, scale=scale, language=language) as desktop:
+        desktop.skip_first_run()
         client = desktop.start_client()
         wid = desktop.main_window()
         assert desktop.geometry(wid)[2:] == (1408 * scale, 870 * scale)
@@ -96,6 +97,7 @@ def menu_labels(bus, item):
 
 def test_tray_toggles_the_window_and_exit_ends_the_client(tmp_path):
     with Desktop(tmp_path) as desktop:
+        desktop.skip_first_run()
         client = desktop.start_client()
         wid = desktop.main_window()
         settle(4)
@@ -151,6 +153,7 @@ def test_engine_reports_become_escaped_notifications(tmp_path):
 
 def test_without_a_tray_the_window_stays_reachable(tmp_path):
     with Desktop(tmp_path, watcher=False) as desktop:
+        desktop.skip_first_run()
         first = desktop.start_client("--debug")
         wid = desktop.main_window()
         settle(4)
@@ -231,9 +234,7 @@ def test_start_up_asks_in_order_with_two_second_waits(tmp_path, first_run):
         # Nothing newer on offer, so no update dialog comes up.
         service.set_default("api", "/api/client/socks_qt_check_update", Reply(body={"code": 0, "msg": ""}))
         if not first_run:
-            ini = desktop.home / ".config" / "Orvanet" / "Orvanet_S5_Proxy" / "settings.ini"
-            ini.parent.mkdir(parents=True)
-            ini.write_text("[General]\nFirstRun_s5=false\n")
+            desktop.skip_first_run()
         client = desktop.start_client()
         desktop.main_window()
         area_read = ("open file fail", "areaList.json")  # the area list file's read; a new HOME has none
