@@ -72,6 +72,7 @@ def test_sign_in_figures_token_bulletin_update_and_sign_out(tmp_path, home, make
 
         # ---- a token older than its lifetime: renewed by a sign-in, the page opens with the old one ----
         service.account["token"] = "tok-second"
+        time.sleep(1.1)  # the duplicate guard admits one sign-in a second
         client.set(user="tokenUTC", value=client.get("clockShiftSecs") + int(time.time()) - 3571)
         client.invoke("jumpUrl", WEBSITE + "user", True)
         assert opened(log, 1) == [WEBSITE + "user?autologin=tok-first"]
