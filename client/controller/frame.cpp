@@ -22,12 +22,6 @@ void Controller::getLineList(const QString&, const QString&, const QString&, con
 
 void Controller::getUnlimitLineList(int) { notSent("getUnlimitLineList"); }
 
-QList<QObject*> Controller::searchTodayList(const QString&, const QString&, const QString&,
-                                            const QString&, const QString&, const QString&) const {
-  return lists.proxyTodayServerInfoList.view();
-}
-
-
 QList<QObject*> Controller::getTodayISPProxyServerInfo(const QString&, const QString&) const {
   return staticIps.proxyTodayISPList.view();
 }
