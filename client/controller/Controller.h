@@ -911,6 +911,10 @@ class Controller : public QObject {
   void sendFavouriteAdd(const QString& planType, const QString& username, const QString& ip,
                         const QString& area, const QString& sn, const QString& server,
                         const QString& sessionId);
+  // The line's fields of the add and the dislike forms, in their order, then the plan type.
+  void addFavouriteLineFields(QHttpMultiPart* form, const QString& planType, const QString& username,
+                              const QString& ip, const QString& sn, const QString& server,
+                              const QString& sessionId);
   void sendDislike(const QString& planType, const QString& username, const QString& ip,
                    const QString& sn, const QString& server, const QString& sessionId);
   // Where a program the client starts lives: the driver in its folder, the rest beside the client.

@@ -41,6 +41,18 @@ FavouritePlan favouritePlanOf(Controller& c, const QString& planType) {
 
 }  // namespace
 
+void Controller::addFavouriteLineFields(QHttpMultiPart* form, const QString& planType,
+                                        const QString& username, const QString& ip,
+                                        const QString& sn, const QString& server,
+                                        const QString& sessionId) {
+  addFormData(form, QStringLiteral("session_id"), sessionId.toUtf8());
+  addFormData(form, QStringLiteral("username"), username.toUtf8());
+  addFormData(form, QStringLiteral("ip"), ip.toUtf8());
+  addFormData(form, QStringLiteral("sn"), sn.toUtf8());
+  addFormData(form, QStringLiteral("server"), server.toUtf8());
+  if (!planType.isEmpty()) addFormData(form, QStringLiteral("plantype"), planType.toUtf8());
+}
+
 // ---- refresh ----
 
 void Controller::getFavouriteList() {
@@ -119,12 +131,7 @@ void Controller::sendFavouriteAdd(const QString& planType, const QString& userna
   }
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   addFormData(form, QStringLiteral("area"), area.toUtf8());
-  addFormData(form, QStringLiteral("session_id"), sessionId.toUtf8());
-  addFormData(form, QStringLiteral("username"), username.toUtf8());
-  addFormData(form, QStringLiteral("ip"), ip.toUtf8());
-  addFormData(form, QStringLiteral("sn"), sn.toUtf8());
-  addFormData(form, QStringLiteral("server"), server.toUtf8());
-  if (!planType.isEmpty()) addFormData(form, QStringLiteral("plantype"), planType.toUtf8());
+  addFavouriteLineFields(form, planType, username, ip, sn, server, sessionId);
   httpRequestFormdate(addresses.webDomain + addresses.favouriteTestRoute, form, planType, true);
 }
 
@@ -197,12 +204,7 @@ void Controller::sendDislike(const QString& planType, const QString& username, c
                              const QString& sn, const QString& server,
                              const QString& sessionId) {
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  addFormData(form, QStringLiteral("session_id"), sessionId.toUtf8());
-  addFormData(form, QStringLiteral("username"), username.toUtf8());
-  addFormData(form, QStringLiteral("ip"), ip.toUtf8());
-  addFormData(form, QStringLiteral("sn"), sn.toUtf8());
-  addFormData(form, QStringLiteral("server"), server.toUtf8());
-  if (!planType.isEmpty()) addFormData(form, QStringLiteral("plantype"), planType.toUtf8());
+  addFavouriteLineFields(form, planType, username, ip, sn, server, sessionId);
   httpRequestFormdate(addresses.webDomain + addresses.favouriteDislikeRoute, form, planType, true);
   // The line leaves at once, whatever the answer; a refresh brings it back if the service keeps it.
   const FavouritePlan plan = favouritePlanOf(*this, planType);

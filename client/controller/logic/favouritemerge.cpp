@@ -18,26 +18,19 @@ FavouriteMergeCounts mergeFavouriteAnswer(FavouriteMerge& merge, const QJsonArra
   counts.kept = int(fold.size());
 
   LineList& favourites = merge.favourites;
-  QHash<QString, LinePtr> known = firstByIp(favourites);
-  QSet<QString> answerIps;
-  answerIps.reserve(int(fold.size()));
-  for (auto& [plainSn, answered] : fold) {
-    const LinePtr& line = answered.line;
-    answerIps.insert(line->getIp());
-    const auto found = known.constFind(line->getIp());
-    if (found != known.constEnd()) {
-      ProxyServerInfo& favourite = **found;
-      favourite.setId(line->getId());
-      favourite.setOnLine(line->getOnLine());
-      favourite.setRemark(line->getRemark());
-      favourite.setProxyIp(line->getProxyIp());
-      ++counts.matched;
-      continue;
-    }
-    favourites.append(line);
-    known.insert(line->getIp(), line);
-    ++counts.appended;
-  }
+  const QSet<QString> answerIps = matchFold(
+      fold, favourites,
+      [&counts](ProxyServerInfo& favourite, const ProxyServerInfo& line) {
+        favourite.setId(line.getId());
+        favourite.setOnLine(line.getOnLine());
+        favourite.setRemark(line.getRemark());
+        favourite.setProxyIp(line.getProxyIp());
+        ++counts.matched;
+      },
+      [&counts](const LinePtr&) {
+        ++counts.appended;
+        return true;
+      });
 
   counts.removed = favourites.removeIf([&answerIps](const LinePtr& line) {
     if (answerIps.contains(line->getIp())) return false;

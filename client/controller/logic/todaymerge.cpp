@@ -233,6 +233,26 @@ QHash<QString, LinePtr> firstByIp(const LineList& list) {
   return first;
 }
 
+QSet<QString> matchFold(AnswerFold& fold, LineList& list,
+                        const std::function<void(ProxyServerInfo&, const ProxyServerInfo&)>& refresh,
+                        const std::function<bool(const LinePtr&)>& admit) {
+  QHash<QString, LinePtr> known = firstByIp(list);
+  QSet<QString> answerIps;
+  answerIps.reserve(int(fold.size()));
+  for (auto& [plainSn, answered] : fold) {
+    const LinePtr& line = answered.line;
+    answerIps.insert(line->getIp());
+    const auto found = known.constFind(line->getIp());
+    if (found != known.constEnd()) {
+      refresh(**found, *line);
+    } else if (admit(line)) {
+      list.append(line);
+      known.insert(line->getIp(), line);
+    }
+  }
+  return answerIps;
+}
+
 TodayMergeCounts mergeTodayAnswer(TodayMerge& merge, const QJsonArray& entries) {
   TodayMergeCounts counts;
   counts.answered = entries.size();
@@ -255,26 +275,19 @@ TodayMergeCounts mergeTodayAnswer(TodayMerge& merge, const QJsonArray& entries) 
   counts.folded = int(fold.size());
 
   LineList& list = merge.list;
-  QHash<QString, LinePtr> known = firstByIp(list);
-  QSet<QString> answerIps;
-  answerIps.reserve(int(fold.size()));
-  for (auto& [plainSn, answered] : fold) {
-    const LinePtr& line = answered.line;
-    answerIps.insert(line->getIp());
-    const auto found = known.constFind(line->getIp());
-    if (found != known.constEnd()) {
-      refreshKnown(merge, **found, *line);
-      ++counts.refreshed;
-      continue;
-    }
-    qDebug() << "can not find ip:" << line->getIp() << "port set 0";
-    line->setBindPort(0);
-    if (now - line->getBindTime() < keepSecs) {
-      list.append(line);
-      known.insert(line->getIp(), line);
-      ++counts.appended;
-    }
-  }
+  const QSet<QString> answerIps = matchFold(
+      fold, list,
+      [&](ProxyServerInfo& known, const ProxyServerInfo& answered) {
+        refreshKnown(merge, known, answered);
+        ++counts.refreshed;
+      },
+      [&](const LinePtr& line) {
+        qDebug() << "can not find ip:" << line->getIp() << "port set 0";
+        line->setBindPort(0);
+        if (now - line->getBindTime() >= keepSecs) return false;
+        ++counts.appended;
+        return true;
+      });
 
   const int before = list.size();
   if (merge.path == TodayPath::engine)

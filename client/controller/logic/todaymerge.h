@@ -8,6 +8,7 @@
 #include <QJsonObject>
 #include <QList>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <map>
@@ -66,6 +67,13 @@ void foldAnswerLine(AnswerFold& fold, AnswerLine&& line, FoldRule rule);
 
 // The first line of each IP text, in list order.
 QHash<QString, LinePtr> firstByIp(const LineList& list);
+
+// Walks the fold in ascending order of deciphered sn and gives the IPs it holds. A line whose IP
+// the list holds refreshes the list's first line of that IP; any other is appended when admit
+// says so.
+QSet<QString> matchFold(AnswerFold& fold, LineList& list,
+                        const std::function<void(ProxyServerInfo& known, const ProxyServerInfo& answered)>& refresh,
+                        const std::function<bool(const LinePtr& line)>& admit);
 
 struct TodayMerge {
   TodayPath path;
