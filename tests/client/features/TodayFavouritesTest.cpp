@@ -1,6 +1,6 @@
 // The today lists and favourites over HTTPS against the fake service: the forms it records in
 // order, the answers merged into the lists and files, the re-check sent to the engine, the local
-// refusals of adds, remarks and dislikes, and the today-list search.
+// refusals of adds, remarks and dislikes, and the today-list search, with the clock pinned.
 #include <QFile>
 #include <QJsonDocument>
 #include <QSignalSpy>
@@ -82,6 +82,7 @@ class TodayFavouritesTest : public QObject {
     engine->answer("/api/checkProxy", R"({"code":0,"msg":"OK"})");
     qputenv("ORV_SERVICE_CONFIG", fake->serviceJson().toLocal8Bit());
     c = Controller::getInstance();
+    c->timers.clock = [] { return qint64(1700000000); };
     c->identity.lang = "en";
     c->identity.uuid = "0123456789abcdef0123456789abcdef";
     c->identity.localIp = "127.0.0.1";
