@@ -18,6 +18,7 @@
 #include "controller/state/AllowList.h"
 #include "controller/state/Binding.h"
 #include "controller/state/EngineState.h"
+#include "controller/state/Favourites.h"
 #include "controller/state/Feedback.h"
 #include "controller/state/FileStore.h"
 #include "controller/state/Identity.h"
@@ -57,6 +58,7 @@ inline const QString dc = QStringLiteral("DC");
 }  // namespace PlanKind
 
 struct Route;
+struct AnswerContext;
 
 class Controller : public QObject {
   Q_OBJECT
@@ -630,6 +632,42 @@ class Controller : public QObject {
  public:
   LineLists lists;
 
+  // ---- today lists from the service and the engine (todaylists.cpp), favourites and dislikes
+  //      (favourites.cpp), today-list searches (todaysearch.cpp) ----
+  Q_INVOKABLE void getTodayListV2();
+  void dealGetTodayUnlimitList(QJsonObject& answer);
+  Q_INVOKABLE void setFavourite(const QString& username, const QString& ip, const QString& area,
+                                const QString& sn, const QString& server, const QString& sessionId);
+  Q_INVOKABLE void setFavouriteUnlimit(const QString& username, const QString& ip,
+                                       const QString& area, const QString& sn,
+                                       const QString& server, const QString& sessionId);
+  Q_INVOKABLE void setFavouriteResid(const QString& username, const QString& ip, const QString& area,
+                                     const QString& sn, const QString& server,
+                                     const QString& sessionId);
+  Q_INVOKABLE void setFavouriteRemark(const QString& ip, const QString& planType,
+                                      const QString& remarks);
+  Q_INVOKABLE void setDislikeIP(const QString& username, const QString& ip, const QString& sn,
+                                const QString& server, const QString& sessionId);
+  Q_INVOKABLE void setDislikeIPUnlimit(const QString& username, const QString& ip,
+                                       const QString& sn, const QString& server,
+                                       const QString& sessionId);
+  Q_INVOKABLE void setDislikeIPResid(const QString& username, const QString& ip, const QString& sn,
+                                     const QString& server, const QString& sessionId);
+  void dealGetFavouriteUnlimitList(QJsonObject& answer);
+  Q_INVOKABLE QList<QObject*> searchTodayResidList(const QString& country, const QString& state,
+                                                   const QString& city, const QString& bindType,
+                                                   const QString& startIp,
+                                                   const QString& endIp) const;
+  Q_INVOKABLE QStringList getBindTypeList() const;
+ signals:
+  void getTodayUnlimitListStatus(bool status, const QString& message);
+  void getFavouriteUnlimitListStatus(bool status, const QString& message);
+  // Declared for the pages; nothing emits it.
+  void getFavouriteResidListStatus(bool status, const QString& message);
+
+ public:
+  Favourites favourites;
+
   // ---- static-IP inventory, holdings and balances (inventory.cpp) ----
   Q_INVOKABLE void getISPRegion(const QString& type = QString());
   Q_INVOKABLE void getISPProxyList(const QString& region = QString(), const QString& ispType = QString());
@@ -822,7 +860,7 @@ class Controller : public QObject {
   Q_INVOKABLE QList<QObject*> getFavouriteResidInfo() const { return lists.proxyFavouriteResidInfoList.view(); }
   Q_INVOKABLE QList<QObject*> searchTodayList(const QString& country, const QString& state,
                                               const QString& city, const QString& bindType,
-                                              const QString& startIp, const QString& endIp) const;
+                                              const QString& startIp, const QString& endIp);
   // Whether the driver program still runs; the exit timer polls it.
   Q_INVOKABLE bool checkDriverStatus() const;
   // Ends the driver program this client started, by its process id.
@@ -893,6 +931,21 @@ class Controller : public QObject {
   bool saveListOf(ListKind kind);
   bool readListOf(ListKind kind, const QString& fileName);
   LineList& lineListOf(ListKind kind);
+  // The service's today-list answer merged into the plan's list, saved and reported.
+  void mergeServiceToday(bool unlimited, const QJsonObject& answer);
+  // What building lines from an answer needs: the clock, the uuid, the expiry, the cipher.
+  AnswerContext answerContext() const;
+  // The favourite refresh of one plan, its save and its signal.
+  void mergeFavourites(bool unlimited, const QJsonObject& answer);
+  void sendFavouriteAdd(const QString& planType, const QString& username, const QString& ip,
+                        const QString& area, const QString& sn, const QString& server,
+                        const QString& sessionId);
+  // The line's fields of the add and the dislike forms, in their order, then the plan type.
+  void addFavouriteLineFields(QHttpMultiPart* form, const QString& planType, const QString& username,
+                              const QString& ip, const QString& sn, const QString& server,
+                              const QString& sessionId);
+  void sendDislike(const QString& planType, const QString& username, const QString& ip,
+                   const QString& sn, const QString& server, const QString& sessionId);
   // Where a program the client starts lives: the driver in its folder, the rest beside the client.
   QString programPathOf(const QString& exeName) const;
 };

@@ -51,43 +51,11 @@ void Controller::dealCheckIp(QJsonObject& a) {
         a.value(QStringLiteral("ret_data")).toObject().value(QStringLiteral("ip")).toString();
   emit checkIpStatus(code == 0, identity.localOutIp, msgOf(a), code);
 }
-void Controller::dealGetTodayList(QJsonObject& a, const QString&) {
-  reportAnswer("dealGetTodayList", a, 0, &Controller::getTodayListStatus);
-}
-void Controller::dealGetTodayListV2(QJsonObject& a) {
-  reportAnswer("dealGetTodayListV2", a, 1, &Controller::getTodayListStatus);
-}
 void Controller::dealCheckSnIsExist(QJsonObject& a, const QString& tag) {
   qDebug() << "dealCheckSnIsExist code:" << codeOf(a) << "tag:" << tag;
 }
-void Controller::dealFavouriteInfo(QJsonObject& a, const QString&) {
-  const int code = codeOf(a);
-  emit setFavouriteStatus(code == 1, code == 1   ? tr("success")
-                                     : code == 0 ? tr("exist")
-                                                 : tr("error"));
-}
-void Controller::dealFavouriteRemarkInfo(QJsonObject& a, const QString&) {
-  const bool ok = codeOf(a) == 1;
-  emit setFavouriteRemarkStatus(ok, ok ? QStringLiteral("success") : msgOf(a));
-}
-void Controller::dealGetFavouriteList(QJsonObject& a, const QString&) {
-  reportAnswer("dealGetFavouriteList", a, 0, &Controller::getFavouriteListStatus);
-}
-void Controller::dealDislikeIP(QJsonObject& a) {
-  const bool ok = codeOf(a) == 1;
-  emit setDislikeStatus(ok, ok ? QStringLiteral("success") : QStringLiteral("error"));
-}
 void Controller::dealGetIPStatus(QJsonObject& a) { emit getLineOnLineStatus(codeOf(a) == 1); }
 
-
-// ---- the probe's requests ----
-
-void Controller::getTodayList(const QString& type) {
-  QHttpMultiPart* form = userNameForm(true);
-  addFormData(form, QStringLiteral("type"), type.toUtf8());
-  httpRequestFormdateWithTimeout(addresses.webDomain + addresses.todayListRoute, form, type, true,
-                                 30);
-}
 
 // ---- the list turn's requests ----
 QHttpMultiPart* Controller::userNameForm(bool enciphered) {
@@ -102,26 +70,6 @@ QHttpMultiPart* Controller::uidForm() {
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   addFormData(form, QStringLiteral("uid"), QByteArray::number(UserInfo::getInstance()->uid));
   return form;
-}
-
-void Controller::getUnlimitTodayList(const QString& type) {
-  QHttpMultiPart* form = userNameForm(true);
-  addFormData(form, QStringLiteral("plantype"), "unlimit");
-  addFormData(form, QStringLiteral("type"), type.toUtf8());
-  httpRequestFormdateWithTimeout(addresses.webDomain + addresses.todayListRoute, form,
-                                 QStringLiteral("unlimit"), true, 30);
-}
-
-void Controller::getFavouriteList() {
-  httpRequestFormdate(addresses.webDomain + addresses.favouriteInfoRoute, userNameForm(true),
-                      QString(), true);
-}
-
-void Controller::getFavouriteUnlimitList() {
-  QHttpMultiPart* form = userNameForm(true);
-  addFormData(form, QStringLiteral("plantype"), "unlimit");
-  httpRequestFormdate(addresses.webDomain + addresses.favouriteInfoRoute, form,
-                      QStringLiteral("unlimit"), true);
 }
 
 void Controller::getIPStatusReq() {

@@ -22,12 +22,6 @@ void Controller::getLineList(const QString&, const QString&, const QString&, con
 
 void Controller::getUnlimitLineList(int) { notSent("getUnlimitLineList"); }
 
-QList<QObject*> Controller::searchTodayList(const QString&, const QString&, const QString&,
-                                            const QString&, const QString&, const QString&) const {
-  return lists.proxyTodayServerInfoList.view();
-}
-
-
 bool Controller::checkDriverStatus() const { return programProxy.driverPid != 0 && platform::processAlive(programProxy.driverPid); }
 
 void Controller::endDriver() {

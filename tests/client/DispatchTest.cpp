@@ -159,9 +159,10 @@ void DispatchTest::rowsReachTheirHandlers_data() {
   row("proxy check", "engine:/api/checkProxy|1.2.3.4^", R"({"code":-2,"msg":"m"})", {},
       "dealCheckProxyStatus");
   row("today list", "api:/api/todayList/getInfo|0", R"({"code":0,"msg":"m"})",
-      {"getTodayListStatus(true, m)"});
-  row("engine today list", "engine:/ip/get_todaylist", R"({"code":1,"msg":"m"})",
-      {"getTodayListStatus(true, m)"});
+      {"getTodayListStatus(true, Refresh todaylist success)"});
+  // The engine's route succeeds with 1 only.
+  row("engine today list", "engine:/ip/get_todaylist", R"({"code":0,"msg":"m"})",
+      {"getTodayListStatus(false, m)"});
   row("picture list", "api:/api/getfilelist|", R"({"code":5})", {}, "dealGetClientSourceImg err");
   row("ISP today list", "api:/api/get_static_todaylist|", R"({"code":0,"msg":"m"})",
       {"getUserISPIpNumsStatus(0)", "getTodayISPListStatus(true, Refresh ISP list success)"});
@@ -182,11 +183,11 @@ void DispatchTest::rowsReachTheirHandlers_data() {
   row("favourite added", "api:/api/favouriteList/test|a;b", R"({"code":1})",
       {"setFavouriteStatus(true, success)"});
   row("favourite exists", "api:/api/favouriteList/test|a;b", R"({"code":0})",
-      {"setFavouriteStatus(false, exist)"});
+      {"setFavouriteStatus(true, exist)"});
   row("remark", "api:/api/favouriteList/remark|s5:1.2.3.4:a|b", R"({"code":1})",
       {"setFavouriteRemarkStatus(true, success)"});
   row("favourites", "api:/api/todayList/getFavouriteInfo|", R"({"code":0,"msg":"m"})",
-      {"getFavouriteListStatus(true, m)"});
+      {"getFavouriteListStatus(true, Refresh favouritelist success)"});
   row("error upload", "api:/api/errorupload|", R"({"code":0})", {}, "return=");
   row("client log upload", "api:/api/client_log_upload|", R"({"code":0})", {}, "return=");
   row("exception upload", "api:/api/tarn_wick_exception|", R"({"code":0})", {}, "return=");

@@ -151,6 +151,7 @@ void RoutesTest::countedEncipheredAndFailureRows() {
                 "/api/change_port_session",
                 "/api/check_port_session",
                 "/api/checkProxy",
+                "/api/favouriteList/remark",
                 "/api/del_port_session",
                 "/api/get_line_list",
                 "/unlimit/get_unlimit_list",

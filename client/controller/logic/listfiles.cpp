@@ -4,6 +4,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonDocument>
+#include <QSet>
 #include <array>
 #include <cmath>
 
@@ -149,7 +150,9 @@ QJsonObject lineObject(const ProxyServerInfo& line) {
 ListFileImage listFileImage(const QList<QObject*>& lines, bool isHistory) {
   ListFileImage image;
   QJsonArray array;
-  QStringList written;
+  // A set, not a list: a list of 50,000 lines would otherwise compare every IP with every other.
+  QSet<QString> written;
+  written.reserve(lines.size());
   for (QObject* object : lines) {
     const auto* line = qobject_cast<const ProxyServerInfo*>(object);
     if (line == nullptr) continue;
@@ -157,7 +160,7 @@ ListFileImage listFileImage(const QList<QObject*>& lines, bool isHistory) {
       image.repeatedIps.append(line->getIp());
       continue;
     }
-    written.append(line->getIp());
+    written.insert(line->getIp());
     array.append(lineObject(*line));
   }
   image.count = array.size();

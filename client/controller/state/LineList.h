@@ -41,6 +41,18 @@ class LineList {
   void insert(int index, const LinePtr& line) { lines_.insert(index, line); }
   void removeAt(int index) { lines_.removeAt(index); }
   LinePtr takeAt(int index) { return lines_.takeAt(index); }
+  // Lets go of the lines the test picks, asked once per line in list order; the others keep
+  // their order. The count of lines let go.
+  template <class Test>
+  int removeIf(Test picked) {
+    QList<LinePtr> kept;
+    kept.reserve(lines_.size());
+    for (const LinePtr& line : qAsConst(lines_))
+      if (!picked(line)) kept.append(line);
+    const int removed = lines_.size() - kept.size();
+    lines_.swap(kept);
+    return removed;
+  }
   // Lets go of every line; lines no other holder keeps are released.
   void clear() { lines_.clear(); }
 

@@ -35,9 +35,9 @@ struct LineLists {
 
   // Time windows, seconds.
   static constexpr int s5KeepBindSecs = 43200;
-  static constexpr int recheckWindowSecs = 300;
+  static constexpr int replaceWindowSecs = 300;
   static constexpr int replaceGraceSecs = 120;
-  static constexpr int recheckMarginSecs = 30;
+  static constexpr int recheckLeadSecs = 30;
   static constexpr int unlimitKeepBindSecs = 86400;
   static constexpr int oneDaySecs = 86400;
 };

@@ -266,6 +266,26 @@
         <translation>今日列表重新整理成功</translation>
     </message>
     <message>
+        <source>Refresh unlimit todaylist success</source>
+        <translation>無限制今日列表重新整理成功</translation>
+    </message>
+    <message>
+        <source>Refresh favouritelist success</source>
+        <translation>收藏列表重新整理成功</translation>
+    </message>
+    <message>
+        <source>Refresh favouritelist unlimit success</source>
+        <translation>無限制收藏列表重新整理成功</translation>
+    </message>
+    <message>
+        <source>favourite list num is max=100,can not add</source>
+        <translation>收藏列表最多100個，無法新增</translation>
+    </message>
+    <message>
+        <source>ip already exist in favourite</source>
+        <translation>此IP已在收藏列表中</translation>
+    </message>
+    <message>
         <source>S5-API Extraction Notification</source>
         <translation>S5-API 提取通知</translation>
     </message>

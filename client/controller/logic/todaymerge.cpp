@@ -1,0 +1,326 @@
+#include "controller/logic/todaymerge.h"
+
+#include <QDebug>
+#include <QSet>
+#include <initializer_list>
+
+#include "PortInfo.h"
+#include "ProxyServerInfo.h"
+#include "controller/logic/bindbook.h"
+#include "controller/logic/inventory.h"
+#include "controller/logic/lineorders.h"
+#include "controller/logic/listfiles.h"
+
+namespace {
+
+using Apply = void (*)(ProxyServerInfo&, const QJsonValue&);
+struct AnswerKey {
+  const char* key;
+  Apply apply;
+};
+
+QString bindTypeOf(const QJsonValue& value) {
+  return jsonInt32(value) == 1 ? QStringLiteral("API") : QStringLiteral("manual");
+}
+
+// The keys every line answer of the service carries, read the same way by every list.
+const AnswerKey serviceKeys[] = {
+    {"sn", [](ProxyServerInfo& l, const QJsonValue& v) { l.setSn(jsonText(v)); }},
+    {"country", [](ProxyServerInfo& l, const QJsonValue& v) { l.setCountry(jsonText(v)); }},
+    {"state", [](ProxyServerInfo& l, const QJsonValue& v) { l.setState(jsonText(v)); }},
+    {"city", [](ProxyServerInfo& l, const QJsonValue& v) { l.setCity(jsonText(v)); }},
+    {"postal", [](ProxyServerInfo& l, const QJsonValue& v) { l.setZip(jsonText(v)); }},
+    {"isp", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIsp(jsonText(v)); }},
+    {"iso", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIso(jsonText(v)); }},
+    {"server", [](ProxyServerInfo& l, const QJsonValue& v) { l.setProxyIp(jsonText(v)); }},
+    {"status",
+     [](ProxyServerInfo& l, const QJsonValue& v) { l.setOnLine(jsonText(v) == QLatin1String("Online")); }},
+    {"server_region",
+     [](ProxyServerInfo& l, const QJsonValue& v) { l.setProxyServerRegion(jsonText(v)); }},
+    {"ip", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIp(jsonText(v)); }},
+};
+const AnswerKey bindTimeKey = {
+    "bind_time", [](ProxyServerInfo& l, const QJsonValue& v) { l.setBindTime(jsonWholeNumber(v)); }};
+const AnswerKey offlineTimeKey = {
+    "offline_time", [](ProxyServerInfo& l, const QJsonValue& v) { l.setOfflineTime(jsonWholeNumber(v)); }};
+const AnswerKey socks5Keys[] = {
+    bindTimeKey,
+    offlineTimeKey,
+    {"bind_type", [](ProxyServerInfo& l, const QJsonValue& v) { l.setBindType(bindTypeOf(v)); }},
+};
+const AnswerKey unlimitedKeys[] = {
+    {"bindType", [](ProxyServerInfo& l, const QJsonValue& v) { l.setBindType(jsonText(v)); }},
+    {"plan_type_key", [](ProxyServerInfo& l, const QJsonValue& v) { l.setPlanType(jsonText(v)); }},
+};
+const AnswerKey remarkKey = {
+    "remarks", [](ProxyServerInfo& l, const QJsonValue& v) { l.setRemark(jsonText(v)); }};
+// The engine's own today list names some keys its own way and sends flags as booleans.
+const AnswerKey engineKeys[] = {
+    {"Ip", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIp(jsonText(v)); }},
+    {"country", [](ProxyServerInfo& l, const QJsonValue& v) { l.setCountry(jsonText(v)); }},
+    {"state", [](ProxyServerInfo& l, const QJsonValue& v) { l.setState(jsonText(v)); }},
+    {"city", [](ProxyServerInfo& l, const QJsonValue& v) { l.setCity(jsonText(v)); }},
+    {"postal", [](ProxyServerInfo& l, const QJsonValue& v) { l.setZip(jsonText(v)); }},
+    {"bindType", [](ProxyServerInfo& l, const QJsonValue& v) { l.setBindType(bindTypeOf(v)); }},
+    {"isp", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIsp(jsonText(v)); }},
+    {"iso", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIso(jsonText(v)); }},
+    {"server", [](ProxyServerInfo& l, const QJsonValue& v) { l.setProxyIp(jsonText(v)); }},
+    {"sn", [](ProxyServerInfo& l, const QJsonValue& v) { l.setSn(jsonText(v)); }},
+    {"IsOnline", [](ProxyServerInfo& l, const QJsonValue& v) { l.setOnLine(jsonFlag(v)); }},
+    {"IsExpired", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIsExpired(jsonFlag(v)); }},
+    {"server_region",
+     [](ProxyServerInfo& l, const QJsonValue& v) { l.setProxyServerRegion(jsonText(v)); }},
+    {"BindPort", [](ProxyServerInfo& l, const QJsonValue& v) { l.setBindPort(jsonInt32(v)); }},
+    offlineTimeKey,
+    bindTimeKey,
+};
+
+template <std::size_t N>
+void applyKeys(ProxyServerInfo& line, const QJsonObject& entry, const AnswerKey (&keys)[N]) {
+  for (const AnswerKey& row : keys) {
+    const auto found = entry.constFind(QLatin1String(row.key));
+    if (found != entry.constEnd()) row.apply(line, *found);
+  }
+}
+void applyKey(ProxyServerInfo& line, const QJsonObject& entry, const AnswerKey& row) {
+  const auto found = entry.constFind(QLatin1String(row.key));
+  if (found != entry.constEnd()) row.apply(line, *found);
+}
+
+bool isEngine(AnswerKind kind) { return kind == AnswerKind::todayEngine; }
+bool isFavourite(AnswerKind kind) {
+  return kind == AnswerKind::favourite || kind == AnswerKind::favouriteUnlimited;
+}
+bool isUnlimited(AnswerKind kind) {
+  return kind == AnswerKind::todayUnlimited || kind == AnswerKind::favouriteUnlimited;
+}
+
+AnswerKind answerKindOf(TodayPath path) {
+  switch (path) {
+    case TodayPath::socks5: return AnswerKind::todaySocks5;
+    case TodayPath::unlimited: return AnswerKind::todayUnlimited;
+    case TodayPath::engine: break;
+  }
+  return AnswerKind::todayEngine;
+}
+
+qint64 keepSecsOf(TodayPath path, const TodayWindows& windows) {
+  return path == TodayPath::unlimited ? windows.unlimitKeepBindSecs : windows.oneDaySecs;
+}
+
+// Refreshes a known line from the answer's line, each path by its own rule.
+void refreshKnown(TodayMerge& merge, ProxyServerInfo& known, const ProxyServerInfo& answered) {
+  const TodayWindows& windows = merge.context.windows;
+  if (merge.path == TodayPath::unlimited) {
+    if (known.getIsFromOtherDevice()) known.setBindTime(answered.getBindTime());
+    known.setId(answered.getId());
+    known.setOnLine(answered.getOnLine());
+    known.setProxyIp(answered.getProxyIp());
+    return;
+  }
+  if (known.getIsFromOtherDevice()) {
+    known.setBindTime(answered.getBindTime());
+    return;
+  }
+  known.setId(answered.getId());
+  known.setOnLine(answered.getOnLine());
+  known.setProxyIp(answered.getProxyIp());
+  known.setSn(answered.getSn());
+  known.setBindType(answered.getBindType());
+  known.setCountry(answered.getCountry());
+  known.setState(answered.getState());
+  known.setCity(answered.getCity());
+  known.setZip(answered.getZip());
+  known.setBindTime(answered.getBindTime());
+  known.setOfflineTime(answered.getOfflineTime());
+  if (merge.path != TodayPath::socks5) return;
+  const qint64 age = merge.context.now - known.getBindTime();
+  const qint64 recheckEnd = windows.replaceWindowSecs - windows.recheckLeadSecs;
+  if (age > recheckEnd - 60 && age <= recheckEnd && merge.recheck) merge.recheck(known.getIp());
+  known.setCanReplace(!known.getIsExpired() && known.getBindTime() > 0 && known.getOfflineTime() > 0 &&
+                      known.getOfflineTime() - known.getBindTime() <=
+                          windows.replaceWindowSecs + windows.replaceGraceSecs);
+}
+
+// The port entries by port number.
+QHash<int, PortInfo*> portsByNumber(const QList<QObject*>& table) {
+  QHash<int, PortInfo*> byNumber;
+  byNumber.reserve(table.size());
+  for (QObject* object : table)
+    if (auto* entry = qobject_cast<PortInfo*>(object)) byNumber.insert(entry->getPort(), entry);
+  return byNumber;
+}
+
+}  // namespace
+
+void fillFromAnswer(ProxyServerInfo& line, const QJsonObject& entry, AnswerKind kind) {
+  if (isEngine(kind)) {
+    applyKeys(line, entry, engineKeys);
+    return;
+  }
+  applyKeys(line, entry, serviceKeys);
+  switch (kind) {
+    case AnswerKind::todaySocks5: applyKeys(line, entry, socks5Keys); break;
+    case AnswerKind::todayUnlimited:
+      applyKey(line, entry, bindTimeKey);
+      applyKeys(line, entry, unlimitedKeys);
+      break;
+    case AnswerKind::favourite: applyKey(line, entry, remarkKey); break;
+    case AnswerKind::favouriteUnlimited:
+      applyKey(line, entry, remarkKey);
+      applyKeys(line, entry, unlimitedKeys);
+      break;
+    case AnswerKind::todayEngine: break;
+  }
+}
+
+AnswerLine answerLine(const QJsonObject& entry, int index, int ping, AnswerKind kind,
+                      const AnswerContext& context) {
+  AnswerLine made{makeLine(), {}, false};
+  ProxyServerInfo& line = *made.line;
+  fillFromAnswer(line, entry, kind);
+  if (!entry.contains(QLatin1String("server_region"))) qDebug() << line.getIp() << "server_region is null";
+  if (isUnlimited(kind) && line.getPlanType().size() < 10)
+    qDebug() << "plan_type_key err=" << line.getPlanType();
+  line.setId(index);
+  line.setPing(ping);
+  line.setBindPort(0);
+  line.setCanReplace(false);
+  made.plainSn = context.decipher ? context.decipher(line.getSn()) : line.getSn();
+  line.setSessionId(lineSessionId(made.plainSn, context.uuid));
+  const QString answered = jsonText(entry.value(QLatin1String("session_id")));
+  made.ownDevice = line.getSessionId() == answered;
+  line.setIsFromOtherDevice(!made.ownDevice);
+  // Session ids stay out of the log; the IP says which line it was.
+  if (!made.ownDevice) qDebug() << line.getIp() << "is bound on another device";
+
+  const qint64 bindTime = jsonWholeNumber(entry.value(QLatin1String("bind_time")));
+  const qint64 age = context.now - bindTime;
+  const TodayWindows& windows = context.windows;
+  const bool unlimitedExpired =
+      age >= windows.unlimitKeepBindSecs || context.now >= context.expireUtc;
+  if (isFavourite(kind)) {
+    line.setBindTime(made.ownDevice ? bindTime : 0);
+    line.setIsExpired(made.ownDevice && (isUnlimited(kind) ? unlimitedExpired
+                                                           : age >= windows.s5KeepBindSecs));
+  } else if (kind == AnswerKind::todaySocks5) {
+    line.setIsExpired(age >= windows.s5KeepBindSecs);
+  } else if (kind == AnswerKind::todayUnlimited) {
+    line.setIsExpired(made.ownDevice && unlimitedExpired);
+  }
+  return made;
+}
+
+void foldAnswerLine(AnswerFold& fold, AnswerLine&& line, FoldRule rule) {
+  const auto held = fold.find(line.plainSn);
+  if (held == fold.end()) {
+    QString key = line.plainSn;
+    fold.emplace(std::move(key), std::move(line));
+    return;
+  }
+  if (!line.ownDevice) return;
+  if (rule == FoldRule::newerOwnBind &&
+      line.line->getBindTime() <= held->second.line->getBindTime())
+    return;
+  held->second = std::move(line);
+}
+
+QHash<QString, LinePtr> firstByIp(const LineList& list) {
+  QHash<QString, LinePtr> first;
+  first.reserve(list.size());
+  for (const LinePtr& line : list)
+    if (!first.contains(line->getIp())) first.insert(line->getIp(), line);
+  return first;
+}
+
+QSet<QString> matchFold(AnswerFold& fold, LineList& list,
+                        const std::function<void(ProxyServerInfo&, const ProxyServerInfo&)>& refresh,
+                        const std::function<bool(const LinePtr&)>& admit) {
+  QHash<QString, LinePtr> known = firstByIp(list);
+  QSet<QString> answerIps;
+  answerIps.reserve(int(fold.size()));
+  for (auto& [plainSn, answered] : fold) {
+    const LinePtr& line = answered.line;
+    answerIps.insert(line->getIp());
+    const auto found = known.constFind(line->getIp());
+    if (found != known.constEnd()) {
+      refresh(**found, *line);
+    } else if (admit(line)) {
+      list.append(line);
+      known.insert(line->getIp(), line);
+    }
+  }
+  return answerIps;
+}
+
+TodayMergeCounts mergeTodayAnswer(TodayMerge& merge, const QJsonArray& entries) {
+  TodayMergeCounts counts;
+  counts.answered = entries.size();
+  const AnswerContext& context = merge.context;
+  const qint64 now = context.now;
+  const qint64 keepSecs = keepSecsOf(merge.path, context.windows);
+  const AnswerKind kind = answerKindOf(merge.path);
+  const FoldRule rule =
+      merge.path == TodayPath::socks5 ? FoldRule::newerOwnBind : FoldRule::laterOwn;
+
+  PingDraw ping(now);
+  AnswerFold fold;
+  for (int i = 0; i < entries.size(); ++i) {
+    // Every entry takes its draw, also one that is skipped.
+    const int drawn = ping.next();
+    const QJsonObject entry = entries.at(i).toObject();
+    if (now - jsonWholeNumber(entry.value(QLatin1String("bind_time"))) >= keepSecs) continue;
+    foldAnswerLine(fold, answerLine(entry, i, drawn, kind, context), rule);
+  }
+  counts.folded = int(fold.size());
+
+  LineList& list = merge.list;
+  const QSet<QString> answerIps = matchFold(
+      fold, list,
+      [&](ProxyServerInfo& known, const ProxyServerInfo& answered) {
+        refreshKnown(merge, known, answered);
+        ++counts.refreshed;
+      },
+      [&](const LinePtr& line) {
+        qDebug() << "can not find ip:" << line->getIp() << "port set 0";
+        line->setBindPort(0);
+        if (now - line->getBindTime() >= keepSecs) return false;
+        ++counts.appended;
+        return true;
+      });
+
+  const int before = list.size();
+  if (merge.path == TodayPath::engine)
+    list.removeIf([](const LinePtr& line) { return line->getIp().size() < 7; });
+
+  // Lines the answer no longer lists. A SOCKS5 line gets a grace, since the service may not know
+  // a bind just made, and gives its port back; the port is freed only when it names this line.
+  const bool graced = merge.path != TodayPath::unlimited;
+  const QHash<int, PortInfo*> portOf = graced ? portsByNumber(merge.portTable) : QHash<int, PortInfo*>();
+  list.removeIf([&](const LinePtr& line) {
+    if (answerIps.contains(line->getIp())) return false;
+    if (graced && now - line->getBindTime() <= context.windows.unlistedGraceSecs) return false;
+    qDebug() << "find ip not in db,remove:" << line->getIp() << line->getBindPort();
+    if (graced) {
+      PortInfo* entry = portOf.value(line->getBindPort());
+      if (entry != nullptr && entry->getLineInfo() == line.data()) freePortEntry(entry);
+    }
+    return true;
+  });
+
+  list.removeIf([&](const LinePtr& line) {
+    if (now - line->getBindTime() > keepSecs) return true;
+    if (line->getIsFromOtherDevice()) {
+      if (merge.path == TodayPath::engine) qDebug() << line->getIp() << "is other device";
+      line->setBindTime(0);
+    }
+    return false;
+  });
+  counts.removed = before - list.size();
+
+  if (merge.path == TodayPath::unlimited)
+    list.sort(lessById);
+  else
+    list.sort(greaterByBindTimeAndPort);
+  return counts;
+}

@@ -1,0 +1,97 @@
+#pragma once
+// The today lists as the service (or the engine) reports them: the lines of an answer, folded to
+// one line per deciphered sn, matched against the client's list by exact IP text, refreshed,
+// appended, pruned and aged. Every match goes through a hash built once per answer, so a merge
+// costs in proportion to the answer and the list, never their product.
+#include <QHash>
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QList>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <functional>
+#include <map>
+
+#include "controller/state/LineList.h"
+
+// Which answer and which list: the service's SOCKS5 and unlimited today lists, and the engine's
+// own today-list route, which feeds the SOCKS5 list.
+enum class TodayPath { socks5, unlimited, engine };
+
+// The lists whose lines come from the service's line answers, each read through its own keys.
+enum class AnswerKind { todaySocks5, todayUnlimited, todayEngine, favourite, favouriteUnlimited };
+
+struct TodayWindows {
+  qint64 oneDaySecs = 86400;
+  qint64 unlimitKeepBindSecs = 86400;
+  qint64 s5KeepBindSecs = 43200;
+  qint64 replaceWindowSecs = 300;
+  qint64 recheckLeadSecs = 30;
+  qint64 replaceGraceSecs = 120;
+  // A line the answer no longer lists may have been bound after the service wrote it.
+  qint64 unlistedGraceSecs = 20;
+};
+
+// What building a line from an answer needs beside the entry.
+struct AnswerContext {
+  qint64 now = 0;
+  QString uuid;
+  // The account's end of the unlimited plan, Unix seconds; 0 is not known yet and counts passed.
+  qint64 expireUtc = 0;
+  TodayWindows windows;
+  std::function<QString(const QString&)> decipher;
+};
+
+// One line of an answer with what its fold and device test need.
+struct AnswerLine {
+  LinePtr line;
+  QString plainSn;
+  bool ownDevice = false;
+};
+
+// Fills the line from the entry through the key table of that kind of answer. Keys missing or
+// of another JSON type leave the line's start value.
+void fillFromAnswer(ProxyServerInfo& line, const QJsonObject& entry, AnswerKind kind);
+
+// The line of the entry at its position in the answer, with its session id on this device and
+// the device test's verdict (bind time, expiry and other-device flag set by the kind's rule).
+AnswerLine answerLine(const QJsonObject& entry, int index, int ping, AnswerKind kind,
+                      const AnswerContext& context);
+
+// The fold of an answer: one line per deciphered sn, walked in ascending order of that text.
+using AnswerFold = std::map<QString, AnswerLine>;
+// Whether a later line of the same deciphered sn takes the held one's place.
+enum class FoldRule { newerOwnBind, laterOwn };
+void foldAnswerLine(AnswerFold& fold, AnswerLine&& line, FoldRule rule);
+
+// The first line of each IP text, in list order.
+QHash<QString, LinePtr> firstByIp(const LineList& list);
+
+// Walks the fold in ascending order of deciphered sn and gives the IPs it holds. A line whose IP
+// the list holds refreshes the list's first line of that IP; any other is appended when admit
+// says so.
+QSet<QString> matchFold(AnswerFold& fold, LineList& list,
+                        const std::function<void(ProxyServerInfo& known, const ProxyServerInfo& answered)>& refresh,
+                        const std::function<bool(const LinePtr& line)>& admit);
+
+struct TodayMerge {
+  TodayPath path;
+  LineList& list;
+  const QList<QObject*>& portTable;
+  AnswerContext context;
+  // A SOCKS5 line of this device about four minutes old is checked again.
+  std::function<void(const QString& ip)> recheck = {};
+};
+
+struct TodayMergeCounts {
+  int answered = 0;  // entries in the answer
+  int folded = 0;    // lines the fold kept
+  int refreshed = 0;
+  int appended = 0;
+  int removed = 0;
+};
+
+// Merges the answer's entries into the list and puts it into its path's order. The caller has
+// tested the answer's code and saves and reports afterwards.
+TodayMergeCounts mergeTodayAnswer(TodayMerge& merge, const QJsonArray& entries);

@@ -1,0 +1,22 @@
+#include "controller/logic/todaysearch.h"
+
+#include "ProxyServerInfo.h"
+#include "controller/logic/lineorders.h"
+
+bool matchesTodaySearch(const ProxyServerInfo& line, const TodaySearch& search) {
+  if (!line.getCountry().contains(search.countryName) || !line.getState().contains(search.stateName) ||
+      !line.getCity().contains(search.cityName))
+    return false;
+  if (!search.bindType.isEmpty() && line.getBindType() != search.bindType) return false;
+  const quint32 number = ipv4ToNumber(line.getIp());
+  if (search.low != 0 && number < search.low) return false;
+  if (search.high != 0 && number > search.high) return false;
+  return true;
+}
+
+QList<QObject*> searchTodayLines(const LineList& list, const TodaySearch& search) {
+  QList<QObject*> found;
+  for (const LinePtr& line : list)
+    if (matchesTodaySearch(*line, search)) found.append(line.data());
+  return found;
+}
