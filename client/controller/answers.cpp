@@ -36,29 +36,11 @@ void Controller::reportAnswer(const char* handler, const QJsonObject& answer, in
 }
 
 // ---- proxy lines ----
-void Controller::dealProxyServerInfo(QJsonObject& a, const QString& tag) {
-  reportAnswer("dealProxyServerInfo", a, 0,
-               tag == QLatin1String("changeIP") ? &Controller::getChangeIpStatus
-                                                : &Controller::getLineListStatus);
-}
-void Controller::dealProxyServerUnlimitInfo(QJsonObject& a) {
-  reportAnswer("dealProxyServerUnlimitInfo", a, 0, &Controller::getUnlimitLineListStatus);
-}
-void Controller::dealCheckIp(QJsonObject& a) {
-  const int code = codeOf(a);
-  if (code == 0)
-    identity.localOutIp =
-        a.value(QStringLiteral("ret_data")).toObject().value(QStringLiteral("ip")).toString();
-  emit checkIpStatus(code == 0, identity.localOutIp, msgOf(a), code);
-}
 void Controller::dealGetTodayList(QJsonObject& a, const QString&) {
   reportAnswer("dealGetTodayList", a, 0, &Controller::getTodayListStatus);
 }
 void Controller::dealGetTodayListV2(QJsonObject& a) {
   reportAnswer("dealGetTodayListV2", a, 1, &Controller::getTodayListStatus);
-}
-void Controller::dealCheckSnIsExist(QJsonObject& a, const QString& tag) {
-  qDebug() << "dealCheckSnIsExist code:" << codeOf(a) << "tag:" << tag;
 }
 void Controller::dealFavouriteInfo(QJsonObject& a, const QString&) {
   const int code = codeOf(a);
@@ -77,7 +59,6 @@ void Controller::dealDislikeIP(QJsonObject& a) {
   const bool ok = codeOf(a) == 1;
   emit setDislikeStatus(ok, ok ? QStringLiteral("success") : QStringLiteral("error"));
 }
-void Controller::dealGetIPStatus(QJsonObject& a) { emit getLineOnLineStatus(codeOf(a) == 1); }
 
 
 // ---- static IPs ----
@@ -131,14 +112,6 @@ void Controller::getFavouriteUnlimitList() {
                       QStringLiteral("unlimit"), true);
 }
 
-void Controller::getIPStatusReq() {
-  QStringList sns;
-  for (const LinePtr& line : lists.proxyServerInfoList) sns << line->getSn();
-  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  addFormData(form, QStringLiteral("iplist"), sns.join(QLatin1Char(',')).toUtf8());
-  addFormData(form, QStringLiteral("plantype"), "s5");
-  httpRequestFormdate(addresses.webDomain + addresses.refreshIpStatusRoute, form, QString(), true);
-}
 
 void Controller::getISPOrderList(const QString& type) {
   httpRequestFormdate(addresses.webDomain + addresses.staticTodayListRoute, uidForm(), type, true);

@@ -137,6 +137,7 @@ QNetworkReply* Controller::postForm(QNetworkAccessManager* manager, const QStrin
   }
   form->setParent(reply);
   reply->setObjectName(routeAndTag(url, tag));
+  requests.lastPosted = reply;
   logNetworkErrors(reply, this);
   return reply;
 }
