@@ -168,7 +168,9 @@ void Controller::checkSnIsExist(const QString& sn, const QString& serverIp,
 }
 
 void Controller::dealCheckSnIsExist(QJsonObject& answer, const QString& tag) {
-  if (jsonInt32(answer.value(QLatin1String("code"))) == 0) return;
+  const int code = jsonInt32(answer.value(QLatin1String("code")));
+  qDebug() << "dealCheckSnIsExist code:" << code;
+  if (code == 0) return;
   for (const LinePtr& line : lists.proxyTodayServerInfoList)
     if (line->getSn() == tag) line->setOnLine(false);
 }
