@@ -8,9 +8,11 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QUrl>
 #include <memory>
 
 #include "FakeService.h"
+#include "PortInfo.h"
 #include "ProxyServerInfo.h"
 #include "TestMain.h"
 #include "UserInfo.h"
@@ -361,6 +363,40 @@ class ServiceLinesFeatureTest : public QObject {
     c->dealProxyServerInfo(refused, "changeIP");
     QCOMPARE(status.last(), QVariantList({false, "none in area"}));
     QCOMPARE(c->getChangeIpInfo(), kept);
+  }
+
+  void apiLinksAndCopyText() {
+    c->identity.localIp = QStringLiteral("192.168.1.20");
+    c->engine.apiPort = 1234;
+    c->engine.programPort = 50002;
+    QCOMPARE(c->createApiLink("", "", "", "", "", "5", "45000", "txt", "10.2", ""),
+             QString("http://192.168.1.20:1234/ip/numerous_bind?num=5&country=random&state=random"
+                     "&city=random&isp=random&zip=random&t=txt&port=45000&startip=10.2&plantype=0"));
+    UserInfo::getInstance()->server = QStringLiteral("unl.example:7000");
+    const QString first = c->createApiLinkUnlimit("2", "46000", "json");
+    const QString second = c->createApiLinkUnlimit("2", "46000", "json");
+    const QString prefix = "http://192.168.1.20:1234/ip/numerous_bind?num=2&t=json&port=46000"
+                           "&plantype=unlimit&unlimit_server=";
+    QVERIFY(first.startsWith(prefix));
+    QVERIFY(first != second);  // enciphered anew at each call
+    const QString server = QUrl::fromPercentEncoding(first.mid(prefix.size()).toLatin1());
+    QCOMPARE(fake->decipher(server), QString("unl.example:7000"));
+
+    PortInfo used, free, program;
+    used.setPort(50001);
+    used.setUsed(true);
+    free.setPort(50003);
+    program.setPort(50002);
+    program.setUsed(true);
+    const QList<QObject*> view = c->ports.portInfoList2;
+    c->ports.portInfoList2 = {&program, &used, &free};
+    QCOMPARE(c->getCopyAllInfo(), QString("192.168.1.20:50001\n"));
+    c->ports.portInfoList2 = view;
+
+    c->addresses.proxyServerAddress = QStringLiteral("gw.example");
+    QCOMPARE(c->getProxyServerAddress(), QString("gw.example"));
+    c->exportToFile(QStringLiteral("/tmp/proxyInfo.txt"));
+    QCOMPARE(c->files.saveFilePath, QString("/tmp/proxyInfo.txt"));
   }
 
   void environmentCheck_data() {

@@ -148,6 +148,7 @@ std::map<QString, Field> memberFields(Controller* c) {
       {"uuid", field([c]() -> auto& { return c->identity.uuid; })},
       {"cpuArch", field([c]() -> auto& { return c->identity.cpuArch; })},
       {"localOutIp", field([c]() -> auto& { return c->identity.localOutIp; })},
+      {"localIp", field([c]() -> auto& { return c->identity.localIp; })},
       {"version", field([c]() -> auto& { return c->identity.version; })},
       {"webDomain", field([c]() -> auto& { return c->addresses.webDomain; })},
       {"webDomain4Line", field([c]() -> auto& { return c->addresses.webDomain4Line; })},
