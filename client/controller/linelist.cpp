@@ -52,7 +52,7 @@ void Controller::addAreaFields(QHttpMultiPart* form, const QString& country, con
 void Controller::fillServiceLines(LineList& into, const QJsonArray& data, const LineList& skip,
                                   const char* skipLog, bool unlimited) {
   const QSet<QString> skipped = ipsOf(skip);
-  PingDraw ping(lists.clock());
+  PingDraw ping(nowSecs());
   for (int position = 0; position < data.size(); ++position) {
     const QJsonObject element = data.at(position).toObject();
     // Every element draws, kept or not, so that the pings do not depend on the today list.

@@ -98,7 +98,7 @@ class ServiceLinesFeatureTest : public QObject {
     c = Controller::getInstance();
     c->identity.lang = QStringLiteral("en");
     c->identity.uuid = QStringLiteral("0123456789abcdef0123456789abcdef");
-    c->lists.clock = [] { return pinnedNow; };
+    c->timers.clock = [] { return pinnedNow; };
     c->lists.countryItemList = {{"US", "United States", {}}, {"DE", "Germany", {}}, {"UM", "United States", {}}};
     c->lists.asnList = {{"AS7018", "AT&T"}, {"AS7019", "AT&T"}, {"AS1", "random"}};
     UserInfo::getInstance()->userName = QStringLiteral("alice");
