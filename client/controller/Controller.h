@@ -815,7 +815,7 @@ class Controller : public QObject {
 
   // ---- calls of the main window frame into features still to come (frame.cpp) ----
   // The frame calls these from its start-up sequence, tabs, navigation and bottom bar. Until
-  // each feature brings its own, the requests only log and the readers give the lists as held.
+  // each feature brings its own, the readers give the lists as held.
   Q_INVOKABLE QList<QObject*> getTodayProxyServerInfo() const { return lists.proxyTodayServerInfoList.view(); }
   Q_INVOKABLE QList<QObject*> getTodayS5UnlimitProxyServerInfo() const { return lists.proxyTodayUnlimtSerList.view(); }
   Q_INVOKABLE QList<QObject*> getTodayS5ResidProxyServerInfo() const { return lists.proxyTodayResidSerList.view(); }
