@@ -83,7 +83,7 @@ class ServiceLinesFeatureTest : public QObject {
     return parts;
   }
 
-  // Every send starts a new guard second.
+  // Every send is a first one for the duplicate guard, which reads the pinned clock.
   void freshSend() {
     c->requests.lastSendTimes.clear();
     fake->clear();
@@ -463,7 +463,10 @@ class ServiceLinesFeatureTest : public QObject {
     QSignalSpy verdict(c, &Controller::checkIpStatus);
     c->checkIp();
     // The second check goes out while the first one's lookup waits on the echo.
-    QTimer::singleShot(1300, c, [this] { c->checkIp(); });
+    QTimer::singleShot(1300, c, [this] {
+      c->requests.lastSendTimes.clear();  // the guard reads the pinned clock
+      c->checkIp();
+    });
     QVERIFY(verdict.wait(10000));
     QTRY_COMPARE_WITH_TIMEOUT(fake->records("echo", "/ip").size(), 1, 5000);
     QTest::qWait(3500);  // the first check's lookup has ended meanwhile
@@ -483,7 +486,7 @@ class ServiceLinesFeatureTest : public QObject {
                         FakeService::reply(200, json(R"({"code":2,"msg":"busy","ret_data":{"ip":"198.51.100.2"}})"))}));
     c->checkIp();
     QTRY_COMPARE_WITH_TIMEOUT(fake->records("api", "/api/check/ip/test").size(), 1, 5000);
-    QTest::qWait(1100);
+    c->requests.lastSendTimes.clear();
     c->checkIp();
     QVERIFY(verdict.wait(10000));
     QTest::qWait(2500);
