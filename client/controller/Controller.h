@@ -602,6 +602,8 @@ class Controller : public QObject {
   void dealCheckSnIsExist(QJsonObject& answer, const QString& tag);
   Q_INVOKABLE void checkIp();
   void dealCheckIp(QJsonObject& answer);
+  // A check without an answer: reported unless a newer check's outcome stands.
+  void dealCheckIpTimeout();
   Q_INVOKABLE void getUnlimitLineList(int count = 20);
   void dealProxyServerUnlimitInfo(QJsonObject& answer);
   Q_INVOKABLE QList<QObject*> getProxyServerUnlimitInfoList() const {
@@ -906,6 +908,9 @@ class Controller : public QObject {
                         const char* skipLog, bool unlimited);
   // The answer of a change-IP candidate request (the line-list route with tag "changeIP").
   void dealChangeIpCandidates(const QJsonObject& answer);
+  // Whether an outcome of the environment check with that order may be reported; it then
+  // stands.
+  bool takeCheckIpOutcome(quint64 order);
   // The last form post's reply gets the next order number of counter.
   void stampLastPost(quint64& counter);
   // The order number of the reply being answered; 0 for an answer that came without one.

@@ -1,6 +1,7 @@
 // The environment check: whether this machine may use the service from where it is, and its
-// public IP. The verdict gates the engine, so only the verdict of the newest check is reported:
-// an older check whose answer (or whose address lookup) ends after a newer verdict says nothing.
+// public IP. The verdict gates the engine, so only the outcome of the newest check is reported:
+// an older check whose answer, address lookup or time-out ends after a newer outcome says
+// nothing.
 #include <QDebug>
 #include <QHttpMultiPart>
 #include <QJsonObject>
@@ -13,6 +14,21 @@ void Controller::checkIp() {
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   if (httpRequestFormdate(addresses.webDomain + addresses.checkIpRoute, form, QString(), true))
     stampLastPost(serviceLines.checkIpSent);
+}
+
+// An outcome of the check with that order number may still be reported; it then stands.
+bool Controller::takeCheckIpOutcome(quint64 order) {
+  if (order != 0 && order < serviceLines.checkIpShown) return false;
+  if (order != 0) serviceLines.checkIpShown = order;
+  return true;
+}
+
+void Controller::dealCheckIpTimeout() {
+  if (!takeCheckIpOutcome(answerOrder())) {
+    qDebug() << "environment check timed out after a newer outcome, not reported";
+    return;
+  }
+  emit checkIpStatusTimeout();
 }
 
 void Controller::dealCheckIp(QJsonObject& answer) {
@@ -42,7 +58,7 @@ void Controller::dealCheckIp(QJsonObject& answer) {
       return;
     }
   }
-  if (order != 0) serviceLines.checkIpShown = order;
+  takeCheckIpOutcome(order);
   identity.localOutIp = ip;
   if (code == 0)
     emit checkIpStatus(true, ip, tr("The current environment can use ORV Proxy Manager normally."), 0);

@@ -26,6 +26,6 @@ struct Requests {
   QSslConfiguration tls;
   // The reply of the last form post that went out, for a sender that marks it with an order.
   QPointer<QNetworkReply> lastPosted;
-  // The reply whose answer the dispatcher's handler is reading; null outside a handler.
+  // The reply whose answer (or failure) a handler is reading; null outside a handler.
   QNetworkReply* answering = nullptr;
 };

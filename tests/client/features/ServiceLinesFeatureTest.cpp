@@ -493,6 +493,36 @@ class ServiceLinesFeatureTest : public QObject {
     QCOMPARE(verdict.size(), 2);
     QCOMPARE(verdict.at(1), QVariantList({false, "198.51.100.2", "busy", 2}));
   }
+
+  void olderCheckTimingOutAfterANewerVerdictSaysNothing() {
+    freshSend();
+    const int wait = c->requests.formTimeoutMs;
+    c->requests.formTimeoutMs = 1000;
+    QJsonObject late = FakeService::reply(200, json(R"({"code":0,"ret_data":{"ip":"198.51.100.1"}})"));
+    late.insert("delay", 4.0);
+    QVERIFY(fake->push("api", "/api/check/ip/test",
+                       {late, FakeService::reply(200, json(R"({"code":0,"ret_data":{"ip":"198.51.100.3"}})"))}));
+    QSignalSpy verdict(c, &Controller::checkIpStatus);
+    QSignalSpy timedOut(c, &Controller::checkIpStatusTimeout);
+    c->checkIp();
+    QTRY_COMPARE_WITH_TIMEOUT(fake->records("api", "/api/check/ip/test").size(), 1, 5000);
+    c->requests.lastSendTimes.clear();
+    c->checkIp();
+    QVERIFY(verdict.wait(10000));
+    QTest::qWait(2000);  // the first check's watchdog has fired meanwhile
+    c->requests.formTimeoutMs = wait;
+    QCOMPARE(timedOut.size(), 0);
+    QCOMPARE(verdict.size(), 1);
+    QCOMPARE(verdict.at(0).at(1).toString(), QString("198.51.100.3"));
+
+    // A check that times out with no newer outcome is reported.
+    freshSend();
+    c->requests.formTimeoutMs = 1000;
+    QVERIFY(fake->push("api", "/api/check/ip/test", {late}));
+    c->checkIp();
+    QVERIFY(timedOut.wait(5000));
+    c->requests.formTimeoutMs = wait;
+  }
 };
 
 ORV_QTEST_MAIN(ServiceLinesFeatureTest)
