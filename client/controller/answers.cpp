@@ -61,13 +61,6 @@ void Controller::dealDislikeIP(QJsonObject& a) {
 }
 
 
-// ---- static IPs ----
-void Controller::dealGetISPOrderList(QJsonObject& a, const QString&) {
-  reportAnswer("dealGetISPOrderList", a, 0, &Controller::getTodayISPListStatus);
-}
-void Controller::dealGetDCTodayList(QJsonObject& a, const QString&) {
-  reportAnswer("dealGetDCTodayList", a, 0, &Controller::getTodayDCListStatus);
-}
 // ---- the probe's requests ----
 
 void Controller::getTodayList(const QString& type) {
@@ -110,13 +103,4 @@ void Controller::getFavouriteUnlimitList() {
   addFormData(form, QStringLiteral("plantype"), "unlimit");
   httpRequestFormdate(addresses.webDomain + addresses.favouriteInfoRoute, form,
                       QStringLiteral("unlimit"), true);
-}
-
-
-void Controller::getISPOrderList(const QString& type) {
-  httpRequestFormdate(addresses.webDomain + addresses.staticTodayListRoute, uidForm(), type, true);
-}
-
-void Controller::getDCTodayList(const QString& type) {
-  httpRequestFormdate(addresses.webDomain + addresses.ucloudTodayListRoute, uidForm(), type, true);
 }

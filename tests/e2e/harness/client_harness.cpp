@@ -36,6 +36,7 @@
 
 #include "UserInfo.h"
 #include "controller/Controller.h"
+#include "controller/logic/listfiles.h"
 
 namespace {
 
@@ -226,6 +227,17 @@ std::map<QString, std::function<QJsonValue(const QJsonArray&)>> functions(Contro
        [c](const QJsonArray&) {
          c->doAreaListTurn();
          return QJsonValue();
+       }},
+      // ["line" or "today", {list-file keys}]: a line the service's list would have given.
+      {"addLine",
+       [c](const QJsonArray& a) {
+         LineList& list = a.at(0).toString() == QLatin1String("today")
+                              ? c->lists.proxyTodayServerInfoList
+                              : c->lists.proxyServerInfoList;
+         const LinePtr line = makeLine();
+         readLineObject(*line, a.at(1).toObject(), list.size(), ListKind::today);
+         list.append(line);
+         return QJsonValue(list.size());
        }},
   };
 }
