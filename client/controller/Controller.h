@@ -30,6 +30,7 @@
 #include "controller/state/ProgramProxy.h"
 #include "controller/state/Requests.h"
 #include "controller/state/ServiceAddresses.h"
+#include "controller/state/ServiceLines.h"
 #include "controller/state/StaticIps.h"
 #include "controller/state/Timers.h"
 #include "controller/state/UpdateDownload.h"
@@ -593,40 +594,86 @@ class Controller : public QObject {
   void checkSearchIp(bool status, const QString& message);
 
  public:
+  // ---- line lists of the service: SOCKS5 lines (linelist.cpp), environment check
+  //      (envcheck.cpp), unlimited lines (unlimited.cpp), change-IP candidates (changeip.cpp),
+  //      batch-bind link texts and the port copy text (apilinks.cpp) ----
+  Q_INVOKABLE void getLineList(const QString& country, const QString& state, const QString& city,
+                               const QString& postal, const QString& isp, const QString& startIp,
+                               const QString& endIp, int count = 20,
+                               const QString& planType = QString());
+  void dealProxyServerInfo(QJsonObject& answer, const QString& tag);
+  Q_INVOKABLE QList<QObject*> getProxyServerInfo() const { return lists.proxyServerInfoList.view(); }
+  Q_INVOKABLE QList<QObject*> getProxyResidServerInfoList() const {
+    return lists.proxyResidServerInfoList.view();
+  }
+  Q_INVOKABLE QList<QObject*> sortByIp();
+  Q_INVOKABLE void testListViewRefresh();
+  Q_INVOKABLE QString ipSetHideIp(const QString& ip) const;
+  Q_INVOKABLE void getIPStatusReq();
+  void dealGetIPStatus(QJsonObject& answer);
+  Q_INVOKABLE void checkSnIsExist(const QString& sn, const QString& serverIp,
+                                  const QString& username, const QString& sessionId);
+  void dealCheckSnIsExist(QJsonObject& answer, const QString& tag);
+  Q_INVOKABLE void checkIp();
+  void dealCheckIp(QJsonObject& answer);
+  // A check without an answer: reported unless a newer check's outcome stands.
+  void dealCheckIpTimeout();
+  Q_INVOKABLE void getUnlimitLineList(int count = 20);
+  void dealProxyServerUnlimitInfo(QJsonObject& answer);
+  Q_INVOKABLE QList<QObject*> getProxyServerUnlimitInfoList() const {
+    return lists.proxyServerUnlimitInfoList.view();
+  }
+  Q_INVOKABLE QList<QObject*> sortUnlimitByIp();
+  Q_INVOKABLE void getChangeIpList(const QString& countryName = QString(),
+                                   const QString& stateName = QString(),
+                                   const QString& cityName = QString(), int num = 5);
+  Q_INVOKABLE QList<QObject*> getChangeIpInfo() const {
+    return lists.proxyChangeIpInfoList.view();
+  }
+  Q_INVOKABLE QString createApiLink(const QString& country, const QString& state,
+                                    const QString& city, const QString& zip, const QString& isp,
+                                    const QString& num, const QString& startPort,
+                                    const QString& dataType, const QString& startIp,
+                                    const QString& endIp);
+  Q_INVOKABLE QString createApiLinkUnlimit(const QString& num, const QString& startPort,
+                                           const QString& dataType);
+  Q_INVOKABLE QString getCopyAllInfo() const;
+  Q_INVOKABLE QString getProxyServerAddress() const { return addresses.proxyServerAddress; }
+  Q_INVOKABLE void exportToFile(const QString& path);
+ signals:
+  void getLineListStatus(bool status, const QString& message);
+  void getLineOnLineStatus(bool status);
+  void getLineListTimeout();
+  void checkIpStatus(bool status, const QString& ip, const QString& message, int code);
+  void checkIpStatusTimeout();
+  void getUnlimitLineListStatus(bool status, const QString& message);
+  void getUnlimitLineListTimeout();
+  void getChangeIpStatus(bool status, const QString& message);
+  void getChangeIpListTimeout();
+  // Declared for the pages; nothing emits them.
+  void getResidLineListStatus(bool status, const QString& message);
+  void getResidLineListTimeout();
+
+ public:
+  ServiceLines serviceLines;
+
   // ---- line lists, today lists and favourites from the service (answers.cpp) ----
   Q_INVOKABLE void getTodayList(const QString& type);
   Q_INVOKABLE void getUnlimitTodayList(const QString& type);
   Q_INVOKABLE void getFavouriteList();
   Q_INVOKABLE void getFavouriteUnlimitList();
-  Q_INVOKABLE void getIPStatusReq();
-  void dealProxyServerInfo(QJsonObject& answer, const QString& tag);
-  void dealProxyServerUnlimitInfo(QJsonObject& answer);
-  void dealCheckIp(QJsonObject& answer);
   void dealGetTodayList(QJsonObject& answer, const QString& tag);
   void dealGetTodayListV2(QJsonObject& answer);
-  void dealCheckSnIsExist(QJsonObject& answer, const QString& tag);
   void dealFavouriteInfo(QJsonObject& answer, const QString& tag);
   void dealFavouriteRemarkInfo(QJsonObject& answer, const QString& tag);
   void dealGetFavouriteList(QJsonObject& answer, const QString& tag);
   void dealDislikeIP(QJsonObject& answer);
-  void dealGetIPStatus(QJsonObject& answer);
  signals:
-  void getLineListStatus(bool status, const QString& message);
-  void getResidLineListStatus(bool status, const QString& message);
-  void getChangeIpStatus(bool status, const QString& message);
-  void getUnlimitLineListStatus(bool status, const QString& message);
-  void checkIpStatus(bool status, const QString& ip, const QString& message, int code);
   void getFavouriteListStatus(bool status, const QString& message);
   void setFavouriteStatus(bool status, const QString& message);
   void setFavouriteRemarkStatus(bool status, const QString& message);
   void setDislikeStatus(bool status, const QString& message);
-  void getLineOnLineStatus(bool status);
-  void checkIpStatusTimeout();
-  void getLineListTimeout();
-  void getChangeIpListTimeout();
-  void getUnlimitLineListTimeout();
   // Declared for the pages; nothing emits them.
-  void getResidLineListTimeout();
   void getResidTodaylistTimeout();
 
  public:
@@ -843,15 +890,7 @@ class Controller : public QObject {
 
   // ---- calls of the main window frame into features still to come (frame.cpp) ----
   // The frame calls these from its start-up sequence, tabs, navigation and bottom bar. Until
-  // each feature brings its own, the requests only log and the readers give the lists as held.
-  Q_INVOKABLE void checkIp();
-  Q_INVOKABLE void getLineList(const QString& country, const QString& state, const QString& city,
-                               const QString& postal, const QString& isp, const QString& startIp,
-                               const QString& endIp, int count = 20,
-                               const QString& planType = QString());
-  Q_INVOKABLE void getUnlimitLineList(int count = 20);
-  Q_INVOKABLE QList<QObject*> getProxyServerInfo() const { return lists.proxyServerInfoList.view(); }
-  Q_INVOKABLE QList<QObject*> getProxyServerUnlimitInfoList() const { return lists.proxyServerUnlimitInfoList.view(); }
+  // each feature brings its own, the readers give the lists as held.
   Q_INVOKABLE QList<QObject*> getTodayProxyServerInfo() const { return lists.proxyTodayServerInfoList.view(); }
   Q_INVOKABLE QList<QObject*> getTodayS5UnlimitProxyServerInfo() const { return lists.proxyTodayUnlimtSerList.view(); }
   Q_INVOKABLE QList<QObject*> getTodayS5ResidProxyServerInfo() const { return lists.proxyTodayResidSerList.view(); }
@@ -925,6 +964,24 @@ class Controller : public QObject {
   QHttpMultiPart* userNameForm(bool enciphered);
   // A form whose one field is the account's uid in decimal.
   QHttpMultiPart* uidForm();
+  // The line-list requests' area fields, in their order: `country` (one per area-list country of
+  // exactly that name, an empty one for "random" or empty), `city` and `state`.
+  void addAreaFields(QHttpMultiPart* form, const QString& country, const QString& state,
+                     const QString& city);
+  // The lines of a line-list answer's data into the emptied list: one per element in array
+  // order, one ping drawn for each, those whose IP a line of skip holds left out (logged with
+  // skipLog); unlimited lines also take their plan keys.
+  void fillServiceLines(LineList& into, const QJsonArray& data, const LineList& skip,
+                        const char* skipLog, bool unlimited);
+  // The answer of a change-IP candidate request (the line-list route with tag "changeIP").
+  void dealChangeIpCandidates(const QJsonObject& answer);
+  // Whether an outcome of the environment check with that order may be reported; it then
+  // stands.
+  bool takeCheckIpOutcome(quint64 order);
+  // The last form post's reply gets the next order number of counter.
+  void stampLastPost(quint64& counter);
+  // The order number of the reply being answered; 0 for an answer that came without one.
+  quint64 answerOrder() const;
   // The folder of the client's executable.
   QString programDir() const;
   // One list file: the signed-in user's file of the list, and one reader over the lists.

@@ -35,28 +35,6 @@ void Controller::reportAnswer(const char* handler, const QJsonObject& answer, in
   if (signal != nullptr) emit(this->*signal)(ok, msgOf(answer));
 }
 
-// ---- proxy lines ----
-void Controller::dealProxyServerInfo(QJsonObject& a, const QString& tag) {
-  reportAnswer("dealProxyServerInfo", a, 0,
-               tag == QLatin1String("changeIP") ? &Controller::getChangeIpStatus
-                                                : &Controller::getLineListStatus);
-}
-void Controller::dealProxyServerUnlimitInfo(QJsonObject& a) {
-  reportAnswer("dealProxyServerUnlimitInfo", a, 0, &Controller::getUnlimitLineListStatus);
-}
-void Controller::dealCheckIp(QJsonObject& a) {
-  const int code = codeOf(a);
-  if (code == 0)
-    identity.localOutIp =
-        a.value(QStringLiteral("ret_data")).toObject().value(QStringLiteral("ip")).toString();
-  emit checkIpStatus(code == 0, identity.localOutIp, msgOf(a), code);
-}
-void Controller::dealCheckSnIsExist(QJsonObject& a, const QString& tag) {
-  qDebug() << "dealCheckSnIsExist code:" << codeOf(a) << "tag:" << tag;
-}
-void Controller::dealGetIPStatus(QJsonObject& a) { emit getLineOnLineStatus(codeOf(a) == 1); }
-
-
 // ---- the list turn's requests ----
 QHttpMultiPart* Controller::userNameForm(bool enciphered) {
   const QString name = UserInfo::getInstance()->userName;
@@ -72,11 +50,3 @@ QHttpMultiPart* Controller::uidForm() {
   return form;
 }
 
-void Controller::getIPStatusReq() {
-  QStringList sns;
-  for (const LinePtr& line : lists.proxyServerInfoList) sns << line->getSn();
-  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-  addFormData(form, QStringLiteral("iplist"), sns.join(QLatin1Char(',')).toUtf8());
-  addFormData(form, QStringLiteral("plantype"), "s5");
-  httpRequestFormdate(addresses.webDomain + addresses.refreshIpStatusRoute, form, QString(), true);
-}

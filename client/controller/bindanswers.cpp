@@ -27,7 +27,7 @@ void Controller::recordLineBind(bool unlimited, const QString& ip, int port, boo
                 ports.portInfoList};
   if (!unlimited) {
     book.checkList = &lists.proxyCheckIpInfoList;
-    book.changeCandidates = &lists.changeIpInfoList;
+    book.changeCandidates = &lists.proxyChangeIpInfoList;
     book.changeIpLine = lists.changeIpLine;
     book.decipher = [this](const QString& text) { return files.payloadCipher.decrypt(text); };
   }

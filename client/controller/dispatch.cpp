@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <utility>
 
 #include "controller/Controller.h"
 #include "controller/requestlogic.h"
@@ -51,8 +52,12 @@ void Controller::dealJsonData(QNetworkReply* reply, const QByteArray& body) {
     return;
   }
   QJsonObject answer = document.object();
+  // A handler may run a nested event loop, in which other answers are handled: each restores
+  // the reply it found.
+  QNetworkReply* const outer = std::exchange(requests.answering, reply);
   if (route->answer != nullptr)
     route->answer(*this, answer, route->facts.takesTag ? tag : QString());
+  requests.answering = outer;
   if (route->facts.counted) --requests.waitSetPortChan;
 }
 

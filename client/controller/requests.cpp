@@ -13,6 +13,7 @@
 #include <QTimer>
 #include <QUrl>
 #include <QUrlQuery>
+#include <utility>
 
 #include "QReplyTimeout.h"
 #include "UserInfo.h"
@@ -58,6 +59,14 @@ bool waitForReply(QNetworkReply* reply, int limitMs) {
   limit.start(limitMs);
   loop.exec(QEventLoop::ExcludeUserInputEvents);
   return reply->isFinished();
+}
+
+// The failure path with the failed reply at hand, so that a failure handler can read the order
+// its sender gave the reply.
+void failReply(Controller& c, QNetworkReply* reply, const QString& name) {
+  QNetworkReply* const outer = std::exchange(c.requests.answering, reply);
+  c.dealReplyTimeOut(name);
+  c.requests.answering = outer;
 }
 
 }  // namespace
@@ -136,6 +145,7 @@ QNetworkReply* Controller::postForm(QNetworkAccessManager* manager, const QStrin
   }
   form->setParent(reply);
   reply->setObjectName(routeAndTag(url, tag));
+  requests.lastPosted = reply;
   logNetworkErrors(reply, this);
   return reply;
 }
@@ -165,7 +175,7 @@ bool Controller::httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPa
   const QString name = reply->objectName();
   auto* watchdog = new QReplyTimeout(reply, seconds * 1000);
   connect(watchdog, &QReplyTimeout::timeout, this, [this, reply, name] {
-    dealReplyTimeOut(name);
+    failReply(*this, reply, name);
     dropReply(reply, this);
   });
   return true;
@@ -219,14 +229,14 @@ void Controller::finishBlockingRequest(QNetworkReply* reply, int limitMs, bool l
   if (!finished) {
     qDebug().noquote() << reply->url().toString() << ":"
                        << "timeout :" << limitMs / 1000 << "seconds";
-    dealReplyTimeOut(name);
+    failReply(*this, reply, name);
     dropReply(reply, this);
     return;
   }
   if (reply->error() != QNetworkReply::NoError) {
     qDebug().noquote() << reply->url().toString() << ":"
                        << "<reply error:" << reply->error();
-    dealReplyTimeOut(name);
+    failReply(*this, reply, name);
     dropReply(reply, this);
     return;
   }
@@ -272,7 +282,7 @@ void Controller::replyReadyRead() {
     qDebug().nospace().noquote() << reply->url().toString() << ":"
                                  << "<reply error:" << reply->error()
                                  << "><code:" << httpStatus(reply) << ">";
-    dealReplyTimeOut(name);
+    failReply(*this, reply, name);
   }
   reply->close();
   reply->deleteLater();

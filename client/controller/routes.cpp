@@ -129,7 +129,7 @@ const std::vector<Route>& Controller::routeTable() {
        [](Controller& c, QJsonObject& answer, const QString&) { c.dealAreaList(answer, false); },
        emitTimeout<&Controller::getAreaListTimeout>},
       {&A::checkIpRoute, facts(Payload::retData, 0), answerOnly<&Controller::dealCheckIp>,
-       emitTimeout<&Controller::checkIpStatusTimeout>},
+       [](Controller& c, const QString&) { c.dealCheckIpTimeout(); }},
       {&A::checkProxyRoute, facts(Payload::none, 0, tag),
        answerAndTag<&Controller::dealCheckProxyStatus>,
        [](Controller& c, const QString& t) { c.dealCheckProxyTimeOut(t); }},

@@ -93,7 +93,7 @@ Controller::~Controller() {
   qDeleteAll(QSet<QObject*>(packages.begin(), packages.end()));
   pricing.ispPlanCountryList.clear();
   emptyEngineLists();
-  for (LineList* list : {&lists.changeIpInfoList, &lists.proxyCheckIpInfoList,
+  for (LineList* list : {&lists.proxyChangeIpInfoList, &lists.proxyCheckIpInfoList,
                          &staticIps.proxyISPServerInfoList})
     list->clear();
   // The lines go through deleteLater; no event loop may run after the controller's end.

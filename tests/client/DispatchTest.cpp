@@ -146,16 +146,16 @@ void DispatchTest::rowsReachTheirHandlers_data() {
   row("flow", "api:/api/userflow|", R"({"code":1,"msg":"m","data":{"expire_time":1}})",
       {"getUserFlowStatus(true, )"});
   row("line list", "res:/api/get_line_list|", R"({"code":0,"msg":"m"})",
-      {"getLineListStatus(true, m)"});
+      {"getLineListStatus(true, Get proxy list success!)"});
   row("change-IP list", "res:/api/get_line_list|changeIP", R"({"code":0,"msg":"m"})",
-      {"getChangeIpStatus(true, m)"});
+      {"getChangeIpStatus(true, )"});
   row("unlimited list", "res:/unlimit/get_unlimit_list|", R"({"code":0,"msg":"m"})",
-      {"getUnlimitLineListStatus(true, m)"});
+      {"getUnlimitLineListStatus(true, )"});
   // A refused area list says nothing of the service's message.
   row("area list", "res:/api/get_area_list|", R"({"code":3,"msg":"m"})",
       {"getAreaListStatus(false, )"});
   row("check ip", "api:/api/check/ip/test|", R"({"code":0,"msg":"m","ret_data":{"ip":"1.2.3.4"}})",
-      {"checkIpStatus(true, 1.2.3.4, m, 0)"});
+      {"checkIpStatus(true, 1.2.3.4, The current environment can use ORV Proxy Manager normally., 0)"});
   row("proxy check", "engine:/api/checkProxy|1.2.3.4^", R"({"code":-2,"msg":"m"})", {},
       "dealCheckProxyStatus");
   row("today list", "api:/api/todayList/getInfo|0", R"({"code":0,"msg":"m"})",

@@ -14,7 +14,7 @@ class ProxyServerInfo;
 
 struct LineLists {
   LineList proxyServerInfoList;
-  LineList changeIpInfoList;
+  LineList proxyChangeIpInfoList;
   LineList proxyCheckIpInfoList;
   LineList proxyServerUnlimitInfoList;
   LineList proxyResidServerInfoList;

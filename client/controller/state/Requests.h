@@ -3,10 +3,12 @@
 // the waits of the senders and the count of counted requests in flight.
 #include <QMap>
 #include <QMutex>
+#include <QPointer>
 #include <QSslConfiguration>
 #include <QString>
 
 class QNetworkAccessManager;
+class QNetworkReply;
 
 struct Requests {
   QNetworkAccessManager* asyncNetworkManager = nullptr;
@@ -22,4 +24,8 @@ struct Requests {
   QMutex tokenMutex;
   // Set on every request; with ca_file in service.json its trust store replaces the system's.
   QSslConfiguration tls;
+  // The reply of the last form post that went out, for a sender that marks it with an order.
+  QPointer<QNetworkReply> lastPosted;
+  // The reply whose answer (or failure) a handler is reading; null outside a handler.
+  QNetworkReply* answering = nullptr;
 };

@@ -106,6 +106,14 @@
 <context>
     <name>Controller</name>
     <message>
+        <source>Get proxy list success!</source>
+        <translation>獲取代理列表成功！</translation>
+    </message>
+    <message>
+        <source>The current environment can use ORV Proxy Manager normally.</source>
+        <translation>當前環境可以正常使用 ORV Proxy Manager。</translation>
+    </message>
+    <message>
         <source>success</source>
         <translation>成功</translation>
     </message>

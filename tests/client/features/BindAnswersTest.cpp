@@ -44,7 +44,7 @@ Lines populate() {
   hold(l.b);
   c->lists.proxyFavouriteInfoList.append(l.c);
   c->lists.proxyFavouriteInfoList.append(l.favouriteA);
-  c->lists.changeIpInfoList.append(l.d);
+  c->lists.proxyChangeIpInfoList.append(l.d);
   c->lists.proxyCheckIpInfoList.append(l.checkOther);
   c->lists.proxyCheckIpInfoList.append(l.checkA);
   c->setChangeIpInfo(l.b->getSessionId(), B, 50003, "srv", l.b->getSn(), "US", "CA", "LA", "us");
@@ -170,7 +170,7 @@ void BindAnswersTest::lineAnswers() {
          QCOMPARE(l.b->getSn(), l.d->getSn());
          QCOMPARE(l.b->getBindTime(), now);
          QCOMPARE(entry(50003)->heldLine(), l.b);
-         QCOMPARE(c->lists.changeIpInfoList.size(), 0);
+         QCOMPARE(c->lists.proxyChangeIpInfoList.size(), 0);
        }},
       {"change refused by the service", "50003:0:" + D,
        QJsonObject{{"code", -103}, {"msg", "change ip fail,ip:x"}, {"data", QJsonObject()}}, false,
@@ -178,7 +178,7 @@ void BindAnswersTest::lineAnswers() {
          QVERIFY(!entry(50003)->getUsed());
          QCOMPARE(l.b->getBindPort(), 0);
          QCOMPARE(l.b->getIp(), B);
-         QCOMPARE(c->lists.changeIpInfoList.size(), 1);
+         QCOMPARE(c->lists.proxyChangeIpInfoList.size(), 1);
        }},
       {"change not supported", "50003:0:" + D,
        QJsonObject{{"code", -111}, {"msg", "not support change ip,port:50003"}, {"data", QJsonObject()}},

@@ -76,7 +76,7 @@ struct BindSetup {
     entry(50000)->setUsed(true);
     for (LineList* list : {&c->lists.proxyServerInfoList, &c->lists.proxyTodayServerInfoList,
                            &c->lists.proxyFavouriteInfoList, &c->lists.proxyCheckIpInfoList,
-                           &c->lists.changeIpInfoList, &c->lists.proxyServerUnlimitInfoList,
+                           &c->lists.proxyChangeIpInfoList, &c->lists.proxyServerUnlimitInfoList,
                            &c->lists.proxyTodayUnlimtSerList, &c->lists.proxyFavouriteUnlimitInfoList,
                            &c->lists.proxyResidServerInfoList, &c->staticIps.proxyISPServerInfoList,
                            &c->staticIps.proxyTodayISPList, &c->staticIps.proxyTodayDCList})

@@ -1,0 +1,135 @@
+#include "controller/logic/servicelines.h"
+
+#include <QHash>
+#include <QStringList>
+
+#include "ProxyServerInfo.h"
+#include "controller/logic/inventory.h"
+
+namespace {
+
+// The text keys of a line-list element and the property each fills. A missing key or a value
+// that is not text gives the empty text.
+struct LineKey {
+  QLatin1String key;
+  void (ProxyServerInfo::*set)(const QString&);
+};
+const LineKey lineKeys[] = {
+    {QLatin1String("country"), &ProxyServerInfo::setCountry},
+    {QLatin1String("city"), &ProxyServerInfo::setCity},
+    {QLatin1String("postal"), &ProxyServerInfo::setZip},
+    {QLatin1String("isp"), &ProxyServerInfo::setIsp},
+    {QLatin1String("iso"), &ProxyServerInfo::setIso},
+    {QLatin1String("server"), &ProxyServerInfo::setProxyIp},
+    {QLatin1String("sn"), &ProxyServerInfo::setSn},
+    {QLatin1String("ip"), &ProxyServerInfo::setIp},
+    {QLatin1String("state"), &ProxyServerInfo::setState},
+    {QLatin1String("server_region"), &ProxyServerInfo::setProxyServerRegion},
+};
+
+const LineKey unlimitedKeys[] = {
+    {QLatin1String("plan_type_key"), &ProxyServerInfo::setPlanType},
+    {QLatin1String("bindType"), &ProxyServerInfo::setBindType},
+};
+
+template <std::size_t N>
+void readKeys(ProxyServerInfo& line, const QJsonObject& element, const LineKey (&keys)[N]) {
+  for (const LineKey& k : keys) (line.*k.set)(element.value(k.key).toString());
+}
+
+}  // namespace
+
+QString getIpVersion(const QString& text) {
+  const int dots = text.count(QLatin1Char('.'));
+  const int colons = text.count(QLatin1Char(':'));
+  if (dots == 3 && colons == 0) return QStringLiteral("IPv4");
+  if (dots == 0 && colons > 1) return QStringLiteral("IPv6");
+  return QStringLiteral("NotIp");
+}
+
+std::optional<quint32> parseIpv4(const QString& text) {
+  const QStringList parts = text.split(QLatin1Char('.'));
+  if (parts.size() != 4) return std::nullopt;
+  quint32 number = 0;
+  for (const QString& part : parts) {
+    if (part.isEmpty() || part.size() > 3 || (part.size() > 1 && part[0] == QLatin1Char('0')))
+      return std::nullopt;
+    int value = 0;
+    for (const QChar c : part) {
+      if (c < QLatin1Char('0') || c > QLatin1Char('9')) return std::nullopt;
+      value = value * 10 + (c.unicode() - '0');
+    }
+    if (value > 255) return std::nullopt;
+    number = (number << 8) | quint32(value);
+  }
+  return number;
+}
+
+QString hideIpText(const QString& ip) {
+  const QStringList parts = ip.split(QLatin1Char('.'));
+  return QStringList(parts.mid(0, 2)).join(QLatin1Char('.')) + QStringLiteral(".***.***");
+}
+
+LinePtr serviceLine(const QJsonObject& element, int position, int ping, const QString& sessionId) {
+  const LinePtr line = makeLine();
+  readKeys(*line, element, lineKeys);
+  line->setId(position);
+  line->setPing(ping);
+  line->setBindPort(0);
+  line->setBindTime(0);
+  line->setOnLine(true);
+  line->setSessionId(sessionId);
+  line->setIsFromOtherDevice(true);
+  line->setHideIp(maskedIp(line->getIp()));
+  return line;
+}
+
+void readUnlimitedKeys(ProxyServerInfo& line, const QJsonObject& element) {
+  readKeys(line, element, unlimitedKeys);
+}
+
+QSet<QString> ipsOf(const LineList& lines) {
+  QSet<QString> ips;
+  ips.reserve(lines.size());
+  for (const LinePtr& line : lines) ips.insert(line->getIp());
+  return ips;
+}
+
+QString noIpListText(const LineList& lines) {
+  QStringList numbers;
+  numbers.reserve(lines.size());
+  for (const LinePtr& line : lines) numbers << QString::number(parseIpv4(line->getIp()).value_or(0));
+  return numbers.join(QLatin1Char(','));
+}
+
+void applyOnlineStatus(const LineList& lines, const QJsonArray& statuses) {
+  // The first object of each IP, so that the walk per line is one lookup.
+  QHash<QString, bool> onlineByIp;
+  bool holdsObjectWithoutIp = false;
+  for (const QJsonValue& value : statuses) {
+    const QJsonObject status = value.toObject();
+    const auto ip = status.constFind(QLatin1String("Ip"));
+    if (ip == status.constEnd()) {
+      holdsObjectWithoutIp = true;
+      continue;
+    }
+    const QString text = ip->toString();
+    if (!onlineByIp.contains(text))
+      onlineByIp.insert(text, status.value(QLatin1String("Status")).toString() ==
+                                  QLatin1String("Online"));
+  }
+  for (const LinePtr& line : lines) {
+    const auto found = onlineByIp.constFind(line->getIp());
+    if (found != onlineByIp.constEnd())
+      line->setOnLine(found.value());
+    else if (holdsObjectWithoutIp)
+      line->setOnLine(false);
+  }
+}
+
+bool lessByIp(const QObject* a, const QObject* b) {
+  const auto* la = qobject_cast<const ProxyServerInfo*>(a);
+  const auto* lb = qobject_cast<const ProxyServerInfo*>(b);
+  if (la == nullptr || lb == nullptr) return false;
+  return la->getIp() < lb->getIp();
+}

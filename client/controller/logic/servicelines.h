@@ -1,0 +1,48 @@
+#pragma once
+// The lines of the service's line lists (SOCKS5 lines, unlimited lines, change-IP candidates)
+// as the client builds them from an answer, their online refresh, the address texts the
+// requests carry and the address tests of the environment check. None of it needs the
+// controller: lists, cipher output and the clock's seed are handed in.
+#include <QJsonArray>
+#include <QJsonObject>
+#include <QObject>
+#include <QSet>
+#include <QString>
+#include <optional>
+
+#include "controller/state/LineList.h"
+
+// "IPv4" for exactly three dots and no colon, else "IPv6" for no dot and more than one colon,
+// else "NotIp". Only the separators are counted.
+QString getIpVersion(const QString& text);
+
+// The number of a strict dotted-decimal IPv4 address: four parts of one to three digits, each
+// at most 255, no leading zero, nothing around them. Nothing for any other text ("10.1" too).
+std::optional<quint32> parseIpv4(const QString& text);
+
+// The first two dot-separated parts joined by ".", then ".***.***" (the check history's mask;
+// a text without a dot keeps its one part).
+QString hideIpText(const QString& ip);
+
+// One line of a line-list answer: the element's keys through the line key table, then the
+// values every new service line gets (its position as id, online, from another device until
+// bound, the masked IP).
+LinePtr serviceLine(const QJsonObject& element, int position, int ping, const QString& sessionId);
+
+// The unlimited line list's own keys: the plan key as delivered (enciphered) and the bind type.
+void readUnlimitedKeys(ProxyServerInfo& line, const QJsonObject& element);
+
+// The IPs of a list, for the lookups that skip lines bound today.
+QSet<QString> ipsOf(const LineList& lines);
+
+// The exclusion list of a change-IP request: each line's IP as its 32-bit number in decimal
+// (0 for a text that is no IPv4 address), in list order, joined with ",".
+QString noIpListText(const LineList& lines);
+
+// The online refresh of a line list by the status objects of an answer. The first object with
+// the line's exact IP decides (online only for the status "Online"); a line that no object
+// names goes offline when the answer holds an object without an IP, else keeps its flag.
+void applyOnlineStatus(const LineList& lines, const QJsonArray& statuses);
+
+// Whether a sorts before b by plain text order of the IP; false unless both are lines.
+bool lessByIp(const QObject* a, const QObject* b);
