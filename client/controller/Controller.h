@@ -955,10 +955,6 @@ class Controller : public QObject {
   QNetworkRequest newRequest(const QUrl& url) const;
   // The trust store of every request: the certificates of caFile, or the system's when empty.
   void useTrustStore(const QString& caFile);
-  // An answer's least handling: a log line, then the status signal with whether `code` is the
-  // route's success and `msg`; a null signal only logs.
-  void reportAnswer(const char* handler, const QJsonObject& answer, int successCode,
-                    void (Controller::*signal)(bool, const QString&));
   void reportPrice(const QString& kind, const QJsonObject& answer);
   // A form whose first field is the signed-in user name, enciphered or as it is.
   QHttpMultiPart* userNameForm(bool enciphered);
