@@ -35,32 +35,8 @@ asio::awaitable<CopyResult> ioCopyV2(std::string_view name, tanglet::net::Conn& 
                                      const std::atomic<bool>& enabled) {
   Running running;
   log::debug("ioCopyV2 {} start, running {}", name, runningCopies());
-  CopyResult result;
-  for (;;) {
-    if (!enabled) break;
-    if (auto ec = co_await src.WaitReadable()) {
-      result.error = ec;
-      break;
-    }
-    // Switched off while waiting: what arrived is not passed on.
-    if (!enabled) break;
-    auto buffer = relayBufferPool().Get();
-    auto bytes = buffer.bytes();
-    auto [rec, n] = co_await src.Read(asio::buffer(bytes.data(), bytes.size()));
-    if (n == 0) {
-      if (!rec) continue;
-      result.error = rec;
-      break;
-    }
-    log::debug("read {} buf size:{}", name, n);
-    auto [wec, written] = co_await dst.Write(asio::buffer(bytes.data(), n));
-    if (wec) {
-      log::debug("write {} err:{}", name, log::lazy([&] { return wec.message(); }));
-      result.error = wec;
-      break;
-    }
-    result.bytes += written;
-  }
+  auto result = co_await tanglet::net::Copy(
+      dst, src, {.pool = &relayBufferPool(), .bufferSize = kRelayBufferSize, .enabled = &enabled, .name = name});
   if (result.error) {
     log::debug("ioCopyV2 {} read err:{}", name, log::lazy([&] { return result.error.message(); }));
     if (result.error == asio::error::eof || result.error == asio::error::operation_aborted)

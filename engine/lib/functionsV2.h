@@ -10,7 +10,7 @@
 #include <boost/system/error_code.hpp>
 
 #include "lib/leakybuf.h"
-#include "tanglet/common/net/Conn.h"
+#include "tanglet/common/net/Relay.h"
 
 namespace orv::lib {
 
@@ -19,10 +19,7 @@ namespace orv::lib {
 inline constexpr std::size_t kRelayBufferSize = 128 * 1024;
 LeakyBuf& relayBufferPool();
 
-struct CopyResult {
-  boost::system::error_code error;  // empty when the copy stopped because relaying was switched off
-  std::uint64_t bytes = 0;
-};
+using tanglet::net::CopyResult;
 
 // One direction: reads what src has and writes it to dst at once, until a read or write fails or
 // enabled is found clear before a read.

@@ -11,6 +11,7 @@
 #include "lib/functionsV2.h"
 #include "lib/leakybuf.h"
 #include "tanglet/common/net/Pipe.h"
+#include "tanglet/common/net/Relay.h"
 
 namespace {
 namespace asio = boost::asio;
@@ -104,6 +105,48 @@ TEST(RelayTest, DeadlineCutsABusyRelay) {
   EXPECT_EQ(done.get().error, asio::error::timed_out);
   EXPECT_TRUE(r.atEnd(r.client));
   EXPECT_TRUE(r.atEnd(r.upstream));
+}
+
+// The upgrade path's relay: both ways until either ends, and neither connection is closed by it.
+TEST(RelayTest, PlainRelayLeavesBothConnectionsOpen) {
+  Relay r;
+  auto done = asio::co_spawn(r.client.near->get_executor(), orv::tanglet::net::Relay(*r.client.near, *r.upstream.near),
+                             asio::use_future);
+  r.send(r.client, "ping");
+  EXPECT_EQ(r.receive(r.upstream, 4), "ping");
+  r.send(r.upstream, "pong");
+  EXPECT_EQ(r.receive(r.client, 4), "pong");
+  r.upstream.far->socket().shutdown(asio::socket_base::shutdown_send);
+  done.get();
+  // Still writable both ways: closing is the caller's business.
+  auto written = asio::co_spawn(
+      r.client.near->get_executor(),
+      [&]() -> asio::awaitable<bool> {
+        auto a = co_await r.client.near->Write(asio::buffer("x", 1));
+        auto b = co_await r.upstream.near->Write(asio::buffer("y", 1));
+        co_return !std::get<0>(a) && !std::get<0>(b);
+      },
+      asio::use_future);
+  EXPECT_TRUE(written.get());
+  EXPECT_EQ(r.receive(r.client, 1), "x");
+  EXPECT_EQ(r.receive(r.upstream, 1), "y");
+}
+
+// A pooled copy leases a buffer only while bytes are on their way: waiting for more holds none.
+TEST(RelayTest, PooledCopyHoldsNoBufferWhileIdle) {
+  Relay r;
+  orv::lib::LeakyBuf pool(16, 4);
+  orv::tanglet::net::CopyOptions options{.pool = &pool, .bufferSize = pool.bufSize(), .enabled = &r.enabled, .name = {}};
+  auto done = asio::co_spawn(r.client.near->get_executor(), orv::tanglet::net::Copy(*r.upstream.near, *r.client.near, options),
+                             asio::use_future);
+  std::string text(40, 'a');
+  r.send(r.client, text);
+  EXPECT_EQ(r.receive(r.upstream, text.size()), text);
+  EXPECT_EQ(pool.idle(), 1u);  // leased, returned, leased again: one buffer, back in the pool
+  r.client.far->socket().shutdown(asio::socket_base::shutdown_send);
+  auto result = done.get();
+  EXPECT_EQ(result.error, asio::error::eof);
+  EXPECT_EQ(result.bytes, text.size());
 }
 
 TEST(LeakyBufTest, ReusesReturnedBuffersAndKeepsNoMoreThanItsCap) {
