@@ -5,6 +5,7 @@
 #include <future>
 #include <set>
 #include <string>
+#include <thread>
 
 #include <boost/asio.hpp>
 
@@ -136,13 +137,17 @@ TEST(RelayTest, PlainRelayLeavesBothConnectionsOpen) {
 TEST(RelayTest, PooledCopyHoldsNoBufferWhileIdle) {
   Relay r;
   orv::lib::LeakyBuf pool(16, 4);
-  orv::tanglet::net::CopyOptions options{.pool = &pool, .bufferSize = pool.bufSize(), .enabled = &r.enabled, .name = {}};
-  auto done = asio::co_spawn(r.client.near->get_executor(), orv::tanglet::net::Copy(*r.upstream.near, *r.client.near, options),
-                             asio::use_future);
+  orv::tanglet::net::CopyOptions options{
+      .pool = &pool, .bufferSize = pool.bufSize(), .enabled = &r.enabled, .name = {}};
+  auto done = asio::co_spawn(r.client.near->get_executor(),
+                             orv::tanglet::net::Copy(*r.upstream.near, *r.client.near, options), asio::use_future);
   std::string text(40, 'a');
   r.send(r.client, text);
   EXPECT_EQ(r.receive(r.upstream, text.size()), text);
-  EXPECT_EQ(pool.idle(), 1u);  // leased, returned, leased again: one buffer, back in the pool
+  // Leased, returned, leased again: one buffer, back in the pool once the last write has resumed
+  // the copy (which can come just after the bytes arrived).
+  for (int i = 0; i < 2000 && pool.idle() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(pool.idle(), 1u);
   r.client.far->socket().shutdown(asio::socket_base::shutdown_send);
   auto result = done.get();
   EXPECT_EQ(result.error, asio::error::eof);
