@@ -83,6 +83,24 @@ Window {
     property int dcCount: 0
     property int dcCountAll: 0
     property bool updateMarkVisible: false
+
+    // ---- the account as the header, its popup and the information bars show it ("--" while
+    //      signed out); the bars run their refresh pictures while these flags are set ----
+    property string accountName: "--"
+    property string accountEmail: "--"
+    property string accountIpNums: "--"
+    property string accountIspNums: "--"
+    property string accountDcNums: "--"
+    property string accountExpire: "--"
+    property string flowExpire: "--"
+    property string flowBalance: "--"
+    property var checkUrlChoices: []
+    property bool ipNumsRefreshing: false
+    property bool expireRefreshing: false
+    property bool flowRefreshing: false
+    property bool ispNumsRefreshing: false
+    // The SOCKS5, ISP and datacenter pages' local-proxy switches follow this.
+    signal localProxySwitch(bool on)
     property alias listLoadingVisible: listLoadingId.visible
 
     // The filter bars restore their remembered values and close their popups on these.
@@ -127,10 +145,24 @@ Window {
     function showGuide(page) {
         var component = Qt.createComponent("qrc:/UserGuide.qml")
         if (component.status !== Component.Ready) {
-            console.log("first-run guide not available for", page)
+            console.log("first-run guide not available for", page, component.errorString())
             return
         }
-        component.createObject(bgRectId, { pageName: page })
+        var guide = component.createObject(mainWindow.contentItem, { page: page })
+        guide.wizardFinished.connect(function() { guideFinished(guide) })
+    }
+    function guideFinished(guide) {
+        var name = guide.page
+        guide.destroy()
+        console.log("guide finished:", name)
+        Controller.setFirstRun(name)
+        helpTotal += 1
+        if (!Controller.getIsLogin()) {
+            Controller.qmlSleep(2)
+            pleaseLogIn()
+        }
+        if (helpTotal === 3)
+            Controller.setFirstRun("GuideDone")
     }
 
     // ---- tabs and navigation ----
@@ -429,6 +461,26 @@ Window {
         }
         function onS5ApiBindMsgStatus(title, message) {
             toastByWinRTId.sendToast(title, message)
+            accountIpNums = "" + UserInfo.getIpNums()
+        }
+        function onUpdateStatus(status, message) {
+            updateMarkVisible = status
+            if (status) {
+                loader3Id.source = "qrc:/Update.qml"
+                localProxySwitch(false)
+            } else if (isCheckByUser) {
+                loader3Id.source = "qrc:/Update.qml"
+            } else {
+                console.log("not update version")
+            }
+        }
+        function onUpdateTimeout() {
+            if (Controller.getFirstRun("s5") && isHelpNotShow) {
+                showGuide("s5")
+                isHelpNotShow = false
+            } else {
+                console.log("updateTimeout")
+            }
         }
     }
 
@@ -646,6 +698,15 @@ Window {
                 }
             }
 
+            MessageBell {
+                id: publishBtnId
+                x: 1146; y: 18
+            }
+            AccountHeader {
+                id: accountHeaderId
+                x: 1188; y: 15
+            }
+
             DTNorButton {
                 id: miniBtnId
                 objectName: "miniBtn"
@@ -820,8 +881,11 @@ Window {
             Item {
                 id: listAreaId
                 objectName: "listArea"
-                x: 242; y: 136
-                width: 1096; height: 624
+                // The ISP and DC bars are taller than the SOCKS5 bar: the list area starts lower
+                // by the difference and ends where it always does, with the bottom bar.
+                readonly property int bottomBarY: soks5ISPlan.checked ? 476 : (dcProxyBtnId.checked ? 519 : 567)
+                x: 242; y: 136 + 567 - bottomBarY
+                width: 1096; height: 624 - (567 - bottomBarY)
 
                 Item {
                     id: noDataTipRectId
@@ -849,6 +913,8 @@ Window {
                     objectName: "listLoading"
                     visible: false
                     anchors.centerIn: parent
+                    // Under the no-data notice while both show, so the dots never cover its text.
+                    anchors.verticalCenterOffset: noDataTipRectId.visible ? 80 : 0
                     z: 10
                 }
 
@@ -857,7 +923,7 @@ Window {
                     objectName: "bottomRect"
                     width: parent.width
                     height: 76
-                    y: soks5ISPlan.checked ? 476 : (dcProxyBtnId.checked ? 519 : 567)
+                    y: listAreaId.bottomBarY
 
                     DTNorButton {
                         objectName: "countryCodeBtn"
@@ -1059,6 +1125,15 @@ Window {
                 tipsTextId.color = "#34d94d"
                 tipsRectId.color = "#E2FCE9"
             }
+        }
+
+        Publish {
+            id: publishViewRectId
+            z: 150
+        }
+        Notify {
+            id: notifyId
+            z: 160
         }
 
         // ---- the dimming overlay of modal dialogs ----

@@ -2,19 +2,64 @@
 200 %), Mesa's software GL, xcompmgr (without a compositor the window's shadow and transparency
 are lost), a private D-Bus daemon with the fake desktop services (tests/fakes/desktop.py), a
 temporary HOME and the client in a network namespace of its own with loopback only, so that it
-sees 127.0.0.1 as the machine's address. Input goes through xdotool at the page coordinates
-times the scale; screenshots are kept as artefacts."""
+sees 127.0.0.1 as the machine's address; with service=True the fake of the service serves in a
+namespace of that kind and the clients start there. Input goes through xdotool at the page
+coordinates times the scale; screenshots are kept as artefacts."""
+import ctypes
 import json
 import os
 import shutil
 import subprocess
+import threading
 import time
 from pathlib import Path
 
 from conftest import BIN_DIR, SOURCE_DIR
+from fakes.service import FakeService
 
 CLIENT = BIN_DIR / "Orvanet_S5_Proxy"
 ARTEFACTS = BIN_DIR.parent / "gui-artefacts"
+
+
+CLONE_NEWNET = 0x40000000
+
+
+class Namespace:
+    """A network namespace with loopback up, held by a sleeping process."""
+
+    def __init__(self):
+        self.holder = subprocess.Popen(["unshare", "-n", "sh", "-c", "ip link set lo up && echo up && exec sleep 3600"],
+                                       stdout=subprocess.PIPE, text=True)
+        assert self.holder.stdout.readline().strip() == "up"
+
+    def run(self, make):
+        """make() called on a thread inside the namespace: the sockets it opens belong there."""
+        result = {}
+
+        def inside():
+            libc = ctypes.CDLL(None, use_errno=True)
+            fd = os.open(f"/proc/{self.holder.pid}/ns/net", os.O_RDONLY)
+            try:
+                if libc.setns(fd, CLONE_NEWNET) != 0:
+                    result["error"] = OSError(ctypes.get_errno(), "setns")
+                    return
+            finally:
+                os.close(fd)
+            try:
+                result["value"] = make()
+            except BaseException as e:  # handed to the caller's thread
+                result["error"] = e
+
+        thread = threading.Thread(target=inside)
+        thread.start()
+        thread.join()
+        if "error" in result:
+            raise result["error"]
+        return result["value"]
+
+    def stop(self):
+        self.holder.kill()
+        self.holder.wait()
 
 
 def wait_until(check, timeout=30.0, step=0.1, what="condition"):
@@ -30,8 +75,12 @@ def wait_until(check, timeout=30.0, step=0.1, what="condition"):
 class Desktop:
     """One virtual desktop with its bus; start() the client on it, stop() everything."""
 
-    def __init__(self, root: Path, scale: int = 1, language: str = "en_US.UTF-8", watcher: bool = True):
+    def __init__(self, root: Path, scale: int = 1, language: str = "en_US.UTF-8", watcher: bool = True,
+                 service: bool = False):
         self.root = root
+        self.with_service = service
+        self.namespace = None
+        self.service = None
         self.scale = scale
         self.language = language
         self.watcher = watcher
@@ -73,6 +122,10 @@ class Desktop:
             "ASAN_OPTIONS": "detect_leaks=0",
             "ORV_SERVICE_CONFIG": str(SOURCE_DIR / "service.json"),
         }
+        if self.with_service:
+            self.namespace = Namespace()
+            self.service = self.namespace.run(lambda: FakeService(self.root / "fake-service", name=str(self.root)))
+            self.env["ORV_SERVICE_CONFIG"] = str(self.service.service_json)
         wait_until(lambda: (self.root / "run" / "bus").exists(), 10, what="the session bus")
         self.processes.append(subprocess.Popen(["xcompmgr"], env=self.env, stdout=subprocess.DEVNULL,
                                                stderr=subprocess.DEVNULL))
@@ -88,6 +141,9 @@ class Desktop:
             if client.poll() is None:
                 client.kill()
                 client.wait()
+        if self.service is not None:
+            self.service.stop()
+            self.namespace.stop()
         for process in reversed(self.processes):
             process.terminate()
             try:
@@ -102,12 +158,26 @@ class Desktop:
         return [json.loads(line) for line in self.events.read_text(encoding="utf-8").splitlines() if line]
 
     # ---- the client ----
-    def start_client(self, *arguments):
-        """The client as a user starts it, in a network namespace that has only loopback."""
-        command = ["unshare", "-n", "sh", "-c", 'ip link set lo up && exec "$@"', "client",
-                   str(CLIENT), *arguments]
+    def skip_first_run(self):
+        """Settings of a client that has run before: no first-run guide over the window."""
+        ini = self.home / ".config" / "Orvanet" / "Orvanet_S5_Proxy" / "settings.ini"
+        ini.parent.mkdir(parents=True, exist_ok=True)
+        ini.write_text("[General]\nFirstRun=false\nFirstRun_s5=false\nFirstRun_isp=false\nFirstRun_dc=false\n")
+
+    def start_client(self, *arguments, netns=None, env=None):
+        """The client as a user starts it, in a network namespace that has only loopback: its own,
+        or that of the process netns, or the desktop's service's (where a fake of the service
+        listens)."""
+        if netns is None and self.namespace is not None:
+            netns = self.namespace.holder.pid
+        if netns is None:
+            command = ["unshare", "-n", "sh", "-c", 'ip link set lo up && exec "$@"', "client",
+                       str(CLIENT), *arguments]
+        else:
+            command = ["nsenter", "-t", str(netns), "-n", "--", str(CLIENT), *arguments]
         log = open(self.root / f"client{len(self.clients)}.log", "wb")
-        client = subprocess.Popen(command, cwd=self.work, env=self.env, stdout=log, stderr=subprocess.STDOUT)
+        client = subprocess.Popen(command, cwd=self.work, env=dict(self.env, **(env or {})), stdout=log,
+                                  stderr=subprocess.STDOUT)
         self.clients.append(client)
         return client
 

@@ -11,6 +11,7 @@ import dbus
 import pytest
 
 from conftest import BIN_DIR, SOURCE_DIR
+from fakes.web import Reply
 from gui import Desktop, have_tools, image_size, wait_until
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
@@ -42,6 +43,7 @@ def settle_at(scale):
 def test_window_tabs_language_list_and_toast(tmp_path, scale, language):
     tag = f"{language[:2]}-{scale * 100}"
     with Desktop(tmp_path, scale=scale, language=language) as desktop:
+        desktop.skip_first_run()
         client = desktop.start_client()
         wid = desktop.main_window()
         assert desktop.geometry(wid)[2:] == (1408 * scale, 870 * scale)
@@ -95,6 +97,7 @@ def menu_labels(bus, item):
 
 def test_tray_toggles_the_window_and_exit_ends_the_client(tmp_path):
     with Desktop(tmp_path) as desktop:
+        desktop.skip_first_run()
         client = desktop.start_client()
         wid = desktop.main_window()
         settle(4)
@@ -150,6 +153,7 @@ def test_engine_reports_become_escaped_notifications(tmp_path):
 
 def test_without_a_tray_the_window_stays_reachable(tmp_path):
     with Desktop(tmp_path, watcher=False) as desktop:
+        desktop.skip_first_run()
         first = desktop.start_client("--debug")
         wid = desktop.main_window()
         settle(4)
@@ -203,29 +207,60 @@ def test_run_starts_the_stand_in_while_the_hosts_are_placeholders(tmp_path):
         assert (BIN_DIR.parent / "demo" / "home" / "Documents" / "ORV_Config" / "proxy.json").exists()
 
 
-STEP = re.compile(r"^\[\d{8} (\d+):(\d\d):(\d\d\.\d{3}) .*\] (\w+) not sent")
+# The start-up requests by their routes at the service. The environment check is a stand-in that
+# sends nothing until its feature lands; its request then sits between the update check and the
+# plans, and the waits fall on either side of it.
+START_UP = {"/api/client/socks_qt_check_update": "checkUpdate", "/api/check/ip/test": "checkIp",
+            "/api/get_ips_package": "getS5PlanReq", "/api/socks/config": "getConfig"}
+LOGGED = re.compile(r"^\[\d{8} (\d+):(\d\d):(\d\d\.\d{3}) ")
 
 
-@pytest.mark.xfail(reason="the start-up steps now send real requests instead of logging 'not sent'; "
-                          "the test still reads the stand-ins' log lines and must read the fake's records",
-                   strict=False)
+def logged_at(log, *texts):
+    """The time of day, in seconds, of the client's first log line holding all the texts."""
+    for line in log.splitlines():
+        if all(text in line for text in texts) and (m := LOGGED.match(line)):
+            return int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
+    return None
+
+
+def start_up_steps(service):
+    return [(START_UP[r.path], r.at) for r in service.records("api") if r.path in START_UP]
+
+
 @pytest.mark.parametrize("first_run", [False, True])
 def test_start_up_asks_in_order_with_two_second_waits(tmp_path, first_run):
-    with Desktop(tmp_path) as desktop:
+    with Desktop(tmp_path, service=True) as desktop:
+        service = desktop.service
+        # Nothing newer on offer, so no update dialog comes up.
+        service.set_default("api", "/api/client/socks_qt_check_update", Reply(body={"code": 0, "msg": ""}))
         if not first_run:
-            ini = desktop.home / ".config" / "Orvanet" / "Orvanet_S5_Proxy" / "settings.ini"
-            ini.parent.mkdir(parents=True)
-            ini.write_text("[General]\nFirstRun_s5=false\n")
+            desktop.skip_first_run()
         client = desktop.start_client()
         desktop.main_window()
-        # The requests the start-up sequence makes before its features send them log that.
-        order = ["getConfig", "readAreaList"] if first_run else \
-            ["checkUpdate", "checkIp", "getS5PlanReq", "getConfig", "readAreaList"]
-        steps = wait_until(lambda: (lambda s: s if [n for n, _ in s] == order else None)(
-            [(m.group(4), int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3)))
-             for m in map(STEP.match, desktop.client_log().splitlines()) if m and m.group(4) in order]),
-            30, what="the start-up requests")
-        gaps = [round(b[1] - a[1], 1) for a, b in zip(steps, steps[1:])]
-        waits = [2.0, 2.0, 0.0, 2.0] if not first_run else [2.0]
-        assert all(abs(g - w) < 0.5 for g, w in zip(gaps, waits)), gaps
+        area_read = ("open file fail", "areaList.json")  # the area list file's read; a new HOME has none
+        wait_until(lambda: logged_at(desktop.client_log(), *area_read), 40, what="the area list read")
+        settle(1)
+        steps = start_up_steps(service)
+        names = [name for name, _ in steps]
+        # Within a group the requests go out together and, on connections of their own, may
+        # arrive in either order.
+        if first_run:
+            # The guide stands in for the first three requests.
+            groups = [["getConfig"]]
+        elif "checkIp" in names:
+            groups = [["checkUpdate"], ["checkIp"], ["getS5PlanReq", "getConfig"]]
+        else:
+            groups = [["checkUpdate"], [], ["getS5PlanReq", "getConfig"]]
+        assert sorted(names) == sorted(sum(groups, [])), names
+        # Group i goes out i two-second waits after the first.
+        at = dict(steps)
+        first = at[groups[0][0]]
+        for index, group in enumerate(groups):
+            for name in group:
+                assert abs(at[name] - first - 2.0 * index) < 0.5, steps
+        # The area list is read one wait after the addresses were asked for (the client's clock).
+        log = desktop.client_log()
+        asked = logged_at(log, "req:", "/api/socks/config")
+        assert asked is not None, log
+        assert abs(logged_at(log, *area_read) - asked - 2.0) < 0.5
         assert client.poll() is None

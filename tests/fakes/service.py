@@ -176,8 +176,8 @@ def reply_from_json(spec: dict) -> Reply:
 
 
 def record_to_json(record: "Record") -> dict:
-    out = {"seq": record.seq, "role": record.role, "method": record.method, "target": record.target,
-           "path": record.path, "header_lines": record.header_lines,
+    out = {"seq": record.seq, "at": record.at, "role": record.role, "method": record.method,
+           "target": record.target, "path": record.path, "header_lines": record.header_lines,
            "body": record.body.decode("utf-8", "replace"), "body_b64": base64.b64encode(record.body).decode()}
     try:
         out["parts"] = [{"header_lines": p.header_lines, "name": p.name, "filename": p.filename,
@@ -192,12 +192,13 @@ class Record(Request):
 
     seq: int = 0
     role: str = ""
+    at: float = 0.0  # when it was answered, in Unix seconds
 
     @classmethod
     def of(cls, request: Request, role: str, seq: int) -> "Record":
         record = cls(request.method, request.target, request.headers, request.body, request.server_name,
                      request.header_lines)
-        record.role, record.seq = role, seq
+        record.role, record.seq, record.at = role, seq, time.time()
         return record
 
     def field(self, name: str) -> str | None:
@@ -385,7 +386,7 @@ def _form_or_empty(request: Request) -> dict:
 #   POST /seed     a seed file's content
 #   POST /release  held replies go out
 #   POST /clear    records, queues and scripted defaults forgotten
-#   GET  /records?role=R&path=P&since=N   [record...] with seq, role, method, target, path,
+#   GET  /records?role=R&path=P&since=N   [record...] with seq, at, role, method, target, path,
 #                                         header_lines, body, body_b64, parts (or null)
 #   POST /decipher {"text"} -> {"plain"}
 #   POST /stop     ends the program

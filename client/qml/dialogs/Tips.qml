@@ -56,6 +56,7 @@ Item {
         anchors.centerIn: parent
 
         Text {
+            objectName: "tipsTitle"
             x: 16
             y: 17
             text: qsTr("Tips") + qmlLanguage.emptyString

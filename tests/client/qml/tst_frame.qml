@@ -46,6 +46,14 @@ TestCase {
         var item = find(name)
         mouseClick(item, item.width / 2, item.height / 2)
     }
+    function windowY(name) {
+        return find(name).mapToItem(null, 0, 0).y
+    }
+    function overlap(first, second) {
+        var a = find(first), b = find(second)
+        var p = a.mapToItem(null, 0, 0), q = b.mapToItem(null, 0, 0)
+        return p.x < q.x + b.width && q.x < p.x + a.width && p.y < q.y + b.height && q.y < p.y + a.height
+    }
     function checkedOf(names) {
         return names.filter(function(n) { return find(n).checked })
     }
@@ -109,7 +117,7 @@ TestCase {
         win.loadComponent("qrc:/Login.qml")
         compare("" + loader2.source, "qrc:/Tips.qml")
         loader2.source = "qrc:/Login.qml"
-        compare(loader2.item.objectName, "LoginStandin")
+        compare(loader2.item.objectName, "loginDialog")
         // The second loader follows the first one's state.
         find("loader3").source = "qrc:/Update.qml"
         verify(overlay.visible)
@@ -155,6 +163,33 @@ TestCase {
         compare("" + find(data.emptied).source, "")
         if (data.host !== "")
             compare("" + loader2.source, data.host)
+    }
+
+    // The message dialog over the real window, kept as an artefact in both languages (the
+    // offscreen platform draws at 100 % only).
+    function test_tips_screenshot_data() {
+        return [{ tag: "en", index: 0, title: "Tips", message: "Please log in first!" },
+                { tag: "zh", index: 1, title: "提示", message: "請先登入!" }]
+    }
+    function test_tips_screenshot(data) {
+        open()
+        startUp()
+        var languages = find("selectLangRect")
+        languages.comboxIndex = data.index
+        languages.currentText = languages.model[data.index]
+        win.tips = data.message
+        find("loader2").source = "qrc:/Tips.qml"
+        tryCompare(find("loader2"), "status", Loader.Ready)
+        compare(find("tipsTitle").text, data.title)
+        waitForRendering(win.contentItem)
+        var saved = null
+        verify(win.contentItem.grabToImage(function(shot) {
+            saved = shot.saveToFile(guiArtefacts + "/tips-" + data.tag + "-100.png")
+        }))
+        tryVerify(function() { return saved !== null }, 5000)
+        verify(saved)
+        languages.comboxIndex = 0
+        qmlLanguage.setLanguage(0)
     }
 
     function test_tips_escape_closes() {
@@ -203,6 +238,11 @@ TestCase {
                  "getISPUserInfo()", "getISPPlanCountryApiReqV2()", "getISPBalance(,,)"])
         verify(find("noDataTipRect").visible)
         compare(find("bottomRect").y, 476)
+        // The busy indicator keeps clear of the notice it shows with.
+        verify(find("listLoading").visible)
+        verify(!overlap("noDataTipRect", "listLoading"))
+        // The bar's place in the list area differs by tab; in the window it stays put.
+        var barY = windowY("bottomRect")
         Controller.clearCalls()
         clickOn("socks5Plan")
         compare(checkedOf(tabs), ["socks5Plan"])
@@ -212,9 +252,11 @@ TestCase {
         compare(Controller.callsOf(["setCurrentPage", "getLineList"]),
                 ["setCurrentPage(socks5)", "getLineList(,,,,,,,100)"])
         compare(find("bottomRect").y, 567)
+        compare(windowY("bottomRect"), barY)
         clickOn("dcProxyBtn")
         compare(checkedOf(entries), ["dcListBtn"])
         compare(find("bottomRect").y, 519)
+        compare(windowY("bottomRect"), barY)
         clickOn("pricingBtn")
         verify(find("pricingView").visible)
         verify(!find("s5InfoBar").visible)

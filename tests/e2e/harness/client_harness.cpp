@@ -34,8 +34,10 @@
 #include <thread>
 #include <type_traits>
 
+#include "UpdateInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
+#include "controller/logic/listfiles.h"
 
 namespace {
 
@@ -159,6 +161,7 @@ std::map<QString, Field> memberFields(Controller* c) {
       {"uuid", field([c]() -> auto& { return c->identity.uuid; })},
       {"cpuArch", field([c]() -> auto& { return c->identity.cpuArch; })},
       {"localOutIp", field([c]() -> auto& { return c->identity.localOutIp; })},
+      {"localIp", field([c]() -> auto& { return c->identity.localIp; })},
       {"version", field([c]() -> auto& { return c->identity.version; })},
       {"webDomain", field([c]() -> auto& { return c->addresses.webDomain; })},
       {"webDomain4Line", field([c]() -> auto& { return c->addresses.webDomain4Line; })},
@@ -182,6 +185,9 @@ std::map<QString, Field> memberFields(Controller* c) {
       {"timer4LocalEvent", timerField(c->timers.timer4LocalEvent)},
       {"timer4AreaList", timerField(c->timers.timer4AreaList)},
       {"timer4TodayList", timerField(c->timers.timer4TodayList)},
+      {"isNeedUpdate", field([]() -> auto& { return UpdateInfo::getInstance()->isNeedUpdate; })},
+      {"updateVersion", field([]() -> auto& { return UpdateInfo::getInstance()->version; })},
+      {"updateDownUrl", field([]() -> auto& { return UpdateInfo::getInstance()->downUrl; })},
   };
 }
 
@@ -225,6 +231,22 @@ std::map<QString, std::function<QJsonValue(const QJsonArray&)>> functions(Contro
        [c](const QJsonArray&) {
          c->doAreaListTurn();
          return QJsonValue();
+       }},
+      {"readPublishInfo",
+       [c](const QJsonArray&) {
+         c->readPublishInfo();
+         return QJsonValue();
+       }},
+      // ["line" or "today", {list-file keys}]: a line the service's list would have given.
+      {"addLine",
+       [c](const QJsonArray& a) {
+         LineList& list = a.at(0).toString() == QLatin1String("today")
+                              ? c->lists.proxyTodayServerInfoList
+                              : c->lists.proxyServerInfoList;
+         const LinePtr line = makeLine();
+         readLineObject(*line, a.at(1).toObject(), list.size(), ListKind::today);
+         list.append(line);
+         return QJsonValue(list.size());
        }},
   };
 }

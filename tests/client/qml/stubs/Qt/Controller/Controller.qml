@@ -10,6 +10,28 @@ QtObject {
     signal uiFinished()
     signal langChanged()
     signal s5ApiBindMsgStatus(string title, string message)
+    // The account, messages, update and feedback.
+    signal loginStatus(bool status, string message)
+    signal loginOutStatus(bool status, string message)
+    signal loginTimeout()
+    signal loginOutTimeout()
+    signal getConfigStatus(bool status, string message)
+    signal getConfigTimeout()
+    signal getUserIpNumsStatus(bool status, string message)
+    signal getUserIpNumsStatusTimeout()
+    signal getUserExpTimeStatus(bool status, string message)
+    signal getUserExpTimeout()
+    signal getUserFlowStatus(bool status, string message)
+    signal getUserISPIpNumsStatus(int ispNum)
+    signal publishMsgStatus(bool status, string message)
+    signal notifyMsgStatus(bool status, string message)
+    signal updateStatus(bool status, string message)
+    signal updateTimeout()
+    signal sendDownloadUpdatePraProgress(int currentValue, int maxValue)
+    signal sendDownloadFileSuccess()
+    signal sendDownloadFileFail(string message)
+    signal getSuggestTypeStatus(bool status, string message)
+    signal getSuggestBoxStatus(bool status, string message)
 
     function reset() { Log.calls = []; Log.returns = {} }
     function script(returns) { Log.returns = returns }
@@ -26,6 +48,32 @@ QtObject {
         return Log.returns[key] !== undefined ? Log.returns[key] : fallback
     }
 
+    function downloadUpdateFile(url) { return record("downloadUpdateFile", arguments, undefined) }
+    function getCheckUrlHistoryList() { return record("getCheckUrlHistoryList", arguments, []) }
+    function getFileSize(path) { return record("getFileSize", arguments, 0) }
+    function getPublishMsgApiReq() { return record("getPublishMsgApiReq", arguments, undefined) }
+    function getPublishMsgInfo() { return record("getPublishMsgInfo", arguments, []) }
+    function getPublishShowTips() { return record("getPublishShowTips", arguments, false) }
+    function getRechargeUrl(planType) { return record("getRechargeUrl", arguments, "https://www.example.test/pricing/" + planType) }
+    function getSuggestTypeId(langIndex, text) { return record("getSuggestTypeId", arguments, 0) }
+    function getSuggestTypeList(langIndex) { return record("getSuggestTypeList", arguments, []) }
+    function getSuggestionBoxReq(email, type, text, files) { return record("getSuggestionBoxReq", arguments, undefined) }
+    function getSuggestionTypeReq() { return record("getSuggestionTypeReq", arguments, undefined) }
+    function getSupportEmail() { return record("getSupportEmail", arguments, "support@example.test") }
+    function getSystemNotifyInfo() { return record("getSystemNotifyInfo", arguments, []) }
+    function getUpdateFileName() { return record("getUpdateFileName", arguments, "ORV_S5_Proxy_temp.deb") }
+    function getUserCenterUrl() { return record("getUserCenterUrl", arguments, "https://www.example.test/ucenter") }
+    function getUserRegUrl() { return record("getUserRegUrl", arguments, "https://www.example.test/reg") }
+    function isFirstRunVer() { return record("isFirstRunVer", arguments, false) }
+    function login(name, password) { return record("login", arguments, undefined) }
+    function loginOut() { return record("loginOut", arguments, undefined) }
+    function runProgrameByName(name) { return record("runProgrameByName", arguments, false) }
+    function setFirstRun(page) { return record("setFirstRun", arguments, undefined) }
+    function setPublishReaded(id) { return record("setPublishReaded", arguments, undefined) }
+    function setPublishReadedAll() { return record("setPublishReadedAll", arguments, undefined) }
+    function setPublishShowTips(show) { return record("setPublishShowTips", arguments, undefined) }
+    function setSystemNotifyReaded(id) { return record("setSystemNotifyReaded", arguments, undefined) }
+    function setSystemNotifyReadedAll() { return record("setSystemNotifyReadedAll", arguments, undefined) }
     function checkDriverStatus() { return record("checkDriverStatus", arguments, false) }
     function checkIp() { return record("checkIp", arguments, undefined) }
     function checkUpdate() { return record("checkUpdate", arguments, undefined) }
