@@ -40,7 +40,7 @@ class Relay {
 
   std::future<orv::lib::RelayResult> start(std::optional<std::chrono::seconds> deadline = std::nullopt) {
     return asio::co_spawn(client.near->get_executor(),
-                          orv::lib::ioBindV2(*upstream.near, *client.near, enabled, deadline), asio::use_future);
+                          orv::lib::ioBindV2(*upstream.near, *client.near, pool, enabled, deadline), asio::use_future);
   }
   // The far ends are driven blocking, from the test's thread.
   static void send(Ends& e, const std::string& text) { asio::write(e.far->socket(), asio::buffer(text)); }
@@ -57,6 +57,8 @@ class Relay {
     return ec == asio::error::eof || ec == asio::error::connection_reset;
   }
 
+  // Before the loop, whose relays may hold its buffers until the loop is gone.
+  orv::lib::LeakyBuf pool{orv::lib::kRelayBufferSize, orv::lib::kRelayBuffersIdle};
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> guard = asio::make_work_guard(io);
   std::thread worker{[this] { io.run(); }};
