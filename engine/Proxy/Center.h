@@ -22,6 +22,7 @@
 #include "Proxy/SocksProxy.h"
 #include "Proxy/TodayList.h"
 #include "lib/IoPool.h"
+#include "lib/functionsV2.h"
 #include "lib/ServiceConfig.h"
 #include "lib/utils/https5.h"
 
@@ -56,6 +57,9 @@ class Runtime {
  public:
   explicit Runtime(ServiceConfig settings) : config(std::move(settings)), web(utils::WebClient::Make(config)) {}
 
+  // The relays' buffers. Made before the loops that relay, so a relay ended at shutdown while it
+  // holds a buffer still has a pool to give it back to.
+  lib::LeakyBuf relayBuffers{lib::kRelayBufferSize, lib::kRelayBuffersIdle};
   // Relayed connections, each on one loop from accept to close. Made first, so it outlives
   // anything below that may still hold one of its sockets.
   lib::IoPool connIo{4};

@@ -308,7 +308,7 @@ asio::awaitable<void> SocksProxy::serve(std::shared_ptr<ConnContext> record) {
   }
   std::optional<std::chrono::seconds> deadline;
   if (choice.kind == UpstreamKind::orvs5) deadline = kOrvs5Deadline;
-  co_await lib::ioBindV2(*upstream, *local, rt_.relayEnabled, deadline);
+  co_await lib::ioBindV2(*upstream, *local, rt_.relayBuffers, rt_.relayEnabled, deadline);
 }
 
 }  // namespace orv::proxy

@@ -24,43 +24,14 @@ struct Running {
 
 }  // namespace
 
-LeakyBuf& relayBufferPool() {
-  static LeakyBuf pool(kRelayBufferSize, (4u << 20) / kRelayBufferSize);
-  return pool;
-}
-
 std::int64_t runningCopies() { return copies.load(); }
 
 asio::awaitable<CopyResult> ioCopyV2(std::string_view name, tanglet::net::Conn& dst, tanglet::net::Conn& src,
-                                     const std::atomic<bool>& enabled) {
+                                     LeakyBuf& pool, const std::atomic<bool>& enabled) {
   Running running;
   log::debug("ioCopyV2 {} start, running {}", name, runningCopies());
-  CopyResult result;
-  for (;;) {
-    if (!enabled) break;
-    if (auto ec = co_await src.WaitReadable()) {
-      result.error = ec;
-      break;
-    }
-    // Switched off while waiting: what arrived is not passed on.
-    if (!enabled) break;
-    auto buffer = relayBufferPool().Get();
-    auto bytes = buffer.bytes();
-    auto [rec, n] = co_await src.Read(asio::buffer(bytes.data(), bytes.size()));
-    if (n == 0) {
-      if (!rec) continue;
-      result.error = rec;
-      break;
-    }
-    log::debug("read {} buf size:{}", name, n);
-    auto [wec, written] = co_await dst.Write(asio::buffer(bytes.data(), n));
-    if (wec) {
-      log::debug("write {} err:{}", name, log::lazy([&] { return wec.message(); }));
-      result.error = wec;
-      break;
-    }
-    result.bytes += written;
-  }
+  auto result = co_await tanglet::net::Copy(
+      dst, src, {.pool = &pool, .bufferSize = kRelayBufferSize, .enabled = &enabled, .name = name});
   if (result.error) {
     log::debug("ioCopyV2 {} read err:{}", name, log::lazy([&] { return result.error.message(); }));
     if (result.error == asio::error::eof || result.error == asio::error::operation_aborted)
@@ -72,7 +43,7 @@ asio::awaitable<CopyResult> ioCopyV2(std::string_view name, tanglet::net::Conn& 
   co_return result;
 }
 
-asio::awaitable<RelayResult> ioBindV2(tanglet::net::Conn& upstream, tanglet::net::Conn& client,
+asio::awaitable<RelayResult> ioBindV2(tanglet::net::Conn& upstream, tanglet::net::Conn& client, LeakyBuf& pool,
                                       const std::atomic<bool>& enabled, std::optional<std::chrono::seconds> deadline) {
   using namespace asio::experimental::awaitable_operators;
   // The third branch is the deadline; without one it waits for ever and only ends by cancellation.
@@ -82,7 +53,8 @@ asio::awaitable<RelayResult> ioBindV2(tanglet::net::Conn& upstream, tanglet::net
 
   RelayResult result;
   // Whichever branch ends first cancels the others' pending wait or write.
-  auto first = co_await (ioCopyV2("send", upstream, client, enabled) || ioCopyV2("recv", client, upstream, enabled) ||
+  auto first = co_await (ioCopyV2("send", upstream, client, pool, enabled) ||
+                         ioCopyV2("recv", client, upstream, pool, enabled) ||
                          timer.async_wait(asio::as_tuple(asio::use_awaitable)));
   switch (first.index()) {
     case 0:

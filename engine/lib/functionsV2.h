@@ -10,24 +10,21 @@
 #include <boost/system/error_code.hpp>
 
 #include "lib/leakybuf.h"
-#include "tanglet/common/net/Conn.h"
+#include "tanglet/common/net/Relay.h"
 
 namespace orv::lib {
 
 // Relay buffers: a buffer is leased only between a connection turning readable and its bytes being
 // written on, so idle relays hold none. Size chosen by bench/relay; idle buffers are capped at 4 MiB.
 inline constexpr std::size_t kRelayBufferSize = 128 * 1024;
-LeakyBuf& relayBufferPool();
+inline constexpr std::size_t kRelayBuffersIdle = (4u << 20) / kRelayBufferSize;
 
-struct CopyResult {
-  boost::system::error_code error;  // empty when the copy stopped because relaying was switched off
-  std::uint64_t bytes = 0;
-};
+using tanglet::net::CopyResult;
 
-// One direction: reads what src has and writes it to dst at once, until a read or write fails or
-// enabled is found clear before a read.
+// One direction: reads what src has and writes it to dst at once, with a buffer of pool, until a
+// read or write fails or enabled is found clear before a read.
 boost::asio::awaitable<CopyResult> ioCopyV2(std::string_view name, tanglet::net::Conn& dst, tanglet::net::Conn& src,
-                                            const std::atomic<bool>& enabled);
+                                            LeakyBuf& pool, const std::atomic<bool>& enabled);
 
 struct RelayResult {
   boost::system::error_code error;  // what ended the first direction to end
@@ -37,7 +34,7 @@ struct RelayResult {
 
 // Both directions at once until either ends (or the deadline passes); then the client and then
 // the upstream connection are closed, which ends the other direction.
-boost::asio::awaitable<RelayResult> ioBindV2(tanglet::net::Conn& upstream, tanglet::net::Conn& client,
+boost::asio::awaitable<RelayResult> ioBindV2(tanglet::net::Conn& upstream, tanglet::net::Conn& client, LeakyBuf& pool,
                                              const std::atomic<bool>& enabled,
                                              std::optional<std::chrono::seconds> deadline);
 

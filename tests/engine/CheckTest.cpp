@@ -157,6 +157,14 @@ TEST(Socks5Client, OffersBothMethodsAndSendsNamesAndLiterals) {
                                                            'p', 'l', 'e', 0x00, 0x50}));
   auto literal = dial({}, "10.1.2.3");
   EXPECT_EQ(literal.seen.connect, (std::vector<std::uint8_t>{0x05, 0x01, 0x00, 0x01, 10, 1, 2, 3, 0x00, 0x50}));
+  // The IPv4-mapped form goes out as the plain IPv4 address, as the listeners write it.
+  auto mapped = dial({}, "::ffff:10.1.2.3");
+  EXPECT_EQ(mapped.seen.connect, (std::vector<std::uint8_t>{0x05, 0x01, 0x00, 0x01, 10, 1, 2, 3, 0x00, 0x50}));
+  auto v6 = dial({}, "::1");
+  EXPECT_EQ(v6.seen.connect, (std::vector<std::uint8_t>{0x05, 0x01, 0x00, 0x04, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
+                                                        0, 0, 1, 0x00, 0x50}));
+  EXPECT_EQ(dial({}, "").error, orv::utils::Socks5Error::host_too_long);
+  EXPECT_EQ(dial({}, std::string(256, 'a')).error, orv::utils::Socks5Error::host_too_long);
 }
 
 TEST(Socks5Client, AuthenticatesWhenAskedAndReportsFailures) {

@@ -5,12 +5,14 @@
 #include <future>
 #include <set>
 #include <string>
+#include <thread>
 
 #include <boost/asio.hpp>
 
 #include "lib/functionsV2.h"
 #include "lib/leakybuf.h"
 #include "tanglet/common/net/Pipe.h"
+#include "tanglet/common/net/Relay.h"
 
 namespace {
 namespace asio = boost::asio;
@@ -38,7 +40,7 @@ class Relay {
 
   std::future<orv::lib::RelayResult> start(std::optional<std::chrono::seconds> deadline = std::nullopt) {
     return asio::co_spawn(client.near->get_executor(),
-                          orv::lib::ioBindV2(*upstream.near, *client.near, enabled, deadline), asio::use_future);
+                          orv::lib::ioBindV2(*upstream.near, *client.near, pool, enabled, deadline), asio::use_future);
   }
   // The far ends are driven blocking, from the test's thread.
   static void send(Ends& e, const std::string& text) { asio::write(e.far->socket(), asio::buffer(text)); }
@@ -55,6 +57,8 @@ class Relay {
     return ec == asio::error::eof || ec == asio::error::connection_reset;
   }
 
+  // Before the loop, whose relays may hold its buffers until the loop is gone.
+  orv::lib::LeakyBuf pool{orv::lib::kRelayBufferSize, orv::lib::kRelayBuffersIdle};
   asio::io_context io;
   asio::executor_work_guard<asio::io_context::executor_type> guard = asio::make_work_guard(io);
   std::thread worker{[this] { io.run(); }};
@@ -104,6 +108,52 @@ TEST(RelayTest, DeadlineCutsABusyRelay) {
   EXPECT_EQ(done.get().error, asio::error::timed_out);
   EXPECT_TRUE(r.atEnd(r.client));
   EXPECT_TRUE(r.atEnd(r.upstream));
+}
+
+// The upgrade path's relay: both ways until either ends, and neither connection is closed by it.
+TEST(RelayTest, PlainRelayLeavesBothConnectionsOpen) {
+  Relay r;
+  auto done = asio::co_spawn(r.client.near->get_executor(), orv::tanglet::net::Relay(*r.client.near, *r.upstream.near),
+                             asio::use_future);
+  r.send(r.client, "ping");
+  EXPECT_EQ(r.receive(r.upstream, 4), "ping");
+  r.send(r.upstream, "pong");
+  EXPECT_EQ(r.receive(r.client, 4), "pong");
+  r.upstream.far->socket().shutdown(asio::socket_base::shutdown_send);
+  done.get();
+  // Still writable both ways: closing is the caller's business.
+  auto written = asio::co_spawn(
+      r.client.near->get_executor(),
+      [&]() -> asio::awaitable<bool> {
+        auto a = co_await r.client.near->Write(asio::buffer("x", 1));
+        auto b = co_await r.upstream.near->Write(asio::buffer("y", 1));
+        co_return !std::get<0>(a) && !std::get<0>(b);
+      },
+      asio::use_future);
+  EXPECT_TRUE(written.get());
+  EXPECT_EQ(r.receive(r.client, 1), "x");
+  EXPECT_EQ(r.receive(r.upstream, 1), "y");
+}
+
+// A pooled copy leases a buffer only while bytes are on their way: waiting for more holds none.
+TEST(RelayTest, PooledCopyHoldsNoBufferWhileIdle) {
+  Relay r;
+  orv::lib::LeakyBuf pool(16, 4);
+  orv::tanglet::net::CopyOptions options{
+      .pool = &pool, .bufferSize = pool.bufSize(), .enabled = &r.enabled, .name = {}};
+  auto done = asio::co_spawn(r.client.near->get_executor(),
+                             orv::tanglet::net::Copy(*r.upstream.near, *r.client.near, options), asio::use_future);
+  std::string text(40, 'a');
+  r.send(r.client, text);
+  EXPECT_EQ(r.receive(r.upstream, text.size()), text);
+  // Leased, returned, leased again: one buffer, back in the pool once the last write has resumed
+  // the copy (which can come just after the bytes arrived).
+  for (int i = 0; i < 2000 && pool.idle() == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  EXPECT_EQ(pool.idle(), 1u);
+  r.client.far->socket().shutdown(asio::socket_base::shutdown_send);
+  auto result = done.get();
+  EXPECT_EQ(result.error, asio::error::eof);
+  EXPECT_EQ(result.bytes, text.size());
 }
 
 TEST(LeakyBufTest, ReusesReturnedBuffersAndKeepsNoMoreThanItsCap) {

@@ -17,6 +17,7 @@
 #include <boost/beast/http/write.hpp>
 
 #include "lib/log.h"
+#include "tanglet/common/net/accept.h"
 
 namespace orv::http {
 namespace asio = boost::asio;
@@ -103,12 +104,6 @@ asio::awaitable<void> connection(tcp::socket socket, const Router& router, Limit
   stream.socket().shutdown(tcp::socket::shutdown_send, ec);
 }
 
-bool transient(const boost::system::error_code& ec) {
-  namespace errc = boost::system::errc;
-  return ec == errc::too_many_files_open || ec == errc::too_many_files_open_in_system ||
-         ec == errc::no_buffer_space || ec == errc::not_enough_memory || ec == asio::error::connection_aborted;
-}
-
 }  // namespace
 
 std::string_view Request::header(std::string_view name) const {
@@ -130,17 +125,20 @@ const Handler* Router::find(verb method, std::string_view path) const {
 
 asio::awaitable<boost::system::error_code> serve(tcp::acceptor& acceptor, const Router& router, Limits limits) {
   auto executor = co_await asio::this_coro::executor;
+  tanglet::net::AcceptBackoff backoff;
   for (;;) {
     auto strand = asio::make_strand(executor);
     auto [ec, socket] = co_await acceptor.async_accept(strand, kUseTuple);
+    // A client that gave up before its connection was taken is no failure of serving.
+    if (ec == asio::error::connection_aborted) continue;
     if (ec) {
-      if (!transient(ec)) co_return ec;
+      if (!tanglet::net::IsResourceShortage(ec)) co_return ec;
       // Out of descriptors or memory for a moment: wait instead of giving up the interface.
       log::line("accept failed: {}", ec.message());
-      asio::steady_timer pause(executor, std::chrono::milliseconds(100));
-      co_await pause.async_wait(kUseTuple);
+      co_await backoff.Wait(executor);
       continue;
     }
+    backoff.Succeeded();
     asio::co_spawn(strand, connection(std::move(socket), router, limits), asio::detached);
   }
 }

@@ -13,6 +13,7 @@
 #include <sstream>
 
 #include "lib/log.h"
+#include "tanglet/transport/socks5/addr.h"
 
 namespace orv::utils {
 namespace {
@@ -69,26 +70,14 @@ asio::awaitable<error_code> authenticate(tcp::socket& s, const Socks5Proxy& prox
   co_return error_code{};
 }
 
-// The CONNECT request's address: IPv4 (1), a name (3) or IPv6 (4), then the port.
+// The CONNECT request's address, written as the listeners write theirs: an IP literal as type 1
+// (IPv4, also in its IPv4-mapped IPv6 form) or 4, a name as type 3.
 bool writeAddress(std::vector<std::uint8_t>& out, const std::string& host, std::uint16_t port) {
   error_code notLiteral;
   auto literal = asio::ip::make_address(host, notLiteral);
-  if (!notLiteral && literal.is_v4()) {
-    out.push_back(0x01);
-    auto b = literal.to_v4().to_bytes();
-    out.insert(out.end(), b.begin(), b.end());
-  } else if (!notLiteral) {
-    out.push_back(0x04);
-    auto b = literal.to_v6().to_bytes();
-    out.insert(out.end(), b.begin(), b.end());
-  } else {
-    if (host.empty() || host.size() > 255) return false;
-    out.push_back(0x03);
-    out.push_back(static_cast<std::uint8_t>(host.size()));
-    out.insert(out.end(), host.begin(), host.end());
-  }
-  out.push_back(static_cast<std::uint8_t>(port >> 8));
-  out.push_back(static_cast<std::uint8_t>(port & 0xff));
+  if (notLiteral && (host.empty() || host.size() > 255)) return false;
+  auto address = notLiteral ? tanglet::socks5::DomainAddr(host, port) : tanglet::socks5::IPAddr(literal, port);
+  out.insert(out.end(), address.begin(), address.end());
   return true;
 }
 

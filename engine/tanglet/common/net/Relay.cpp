@@ -1,30 +1,57 @@
 #include "tanglet/common/net/Relay.h"
 
-#include <array>
+#include <memory>
+#include <optional>
 
 #include <boost/asio/experimental/awaitable_operators.hpp>
 
+#include "lib/log.h"
+
 namespace orv::tanglet::net {
-namespace {
+namespace asio = boost::asio;
 
-constexpr std::size_t RelayBufferSize = 32 * 1024;
-
-boost::asio::awaitable<void> copy(Conn& to, Conn& from) {
-  auto buffer = std::make_unique<std::array<char, RelayBufferSize>>();
+asio::awaitable<CopyResult> Copy(Conn& dst, Conn& src, CopyOptions options) {
+  auto on = [&] { return !options.enabled || options.enabled->load(); };
+  std::unique_ptr<std::byte[]> owned;
+  if (!options.pool) owned = std::make_unique_for_overwrite<std::byte[]>(options.bufferSize);
+  CopyResult result;
   for (;;) {
-    auto [rec, n] = co_await from.Read(boost::asio::buffer(*buffer));
-    if (rec) co_return;
-    auto [wec, w] = co_await to.Write(boost::asio::buffer(buffer->data(), n));
-    if (wec) co_return;
+    if (!on()) break;
+    std::optional<orv::lib::LeakyBuf::Lease> lease;
+    asio::mutable_buffer buffer(owned.get(), options.bufferSize);
+    if (options.pool) {
+      if (auto ec = co_await src.WaitReadable()) {
+        result.error = ec;
+        break;
+      }
+      if (!on()) break;
+      lease.emplace(options.pool->Get());
+      auto bytes = lease->bytes();
+      buffer = asio::mutable_buffer(bytes.data(), bytes.size());
+    }
+    auto [rec, n] = co_await src.Read(buffer);
+    if (n == 0) {
+      if (!rec) continue;
+      result.error = rec;
+      break;
+    }
+    if (!options.name.empty()) orv::log::debug("read {} buf size:{}", options.name, n);
+    auto [wec, written] = co_await dst.Write(asio::buffer(buffer.data(), n));
+    if (wec) {
+      result.error = wec;
+      if (!options.name.empty())
+        orv::log::debug("write {} err:{}", options.name, orv::log::lazy([&] { return result.error.message(); }));
+      break;
+    }
+    result.bytes += written;
   }
+  co_return result;
 }
 
-}  // namespace
-
-boost::asio::awaitable<void> Relay(Conn& client, Conn& pipe) {
-  using namespace boost::asio::experimental::awaitable_operators;
+asio::awaitable<void> Relay(Conn& client, Conn& pipe) {
+  using namespace asio::experimental::awaitable_operators;
   // Whichever copy ends first cancels the other's pending read or write.
-  co_await (copy(pipe, client) || copy(client, pipe));
+  co_await (Copy(pipe, client) || Copy(client, pipe));
 }
 
 }  // namespace orv::tanglet::net

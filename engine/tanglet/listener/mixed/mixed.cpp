@@ -17,6 +17,7 @@
 
 #include "lib/log.h"
 #include "tanglet/common/net/BufferedConn.h"
+#include "tanglet/common/net/accept.h"
 #include "tanglet/common/net/addr.h"
 #include "tanglet/common/net/sockopt.h"
 #include "tanglet/listener/http/http.h"
@@ -38,13 +39,6 @@ boost::system::error_code openOn(tcp::acceptor& a, const tcp::endpoint& ep, bool
   if (!ec) a.listen(asio::socket_base::max_listen_connections, ec);
   if (ec) a.close();
   return ec;
-}
-
-// Running out of descriptors makes every accept fail at once until one is freed; pause instead
-// of spinning on the failure.
-bool isResourceShortage(const boost::system::error_code& ec) {
-  return ec == asio::error::no_descriptors || ec == asio::error::no_buffer_space || ec == asio::error::no_memory ||
-         ec.value() == ENFILE;
 }
 
 }  // namespace
@@ -140,22 +134,21 @@ asio::awaitable<void> Listener::acceptLoop(Acceptor& acceptor) {
   auto self = shared_from_this();
   auto& listener = acceptor.socket;
   auto executor = co_await asio::this_coro::executor;
-  std::chrono::milliseconds pause{5};
+  net::AcceptBackoff backoff;
   for (;;) {
     auto home = acceptor.home();
     auto [ec, socket] = co_await listener.async_accept(home.executor, asio::as_tuple(asio::use_awaitable));
     if (!ec) {
-      pause = std::chrono::milliseconds{5};
+      backoff.Succeeded();
       asio::co_spawn(home.executor, HandleConn(std::move(socket), std::move(home.queue), executor_), asio::detached);
       continue;
     }
     if (closed_ || !listener.is_open()) co_return;
-    if (isResourceShortage(ec)) {
+    // Out of descriptors: pause instead of spinning on the failure.
+    if (net::IsResourceShortage(ec)) {
       orv::log::debug("accept on {}: {}; retrying in {} ms", addr_, log::lazy([&error = ec] { return error.message(); }),
-                      pause.count());
-      asio::steady_timer timer(executor, pause);
-      co_await timer.async_wait(asio::as_tuple(asio::use_awaitable));
-      pause = std::min(pause * 2, std::chrono::milliseconds{1000});
+                      backoff.pause().count());
+      co_await backoff.Wait(executor);
     }
   }
 }
