@@ -7,6 +7,7 @@ import Qt.UpdateInfo 1.0
 import Qt.ToastByWinRT 1.0
 import QM.utility 1.0
 import "controls"
+import "pages"
 
 // The main window: the frame every feature page runs in. The feature pages reach it through the
 // ids and shared properties below; the lists, bars and dialogs themselves belong to the features.
@@ -84,6 +85,10 @@ Window {
     property int dcCountAll: 0
     property bool updateMarkVisible: false
     property alias listLoadingVisible: listLoadingId.visible
+    // The row menu's range entry shows it; the settings page sets it after a range change.
+    property string rowMenuRangeText: ""
+    // The check-URL bar's history; the port chooser reloads it after a bind with proxy check.
+    property var checkUrlHistory: []
 
     // The filter bars restore their remembered values and close their popups on these.
     signal restoreFilters(string view)
@@ -115,6 +120,16 @@ Window {
             tipsRectId.color = "#FFEAEC"
         }
         opacityAnimatorId.start()
+    }
+    // A toast or a message whose text follows the language: textOf returns the page's qsTr text.
+    function toastBound(textOf) {
+        tipsTextId.text = Qt.binding(function() { return textOf() + qmlLanguage.emptyString })
+        qmlLanguage.setLanguage(langComboxId.comboxIndex)
+        opacityAnimatorId.start()
+    }
+    function showTipsBound(textOf) {
+        tips = Qt.binding(function() { return textOf() + qmlLanguage.emptyString })
+        loader2Id.source = "qrc:/Tips.qml"
     }
     function pleaseLogIn() {
         loader2Id.source = "qrc:/Login.qml"
@@ -309,7 +324,10 @@ Window {
             listLoadingId.visible = true
             Controller.getUnlimitLineList(getLineNum)
         } else if (planPage === "isp") {
-            listLoadingId.visible = true
+            if (ipAllowlistBtnId.checked)
+                allowListPageId.loading = true
+            else
+                listLoadingId.visible = true
             if (ispListBtnId.checked)
                 Controller.getISPOrderList()
             else if (ipAllowlistBtnId.checked)
@@ -317,7 +335,10 @@ Window {
             else if (ispProxyListBtnId.checked)
                 Controller.getISPProxyList(selectISPRegion, selectIspType)
         } else if (planPage === "dc") {
-            listLoadingId.visible = true
+            if (ipAllowlistBtnId.checked)
+                allowListPageId.loading = true
+            else
+                listLoadingId.visible = true
             if (dcListBtnId.checked)
                 Controller.getDCTodayList()
             else if (ipAllowlistBtnId.checked)
@@ -418,7 +439,10 @@ Window {
                 Controller.getISPUserInfo()
                 Controller.getISPPlanCountryApiReqV2()
                 ispTypeEntries = Controller.getISPTypeList()
-                listLoadingId.visible = true
+                if (ipAllowlistBtnId.checked)
+                    allowListPageId.loading = true
+                else
+                    listLoadingId.visible = true
                 if (ispListBtnId.checked)
                     Controller.getISPOrderList()
                 else if (ipAllowlistBtnId.checked)
@@ -823,6 +847,29 @@ Window {
                 x: 242; y: 136
                 width: 1096; height: 624
 
+                SettingsPage {
+                    id: settingsPageId
+                    anchors.fill: parent
+                    visible: settingBtnId.checked
+                }
+                ApiPage {
+                    id: apiPageId
+                    anchors.fill: parent
+                    visible: apiProxyBtnId.checked && !settingBtnId.checked
+                             && (socks5Plan.checked || residPlanBtnId.checked)
+                }
+                ApiUnlimitPage {
+                    id: apiUnlimitPageId
+                    anchors.fill: parent
+                    visible: apiProxyBtnId.checked && !settingBtnId.checked && soks5UnlimitPlan.checked
+                }
+                AllowListPage {
+                    id: allowListPageId
+                    width: parent.width
+                    height: bottomRectId.y
+                    visible: ipAllowlistBtnId.checked && (soks5ISPlan.checked || dcProxyBtnId.checked)
+                }
+
                 Item {
                     id: noDataTipRectId
                     objectName: "noDataTipRect"
@@ -1011,6 +1058,12 @@ Window {
             width: 1358; height: 780
             visible: pricingBtnId.checked
             z: 100
+        }
+
+        // The list pages' row menus open it beside themselves and hide with it.
+        PortChooser {
+            id: portChooserId
+            z: 150
         }
 
         // ---- toast ----
