@@ -799,16 +799,7 @@ class Controller : public QObject {
   // Ends the driver program this client started, by its process id.
   Q_INVOKABLE void endDriver();
 
-  // ---- link texts and copy text of the port and API pages (pagelinks.cpp) ----
-  // The batch-bind links the user's own programs call, written unencoded as the engine reads them.
-  Q_INVOKABLE QString createApiLink(const QString& country, const QString& state, const QString& city,
-                                    const QString& zip, const QString& isp, const QString& num,
-                                    const QString& startPort, const QString& dataType,
-                                    const QString& startIp, const QString& endIp) const;
-  Q_INVOKABLE QString createApiLinkUnlimit(const QString& num, const QString& startPort,
-                                           const QString& dataType);
-  // One "local ip:port" line per used port of the port-forward view, the program port left out.
-  Q_INVOKABLE QString getCopyAllInfo() const;
+  // The port the application proxy's driver uses; the port pages leave its row out.
   Q_INVOKABLE int getPortForProgrameProxy() const { return engine.programPort; }
 
  private:

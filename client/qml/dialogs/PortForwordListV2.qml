@@ -15,7 +15,7 @@ Item {
 
     readonly property int programPort: Controller.getPortForProgrameProxy()
     readonly property string localIp: Controller.getLocalIp()
-    readonly property var columns: [130, 80, 70, 100, 100, 120, 110, 70, 70]
+    readonly property var columns: [120, 70, 70, 100, 90, 120, 100, 75, 75]
 
     function close() { loader2Id.source = "" }
     function tip(textOf) {
@@ -33,6 +33,13 @@ Item {
     }
 
     Clipboard { id: clipboardId }
+
+    // A freed row shows its new state in the selected language.
+    Connections {
+        target: Controller
+        function onFreeOnePortStatus(status, message, port) { qmlLanguage.setLanguage(langComboxId.comboxIndex) }
+        function onFreePortStatus(status, message) { qmlLanguage.setLanguage(langComboxId.comboxIndex) }
+    }
 
     MouseArea {
         anchors.fill: parent
@@ -183,7 +190,7 @@ Item {
                             width: 56; height: 24
                             radius: 4
                             color: "#FFEAEC"; buttonColor: "#FFEAEC"; borderColor: "transparent"
-                            btText: qsTr("Free") + qmlLanguage.emptyString
+                            btText: qsTr("Free", "frees the port") + qmlLanguage.emptyString
                             textColor: "#ff5764"; pixelSize: 12
                             onClicked: {
                                 Controller.freeOneProxyPort(modelData.qPort)

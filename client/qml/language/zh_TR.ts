@@ -613,6 +613,11 @@ Please enter the website to be detected.</source>
         <source>Copy Success!</source>
         <translation>複製成功!</translation>
     </message>
+    <message>
+        <source>Free</source>
+        <comment>frees the port</comment>
+        <translation>釋放</translation>
+    </message>
 </context>
 <context>
     <name>Remark</name>

@@ -64,6 +64,11 @@ Item {
         }
     }
 
+    // Rows made for a new model are English until the language is applied again.
+    Connections {
+        target: mainWindow
+        function onAllowListModelChanged() { qmlLanguage.setLanguage(langComboxId.comboxIndex) }
+    }
     Connections {
         target: Controller
         function onGetWhiteIPListStatus(status, message) {

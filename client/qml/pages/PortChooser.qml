@@ -16,10 +16,13 @@ Item {
     // The row menu hides itself and clears its list's current row on this.
     signal finished()
 
+    // The caller sets the model first; rows made since the last language switch are English
+    // until the language is applied again.
     function openAt(px, py) {
         x = px
         y = py
         visible = true
+        qmlLanguage.setLanguage(langComboxId.comboxIndex)
     }
     function close() {
         visible = false

@@ -30,6 +30,9 @@ Item {
             anchors.verticalCenter: parent.verticalCenter
             spacing: 12
             Text {
+                // Fixed widths: the button stays in place in either language.
+                width: 110
+                horizontalAlignment: Text.AlignRight
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Begin Port:") + qmlLanguage.emptyString
                 font.pixelSize: 14
@@ -47,6 +50,8 @@ Item {
             }
             Item { width: 24; height: 1 }
             Text {
+                width: 110
+                horizontalAlignment: Text.AlignRight
                 anchors.verticalCenter: parent.verticalCenter
                 text: qsTr("Port Number:") + qmlLanguage.emptyString
                 font.pixelSize: 14

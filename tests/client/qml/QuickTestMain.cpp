@@ -1,6 +1,7 @@
 // The pages' Qt Quick tests: the real pages from the client's resources, against the QML stubs
 // of the controller, the singletons, the tray and the toast (stubs/), with the real language
 // object and page helper as context properties.
+#include <QDir>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlError>
@@ -22,6 +23,9 @@ class Setup : public QObject {
     engine->rootContext()->setContextProperty(QStringLiteral("qmlLanguage"), language_);
     engine->rootContext()->setContextProperty(QStringLiteral("startProxyInt"), 0);
     engine->rootContext()->setContextProperty(QStringLiteral("quickTool"), tool_);
+    // Where the tests keep their pictures of the pages.
+    QDir().mkpath(QStringLiteral(ORV_ARTEFACTS));
+    engine->rootContext()->setContextProperty(QStringLiteral("artefactDir"), QStringLiteral(ORV_ARTEFACTS));
     QObject::connect(engine, &QQmlEngine::warnings, this, [this](const QList<QQmlError>& errors) {
       for (const QQmlError& error : errors)
         // The one page that is missing on purpose, where the frame must stay usable.

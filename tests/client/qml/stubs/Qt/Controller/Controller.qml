@@ -14,6 +14,8 @@ QtObject {
     signal saveWhiteIPListStatus(bool status, string message)
     signal delWhiteIPListStatus(bool status, string message)
     signal remarkWhiteIPListStatus(bool status, string message)
+    signal freeOnePortStatus(bool status, string message, int port)
+    signal freePortStatus(bool status, string message)
 
     function reset() { Log.calls = []; Log.returns = {} }
     function script(returns) { Log.returns = returns }
