@@ -849,22 +849,27 @@ Window {
 
                 SettingsPage {
                     id: settingsPageId
+                    // Above the lists' busy indicator and no-data notice, which are not theirs.
+                    z: 20
                     anchors.fill: parent
                     visible: settingBtnId.checked
                 }
                 ApiPage {
                     id: apiPageId
+                    z: 20
                     anchors.fill: parent
                     visible: apiProxyBtnId.checked && !settingBtnId.checked
                              && (socks5Plan.checked || residPlanBtnId.checked)
                 }
                 ApiUnlimitPage {
                     id: apiUnlimitPageId
+                    z: 20
                     anchors.fill: parent
                     visible: apiProxyBtnId.checked && !settingBtnId.checked && soks5UnlimitPlan.checked
                 }
                 AllowListPage {
                     id: allowListPageId
+                    z: 20
                     width: parent.width
                     height: bottomRectId.y
                     visible: ipAllowlistBtnId.checked && (soks5ISPlan.checked || dcProxyBtnId.checked)

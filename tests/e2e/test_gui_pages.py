@@ -34,6 +34,16 @@ def settle(seconds=0.8):
     time.sleep(seconds)
 
 
+def toast_shots(desktop, wid, name):
+    """Drawing lags behind: a few shots over the toast's 3 s, one of which shows it."""
+    shots = []
+    for shot in range(3):
+        settle(0.5)
+        shots.append(desktop.screenshot(wid, f"{name}-{shot}"))
+    settle(1.8)
+    return shots
+
+
 @pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
 def test_pages_in_both_languages(tmp_path, language):
     tag = language[:2]
@@ -47,10 +57,8 @@ def test_pages_in_both_languages(tmp_path, language):
         settle()
         shots.append(desktop.screenshot(wid, f"pages-{tag}-settings"))
         # The engine is not running: "Used" only raises the tip.
-        desktop.click(wid, *in_area(731, 38))
-        settle(0.6)
-        shots.append(desktop.screenshot(wid, f"pages-{tag}-settings-engine-stopped"))
-        settle(3)
+        desktop.click(wid, *in_area(779, 38))
+        shots += toast_shots(desktop, wid, f"pages-{tag}-settings-engine-stopped")
 
         desktop.click(wid, *tab("socks5"))
         settle()
@@ -59,10 +67,8 @@ def test_pages_in_both_languages(tmp_path, language):
         shots.append(desktop.screenshot(wid, f"pages-{tag}-api"))
         # Signed out, Generate asks to sign in first.
         desktop.click(wid, *in_area(552, 126))
-        settle(0.6)
-        shots.append(desktop.screenshot(wid, f"pages-{tag}-api-signed-out"))
-        settle(3)
-        desktop.click(wid, *in_area(16 + 120 + 24 + 70, 258 + 12 + 16 + 18))
+        shots += toast_shots(desktop, wid, f"pages-{tag}-api-signed-out")
+        desktop.click(wid, *in_area(16 + 120 + 24 + 70, 226 + 12 + 16 + 18))
         settle()
         shots.append(desktop.screenshot(wid, f"pages-{tag}-api-document"))
 

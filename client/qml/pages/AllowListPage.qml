@@ -144,6 +144,9 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         model: mainWindow.allowListModel
+        // No row is current until the user picks one.
+        currentIndex: -1
+        onModelChanged: currentIndex = -1
         headerPositioning: ListView.OverlayHeader
         header: Rectangle {
             z: 2
@@ -182,6 +185,7 @@ Item {
             Row {
                 anchors.verticalCenter: parent.verticalCenter
                 Text {
+                    anchors.verticalCenter: parent.verticalCenter
                     width: root.columns[0]
                     leftPadding: 16
                     text: modelData.qIp
@@ -190,6 +194,7 @@ Item {
                     color: "#222636"
                 }
                 Text {
+                    anchors.verticalCenter: parent.verticalCenter
                     objectName: "allowAddTime_" + index
                     width: root.columns[1]
                     leftPadding: 16

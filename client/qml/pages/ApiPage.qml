@@ -74,7 +74,7 @@ Item {
     Rectangle {
         id: generatorId
         width: parent.width
-        height: 258
+        height: 226
         radius: 10
         color: "white"
 
@@ -265,7 +265,7 @@ Item {
         anchors.top: generatorId.bottom
         anchors.topMargin: 12
         width: parent.width
-        height: 290
+        height: 322
         radius: 10
         color: "white"
         ApiGuide {

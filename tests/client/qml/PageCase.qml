@@ -64,6 +64,19 @@ TestCase {
     function fieldText(name) {
         return find(name).text
     }
+    // The language the header's selector shows and the pages use.
+    function chooseLanguage(index) {
+        var language = find("selectLangRect")
+        language.comboxIndex = index
+        language.currentText = language.model[index]
+        qmlLanguage.setLanguage(index)
+    }
+    // The window as drawn, kept beside the desktop tests' pictures.
+    function picture(name) {
+        var saved = false
+        verify(win.contentItem.grabToImage(function(result) { saved = result.saveToFile(artefactDir + "/" + name) }))
+        tryVerify(function() { return saved }, 5000, name + " saved")
+    }
     function dialog() {
         return "" + find("loader2").source
     }

@@ -180,4 +180,19 @@ PageCase {
         compare(dialog(), "")
         compare(Controller.callsOf(["remarkWhiteIpReq"]), [])
     }
+
+    function test_pictures_data() {
+        return [{ tag: "en", index: 0 }, { tag: "zh", index: 1 }]
+    }
+    function test_pictures(data) {
+        openAllowList({ getIsLogin: true })
+        chooseLanguage(data.index)
+        mouseMove(find("allowRemark_1"), 5, 5)
+        tryCompare(find("allowBubble_1"), "visible", true)
+        picture("pages-" + data.tag + "-allowlist-rows.png")
+        find("loader2").setSource("qrc:/Remark.qml", { planType: "whiteIPList", inputId: 7, lastText: "" })
+        tryCompare(find("loader2"), "status", Loader.Ready)
+        picture("pages-" + data.tag + "-remark.png")
+        chooseLanguage(0)
+    }
 }

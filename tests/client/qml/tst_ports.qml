@@ -201,21 +201,13 @@ PageCase {
     }
 
     // The two port pages as drawn, in both languages, kept beside the desktop tests' pictures.
-    function picture(name) {
-        var saved = false
-        verify(win.contentItem.grabToImage(function(result) { saved = result.saveToFile(artefactDir + "/" + name) }))
-        tryVerify(function() { return saved }, 5000, name + " saved")
-    }
     function test_pictures_data() {
         return [{ tag: "en", index: 0 }, { tag: "zh", index: 1 }]
     }
     function test_pictures(data) {
         open({ getPortForProgrameProxy: 50003, getLocalIp: "192.168.1.5", getIsLogin: true, getIsStart: true,
                getPortForwordListV2: forwardRows })
-        var language = find("selectLangRect")
-        language.comboxIndex = data.index
-        language.currentText = language.model[data.index]
-        qmlLanguage.setLanguage(data.index)
+        chooseLanguage(data.index)
         openChooser([{ qPort: 50000, qUsed: true, qUsable: true }, { qPort: 50001, qUsed: false, qUsable: false },
                      { qPort: 50002, qUsed: false, qUsable: true }, { qPort: 50003, qUsed: false, qUsable: true }])
         picture("pages-" + data.tag + "-port-chooser.png")
