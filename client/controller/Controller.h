@@ -158,7 +158,12 @@ class Controller : public QObject {
   Q_INVOKABLE void init();
   Q_INVOKABLE bool startProxy();
   Q_INVOKABLE void stopProxy();
+  // The start without a channel to the engine, and its stop by the pid file.
+  Q_INVOKABLE bool startProxyV2();
+  Q_INVOKABLE void stopProxyV2();
   Q_INVOKABLE void setIsStart(bool value) { engine.isStart = value; }
+  // Once an engine process exists: its lists, the start-up probe, the timers.
+  void engineStarted();
   // Empties what belongs to a running engine: timers, lists, port bindings (teardown.cpp).
   void clearProxyState();
   // Lets go of the line lists that an engine start reloads and an engine stop empties.
@@ -194,7 +199,7 @@ class Controller : public QObject {
   // The turns of the list timer and of the area timer.
   void doTodayListTurn();
   void doAreaListTurn();
-  // Seconds since 1970 as the turns and the housekeeping see them.
+  // Seconds since 1970 from the one clock every feature reads (`timers.clock`; tests set it).
   qint64 nowSecs() const;
   Timers timers;
 
@@ -793,7 +798,6 @@ class Controller : public QObject {
                                                   const QString& duration = QString()) const;
   Q_INVOKABLE int getDCTodayProxyListNum(const QString& region = QString(),
                                          const QString& duration = QString()) const;
-  Q_INVOKABLE void stopProxyV2();
   // Whether the driver program still runs; the exit timer polls it.
   Q_INVOKABLE bool checkDriverStatus() const;
   // Ends the driver program this client started, by its process id.

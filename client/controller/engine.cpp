@@ -34,6 +34,32 @@ void Controller::init() {
   downloadClientSourceImgs();
 }
 
+namespace {
+
+// Fresh ports for a start, the interface's address, and the option list that carries them.
+QStringList prepareEngineStart(Controller& c) {
+  const EnginePorts chosen = chooseEnginePorts();
+  c.engine.apiPort = chosen.apiPort;
+  c.engine.programPort = chosen.programPort;
+  qDebug() << "proxy apiPort" << c.engine.apiPort;
+  c.addresses.localApiBase = QStringLiteral("http://127.0.0.1:") + QString::number(c.engine.apiPort);
+  emit c.sendLocalPort(QString::number(c.engine.apiPort));
+  const UserInfo* user = UserInfo::getInstance();
+  return engineArguments({c.engine.apiPort, user->userName, c.ports.startPort, c.ports.portNum,
+                          c.engine.programPort, c.identity.uuid, c.identity.localIp,
+                          c.engine.udpReportPort});
+}
+
+// The session id goes through the environment and the password through standard input, so
+// that neither shows in the process list; the environment is never logged.
+QProcessEnvironment engineEnvironment() {
+  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+  environment.insert(QStringLiteral("ORV_SESSION_ID"), UserInfo::getInstance()->sessionId);
+  return environment;
+}
+
+}  // namespace
+
 bool Controller::startProxy() {
   saveConfigToFile();
   if (engine.m_process->state() != QProcess::NotRunning) {
@@ -42,23 +68,9 @@ bool Controller::startProxy() {
   }
   qDebug() << engine.engineExeName << "is not start";
   connectEngineProcess();
-  const EnginePorts chosen = chooseEnginePorts();
-  engine.apiPort = chosen.apiPort;
-  engine.programPort = chosen.programPort;
-  qDebug() << "proxy apiPort" << engine.apiPort;
-  addresses.localApiBase = QStringLiteral("http://127.0.0.1:") + QString::number(engine.apiPort);
-  emit sendLocalPort(QString::number(engine.apiPort));
-
-  const UserInfo* user = UserInfo::getInstance();
-  const QStringList arguments = engineArguments(
-      {engine.apiPort, user->userName, ports.startPort, ports.portNum, engine.programPort,
-       identity.uuid, identity.localIp, engine.udpReportPort});
+  const QStringList arguments = prepareEngineStart(*this);
   qDebug() << "proxy args:" << arguments;
-  // The session id goes through the environment and the password through standard input, so
-  // that neither shows in the process list; the environment is never logged.
-  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-  environment.insert(QStringLiteral("ORV_SESSION_ID"), user->sessionId);
-  engine.m_process->setProcessEnvironment(environment);
+  engine.m_process->setProcessEnvironment(engineEnvironment());
   engine.m_process->setProcessChannelMode(QProcess::SeparateChannels);
   engine.m_process->start(platform::siblingProgramPath(programDir(), engine.engineExeName),
                           arguments);
@@ -68,10 +80,32 @@ bool Controller::startProxy() {
     emit proxyClientMessage(false, tr("Start failed:") + QString::number(engine.apiPort));
     return false;
   }
-  engine.m_process->write(user->password.toUtf8() + '\n');
+  engine.m_process->write(UserInfo::getInstance()->password.toUtf8() + '\n');
   engine.m_process->closeWriteChannel();
   platform::writePidFile(engine.engineExeName, engine.m_process->processId());
   qDebug() << " start proxy success----";
+  engineStarted();
+  return true;
+}
+
+bool Controller::startProxyV2() {
+  const QStringList arguments = prepareEngineStart(*this);
+  qDebug() << "args = " << arguments.join(QLatin1Char(' '));
+  // Started on its own, the engine has no channel for the password line: it reads an empty one
+  // from the null device and refuses its settings.
+  qint64 pid = 0;
+  if (!platform::startDetachedProgram(platform::siblingProgramPath(programDir(), engine.engineExeName),
+                                      arguments, engineEnvironment(), &pid)) {
+    qDebug() << "执行失败-:" << engine.engineExeName;
+    return false;
+  }
+  platform::writePidFile(engine.engineExeName, pid);
+  qDebug() << "执行成功-:" << pid;
+  engineStarted();
+  return true;
+}
+
+void Controller::engineStarted() {
   loadUserListFiles();
   // "Start success!" waits for the engine's first status answer: the process may still end on
   // its settings.
@@ -82,7 +116,6 @@ bool Controller::startProxy() {
   timers.timer4ServicStatue->start(3000);
   timers.timer4TodayList->start(60000);
   engine.isStart = true;
-  return true;
 }
 
 void Controller::connectEngineProcess() {
@@ -105,6 +138,11 @@ void Controller::stopProxy() {
   }
   platform::removePidFile(engine.engineExeName);
   qDebug() << "m_process->state():" << engine.m_process->state();
+}
+
+void Controller::stopProxyV2() {
+  clearProxyState();
+  killProcess(engine.engineExeName);
 }
 
 int Controller::killProcess(const QString& exeName) {
@@ -176,7 +214,8 @@ void Controller::dealGetServerStatus(QJsonObject& answer) {
 void Controller::dealServerStatusFailure() {
   // An engine that has not opened its interface yet refuses the probe; only an engine that is
   // gone, or one that has not answered for the whole grace period, ends the probe.
-  const bool gone = engine.m_process->state() == QProcess::NotRunning;
+  const bool gone = engine.m_process->state() == QProcess::NotRunning &&
+                    platform::runningPid(engine.engineExeName, programPathOf(engine.engineExeName)) == 0;
   const qint64 waited = QDateTime::currentMSecsSinceEpoch() - engine.startedAtMs;
   if (!gone && waited < engine.probeGraceMs) {
     qDebug() << "engine status not answered yet, probing on";

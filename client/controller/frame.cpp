@@ -41,11 +41,6 @@ int Controller::getDCTodayProxyListNum(const QString& region, const QString& dur
 }
 
 
-void Controller::stopProxyV2() {
-  clearProxyState();
-  killProcess(engine.engineExeName);
-}
-
 bool Controller::checkDriverStatus() const { return programProxy.driverPid != 0 && platform::processAlive(programProxy.driverPid); }
 
 void Controller::endDriver() {

@@ -86,6 +86,19 @@ bool startDetachedProgram(const QString& programPath, const QStringList& argumen
   return QProcess::startDetached(program.absoluteFilePath(), arguments, QString(), pid);
 }
 
+bool startDetachedProgram(const QString& programPath, const QStringList& arguments,
+                          const QProcessEnvironment& environment, qint64* pid) {
+  const QFileInfo program(programPath);
+  if (!program.isAbsolute() || !program.isFile() || !program.isExecutable()) return false;
+  QProcess process;
+  process.setProgram(program.absoluteFilePath());
+  process.setArguments(arguments);
+  process.setProcessEnvironment(environment);
+  process.setStandardInputFile(QProcess::nullDevice());
+  process.setStandardOutputFile(QProcess::nullDevice());
+  return process.startDetached(pid);
+}
+
 bool processAlive(qint64 pid) { return pid > 1 && isAlive(pid_t(pid)); }
 
 QString commandOutput(const QString& command, int timeoutMs) {

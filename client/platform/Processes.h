@@ -3,6 +3,7 @@
 // left behind. A leftover is found by the pid file written when it was started and confirmed
 // through /proc/<pid>/exe; processes are never matched by name, because Linux cuts names to
 // 15 characters and a name match would hit other users' programs.
+#include <QProcessEnvironment>
 #include <QString>
 #include <QStringList>
 
@@ -31,6 +32,11 @@ qint64 runningPid(const QString& exeName, const QString& programPath);
 // Starts the program file at an absolute path, without a shell and without elevation, and
 // leaves it running on its own. False when the file is missing, not executable or fails to start.
 bool startDetachedProgram(const QString& programPath, const QStringList& arguments, qint64* pid);
+
+// The same start with the environment given, the standard input and output on the null device
+// (the program never reads or writes the client's own channels) and the standard error shared.
+bool startDetachedProgram(const QString& programPath, const QStringList& arguments,
+                          const QProcessEnvironment& environment, qint64* pid);
 
 // Whether a process of that id still exists.
 bool processAlive(qint64 pid);

@@ -5,6 +5,7 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTcpServer>
+#include <QTemporaryDir>
 #include <QUdpSocket>
 
 #include <signal.h>
@@ -28,6 +29,7 @@ class PlatformTest : public QObject {
   void firstFreePortSearch();
   void heldPortsSeeOurSockets();
   void leftoverEngineIsEndedOnlyWhenItIsOurProgram();
+  void detachedStartGivesTheEnvironmentAndNoInput();
   void scaleFactor_data();
   void scaleFactor();
   void fatalSignalWritesATrace();
@@ -107,6 +109,27 @@ void PlatformTest::heldPortsSeeOurSockets() {
   const int port = firstFreeUdpPort(100, 1000);
   QVERIFY(port >= 10100 && port < 11000);
   QVERIFY(!platform::heldPorts(platform::Transport::udp).contains(port));
+}
+
+void PlatformTest::detachedStartGivesTheEnvironmentAndNoInput() {
+  const QString shell = QStandardPaths::findExecutable(QStringLiteral("sh"));
+  QVERIFY(!shell.isEmpty());
+  QTemporaryDir dir;
+  QVERIFY(dir.isValid());
+  const QString out = dir.filePath(QStringLiteral("out"));
+  QProcessEnvironment environment;
+  environment.insert(QStringLiteral("ORV_SESSION_ID"), QStringLiteral("sid-1"));
+  // The program reads one line: from the null device it gets none, never the test's own input.
+  const QStringList arguments{QStringLiteral("-c"),
+                              QStringLiteral("read line; echo \"[$line][$ORV_SESSION_ID]\" > %1").arg(out)};
+  qint64 pid = 0;
+  QVERIFY(!platform::startDetachedProgram(QStringLiteral("sh"), arguments, environment, &pid));
+  QVERIFY(platform::startDetachedProgram(shell, arguments, environment, &pid));
+  QVERIFY(pid > 1);
+  QFile file(out);
+  QTRY_VERIFY_WITH_TIMEOUT(file.size() > 0, 5000);
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QCOMPARE(file.readAll(), QByteArray("[][sid-1]\n"));
 }
 
 void PlatformTest::leftoverEngineIsEndedOnlyWhenItIsOurProgram() {

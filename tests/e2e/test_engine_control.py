@@ -1,7 +1,9 @@
 """The client starting, watching and stopping the real engine: its ports, its command line, its
 death, and the port range and freeing through it, against the fake service."""
-import hashlib
+import json
 import os
+import socket
+import threading
 import signal
 import subprocess
 import time
@@ -9,17 +11,12 @@ from pathlib import Path
 
 import pytest
 
+from client_engine import PAGE, ClientEngine, curl_socks5, range_start, wait_until
 from client_support import Harness
-from conftest import ENGINE, SOURCE_DIR
+from conftest import ENGINE
 
 PASSWORD = "pw-Secret-7731"
 SESSION = "SID-Secret-5521"
-
-
-def range_start(nodeid: str) -> int:
-    """A port range of this test's own, below the ephemeral ports."""
-    h = hashlib.sha1(f"{SOURCE_DIR}|{nodeid}|range".encode()).digest()
-    return 20000 + (int.from_bytes(h[:2], "big") % 1500) * 10
 
 
 def listening() -> set[int]:
@@ -48,14 +45,6 @@ def engine_of(api_port: int) -> int:
         except OSError:
             pass
     raise AssertionError(f"no engine with API port {api_port}")
-
-
-def wait_until(predicate, timeout=20.0, what="a condition"):
-    end = time.monotonic() + timeout
-    while not predicate():
-        if time.monotonic() > end:
-            raise TimeoutError(f"waited {timeout} s for {what}")
-        time.sleep(0.1)
 
 
 @pytest.fixture
@@ -122,8 +111,8 @@ def test_an_engine_that_dies_clears_the_client(signed_in):
     assert started(client)[0] is True
     os.kill(engine_of(client.get("apiPort")), signal.SIGKILL)
     client.wait_signal("proxyClientMessage", 2)
-    assert messages(client)[-1] == (False, f"Engine stopped:{128 + 9}") or \
-        messages(client)[-1][1].startswith("Engine stopped:")
+    # A killed process reports its signal as its code.
+    assert messages(client)[-1] == (False, "Engine stopped:9")
     assert client.get("isStart") is False
     assert all(not client.get(t)["active"] for t in
                ("timer4LocalEvent", "timer4AreaList", "timer4ServicStatue", "timer4TodayList"))
@@ -224,3 +213,176 @@ def test_freeing_through_the_running_engine(signed_in, request):
     assert all(not e["qUsed"] for e in client.invoke("getPortInfoList"))
     # The range stays open for the next bind.
     assert set(range(start, start + 5)) <= listening()
+
+
+@pytest.fixture
+def rig(make_fake_service, home, request):
+    """The engine started by the client, with the gateways and a site behind them."""
+    r = ClientEngine(make_fake_service, home, request.node.nodeid)
+    yield r
+    r.close()
+
+
+def bound_pair(rig):
+    """Lines 1 and 2 of the line list bound on the first two ports, curl reaching the site."""
+    rig.start()
+    first, second = rig.range[:2]
+    for n, port in ((1, first), (2, second)):
+        rig.add_line(n)
+        assert rig.bind(n, port) == [True, "Bind Success!"]
+    assert rig.tables_equal() == [first, second]
+    assert curl_socks5(first, rig.site.url()).stdout == PAGE
+    return first, second
+
+
+def refused_through(port, url):
+    """What a program gets through a port without a line: the engine's refusal text."""
+    got = curl_socks5(port, url, "-i")
+    return got.stdout.startswith(b"HTTP/1.1 401 Unauthorized") and \
+        got.stdout.endswith(b"errorMsg: No IP selected for this port")
+
+
+def port_sessions(rig):
+    return json.loads(rig.engine_post("/api/checkApiPort")[2])["data"]
+
+
+def today_ports(rig):
+    return {l["qIp"]: l["qBindPort"] for l in rig.client.invoke("getTodayProxyServerInfo")}
+
+
+def test_freeing_one_port_then_all_after_real_binds(rig):
+    first, second = bound_pair(rig)
+    c = rig.client
+    assert [s["port"] for s in port_sessions(rig)] == [first, second]
+
+    c.invoke("freeOneProxyPort", first)
+    assert c.wait_signal("freeOnePortStatus", timeout=20)[0]["args"] == [True, "", first]
+    assert [s["port"] for s in port_sessions(rig)] == [second]
+    assert refused_through(first, rig.site.url())
+    assert curl_socks5(second, rig.site.url()).stdout == PAGE
+    assert rig.tables_equal() == [second]
+    assert today_ports(rig) == {"9.9.9.1": 0, "9.9.9.2": second}
+    assert {l["ip"]: l["bindPort"] for l in rig.list_file("_todayList.json")} == {"9.9.9.1": 0, "9.9.9.2": second}
+
+    c.invoke("freeProxyPort")
+    assert c.wait_signal("freePortStatus", timeout=20)[0]["args"] == [True, ""]
+    assert port_sessions(rig) == []
+    assert refused_through(second, rig.site.url())
+    assert rig.tables_equal() == []
+    assert today_ports(rig) == {"9.9.9.1": 0, "9.9.9.2": 0}
+    table = c.invoke("getPortInfoList")
+    assert all(e["qLineInfo"] is None and e["qPlanType"] == "" for e in table)
+    view = c.invoke("makePortForwordList")
+    assert sorted(e["qPort"] for e in view) == rig.range and not any(e["qUsed"] for e in view)
+    assert {l["ip"]: l["bindPort"] for l in rig.list_file("_todayList.json")} == {"9.9.9.1": 0, "9.9.9.2": 0}
+
+
+def probe_signals(client):
+    return [s["args"] for s in client.signals("sendServerStatus")]
+
+
+class StatusRoute:
+    """The engine's status route as a test plays it: closed until opened, then answering (or,
+    silent, holding every request)."""
+
+    def __init__(self, host, silent=False):
+        self.silent = silent
+        self.sock = socket.socket()
+        self.sock.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEADDR, 1)
+        self.sock.bind((host, 0))
+        self.host, self.port = self.sock.getsockname()
+        self.requests = 0
+        self._held = []
+
+    def open(self):
+        self.sock.listen()
+        threading.Thread(target=self._run, daemon=True).start()
+
+    def _run(self):
+        while True:
+            try:
+                conn, _ = self.sock.accept()
+            except OSError:
+                return
+            self.requests += 1
+            if self.silent:
+                self._held.append(conn)
+                continue
+            conn.recv(65536)
+            body = b'{"code":0,"msg":"OK","data":"gw.test:6000"}'
+            conn.sendall(b"HTTP/1.1 200 OK\r\nContent-Type: text/html; charset=utf-8\r\nContent-Length: %d\r\n"
+                         b"Connection: close\r\n\r\n%s" % (len(body), body))
+            conn.close()
+
+    def close(self):
+        self.sock.close()
+        for c in self._held:
+            c.close()
+
+
+def test_the_start_up_probe_waits_for_a_status_route_that_opens_late(rig):
+    c = rig.client
+    # Before the first probe (3 s after the start), the probe is pointed at a route still closed.
+    route = StatusRoute(rig.ip)
+    try:
+        assert c.invoke("startProxy") is True
+        c.set("localApiBase", f"http://{route.host}:{route.port}")
+        c.wait(7000)  # two probes refused
+        assert probe_signals(c) == []
+        assert "engine status not answered yet" in c.stderr
+        route.open()
+        c.wait_signal("sendServerStatus", timeout=20)
+        c.wait(4000)
+        assert probe_signals(c) == [[True, "gw.test:6000"]]
+        assert [tuple(s["args"]) for s in c.signals("proxyClientMessage")].count((True, "Start success!")) == 1
+        assert c.get("timer4ServicStatue")["active"] is False
+        assert c.get("proxyServerAddress") == "gw.test:6000"
+    finally:
+        route.close()
+
+
+def test_a_silent_status_route_ends_the_probe_after_the_grace_period(rig):
+    c = rig.client
+    route = StatusRoute(rig.ip, silent=True)
+    route.open()
+    try:
+        c.set("formTimeoutMs", 2000)
+        assert c.invoke("startProxy") is True
+        c.set("localApiBase", f"http://{route.host}:{route.port}")
+        [status] = c.wait_signal("sendServerStatus", timeout=45)
+        assert status["args"] == [False, ""]
+        assert route.requests >= 2, "the probe asked again while the grace period ran"
+        assert c.get("timer4ServicStatue")["active"] is False
+        assert (True, "Start success!") not in [tuple(s["args"]) for s in c.signals("proxyClientMessage")]
+        # The engine itself lives on: only the probe gave up.
+        assert c.get("isStart") is True
+    finally:
+        route.close()
+
+
+def test_stopping_through_the_other_variant_ends_the_engine_by_its_pid_file(rig):
+    rig.start()
+    pid = engine_of(rig.client.get("apiPort"))
+    rig.client.invoke("stopProxyV2")
+    wait_until(lambda: not Path(f"/proc/{pid}").exists() or
+               Path(f"/proc/{pid}/stat").read_text().split()[2] == "Z", what="the engine's end")
+    assert rig.client.get("isStart") is False
+    assert all(not rig.client.get(t)["active"] for t in
+               ("timer4LocalEvent", "timer4AreaList", "timer4ServicStatue", "timer4TodayList"))
+
+
+def test_the_detached_start_gives_its_engine_no_password_and_the_probe_ends_with_it(signed_in):
+    client = signed_in
+    assert client.invoke("startProxyV2") is True
+    api = client.get("apiPort")
+    assert [s["args"] for s in client.signals("sendLocalPort")] == [[str(api)]]
+    assert client.get("localApiBase") == f"http://127.0.0.1:{api}"
+    # The engine reads an empty password from the null device, refuses its settings and ends;
+    # the probe sees it gone well before its grace period is over.
+    [status] = client.wait_signal("sendServerStatus", timeout=15)
+    assert status["args"] == [False, ""]
+    assert (True, "Start success!") not in messages(client)
+    assert client.get("isStart") is True
+    client.invoke("stopProxyV2")
+    assert client.get("isStart") is False
+    assert not client.get("timer4ServicStatue")["active"]

@@ -15,6 +15,7 @@
 //   {"op":"quit"}
 // Output: {"id":..,"result":..} or {"id":..,"error":".."}; {"signal":"name","args":[..]}.
 #include <QApplication>
+#include <QDateTime>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -35,6 +36,7 @@
 
 #include "UserInfo.h"
 #include "controller/Controller.h"
+#include "controller/logic/listfiles.h"
 
 namespace {
 
@@ -142,12 +144,23 @@ Field timerField(QTimer* const& timer) {
           }};
 }
 
+// The controller's clock as the system's time moved by a number of seconds.
+Field clockShiftField(Controller* c) {
+  return {[c] { return QJsonValue(c->nowSecs() - QDateTime::currentSecsSinceEpoch()); },
+          [c](const QJsonValue& value) -> QString {
+            const qint64 shift = fromJson<qint64>(value);
+            c->timers.clock = [shift] { return QDateTime::currentSecsSinceEpoch() + shift; };
+            return {};
+          }};
+}
+
 std::map<QString, Field> memberFields(Controller* c) {
   return {
       {"lang", field([c]() -> auto& { return c->identity.lang; })},
       {"uuid", field([c]() -> auto& { return c->identity.uuid; })},
       {"cpuArch", field([c]() -> auto& { return c->identity.cpuArch; })},
       {"localOutIp", field([c]() -> auto& { return c->identity.localOutIp; })},
+      {"localIp", field([c]() -> auto& { return c->identity.localIp; })},
       {"version", field([c]() -> auto& { return c->identity.version; })},
       {"webDomain", field([c]() -> auto& { return c->addresses.webDomain; })},
       {"webDomain4Line", field([c]() -> auto& { return c->addresses.webDomain4Line; })},
@@ -164,7 +177,7 @@ std::map<QString, Field> memberFields(Controller* c) {
       {"programPort", field([c]() -> auto& { return c->engine.programPort; })},
       {"startPort", field([c]() -> auto& { return c->ports.startPort; })},
       {"portNum", field([c]() -> auto& { return c->ports.portNum; })},
-      {"clockShiftSecs", field([c]() -> auto& { return c->timers.clockShiftSecs; })},
+      {"clockShiftSecs", clockShiftField(c)},
       {"currentPage", field([c]() -> auto& { return c->identity.currentPage; })},
       {"isLogin", field([c]() -> auto& { return c->account.isLogin; })},
       {"timer4ServicStatue", timerField(c->timers.timer4ServicStatue)},
@@ -214,6 +227,17 @@ std::map<QString, std::function<QJsonValue(const QJsonArray&)>> functions(Contro
        [c](const QJsonArray&) {
          c->doAreaListTurn();
          return QJsonValue();
+       }},
+      // ["line" or "today", {list-file keys}]: a line the service's list would have given.
+      {"addLine",
+       [c](const QJsonArray& a) {
+         LineList& list = a.at(0).toString() == QLatin1String("today")
+                              ? c->lists.proxyTodayServerInfoList
+                              : c->lists.proxyServerInfoList;
+         const LinePtr line = makeLine();
+         readLineObject(*line, a.at(1).toObject(), list.size(), ListKind::today);
+         list.append(line);
+         return QJsonValue(list.size());
        }},
   };
 }
