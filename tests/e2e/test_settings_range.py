@@ -1,7 +1,8 @@
 """The settings page's range change through the engine the client started: the engine's
 listeners follow the new range, a bound port outlives a shrink, and a moved range opens its new
 ports (as ss sees them)."""
-from test_engine_control import listening, range_start, signed_in, started, wait_until  # noqa: F401
+from client_engine import range_start, wait_until
+from test_engine_control import listening, signed_in, started  # noqa: F401 (signed_in is a fixture)
 
 
 def test_shrinking_and_moving_the_range_follow_in_the_engine(signed_in, request):

@@ -125,4 +125,25 @@ PageCase {
         verify(find("apiDocument").visible)
         verify(!find("apiScenarios").visible)
     }
+
+    function test_unlimited_variant() {
+        open({ getIsLogin: true, getIsStart: true, getHelpUrl: "https://www.example.test/help/unlimit" })
+        // The plan's tab is hidden; checking it is what a shown tab would do.
+        find("soks5UnlimitPlan").checked = true
+        clickOn("apiProxyBtn")
+        verify(find("apiUnlimitPage").visible)
+        verify(!find("apiPage").visible)
+        compare(fieldText("apiUnlimitStartPort"), "56000")
+        Controller.clearCalls()
+        // Every change of an input runs Generate: the link is made and copied.
+        typeInto("apiUnlimitNum", "0")
+        compare(Controller.callsOf(["createApiLinkUnlimit", "Clipboard.setText"]),
+                ["createApiLinkUnlimit(10,56000,txt)", "Clipboard.setText(unlimit:10|56000|txt)"])
+        compare(dialog(), "qrc:/Tips.qml")
+        compare(win.tips, "Please copy the link below.")
+        find("loader2").source = ""
+        clickOn("apiGuideBtn")
+        compare(Controller.callsOf(["getHelpUrl", "jumpUrl"]),
+                ["getHelpUrl(unlimit)", "jumpUrl(https://www.example.test/help/unlimit)"])
+    }
 }
