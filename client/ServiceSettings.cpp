@@ -54,6 +54,7 @@ ServiceSettings loadServiceSettings(const QString& programDir) {
   take(json, "driver_web_host", settings.driverWebHost);
   take(json, "update_key", settings.updateKey);
   take(json, "feedback_email", settings.feedbackEmail);
+  take(json, "support_email", settings.supportEmail);
   take(json, "ca_file", settings.caFile);
   take(json, "public_ip_url", settings.publicIpUrl);
   return settings;

@@ -16,6 +16,7 @@ struct ServiceSettings {
   QString driverWebHost;  // the host name the driver program is given
   QString updateKey;      // base64 of the raw Ed25519 public key update packages are signed with
   QString feedbackEmail;  // the address an automatic report carries for an account without one
+  QString supportEmail;   // the support address the feedback dialog shows and copies
   // The trust store of the client's HTTPS requests; when set it replaces the system's.
   QString caFile;
   // The outside service that answers the machine's public IPv4 address as text.

@@ -19,6 +19,7 @@
 
 #include <cstdio>
 
+#include "LocalOnlyNetwork.h"
 #include "Log.h"
 #include "QmlRegistrations.h"
 #include "QuickTool.h"
@@ -143,9 +144,12 @@ int main(int argc, char* argv[]) {
     // Made after the engine, which it retranslates, but destroyed after it: the pages' bindings
     // read it until the engine is gone.
     std::unique_ptr<QmlLanguage> qmlLanguage;
+    // The engine uses it as long as it exists.
+    LocalOnlyNetworkFactory localOnlyNetwork;
     QQmlApplicationEngine engine;
     qmlLanguage = std::make_unique<QmlLanguage>(&app, &engine);
     QuickTool quickTool;
+    engine.setNetworkAccessManagerFactory(&localOnlyNetwork);
     setContextObjects(engine.rootContext(), qmlLanguage.get(), &quickTool);
     qDebug() << "engine.rootContext() finish";
 

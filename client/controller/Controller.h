@@ -347,6 +347,9 @@ class Controller : public QObject {
   Q_INVOKABLE bool getFirstRun(const QString& pageName);
   Q_INVOKABLE void setFirstRun(const QString& pageName);
   Q_INVOKABLE bool isFirstRunVer() const { return identity.isFirstRun; }
+  // Writes that the first run's start-up has been done; isFirstRunVer keeps its answer until
+  // the next start.
+  void recordFirstRun();
   Q_INVOKABLE bool isGuideDone();
   Q_INVOKABLE int getCheckSwitch() const { return account.checkSwitch; }
   Q_INVOKABLE void setCheckSwitch(int value) { account.checkSwitch = value; }
@@ -476,6 +479,8 @@ class Controller : public QObject {
   Q_INVOKABLE void getSuggestionBoxReq(const QString& email, const QString& sugType,
                                        const QString& sugInfo, const QStringList& files);
   Q_INVOKABLE void autoUploadSuggest(const QString& title, const QString& context);
+  // The support address of service.json, shown and copied by the feedback dialog.
+  Q_INVOKABLE QString getSupportEmail() const { return addresses.settings.supportEmail; }
   void dealGetSuggestionType(QJsonObject& answer, const QString& tag);
   void dealGetSuggestionBox(QJsonObject& answer, const QString& tag);
  signals:
@@ -500,6 +505,8 @@ class Controller : public QObject {
   void updateTimeout();
   void sendDownloadUpdatePraProgress(int currentValue, int maxValue);
   void sendDownloadFileSuccess();
+  // The download or its verification failed; the message says which, for the update dialog.
+  void sendDownloadFileFail(const QString& message);
  public slots:
   void onDownloadProgress(qlonglong currentValue, qlonglong maxValue);
   void onFinished();
@@ -650,11 +657,34 @@ class Controller : public QObject {
   void dealBindISPOneIpTimeout(const QString& tag);
   void dealRenewISPIpsTimeout(const QString& tag);
 
-  // ---- static IPs (answers.cpp) ----
+  // ---- static-IP today lists (statictoday.cpp) ----
   Q_INVOKABLE void getISPOrderList(const QString& type = QString());
   Q_INVOKABLE void getDCTodayList(const QString& type = QString());
   void dealGetISPOrderList(QJsonObject& answer, const QString& tag);
   void dealGetDCTodayList(QJsonObject& answer, const QString& tag);
+  // The views re-apply the column sort chosen last, then filter.
+  Q_INVOKABLE QList<QObject*> getTodayISPProxyServerInfo(const QString& region = QString(),
+                                                         const QString& ipType = QString());
+  Q_INVOKABLE QList<QObject*> rangeTodayISPProxyServerInfo(const QString& region = QString(),
+                                                           const QString& ipType = QString());
+  Q_INVOKABLE QList<QObject*> getDCTodayProxyList(const QString& region = QString(),
+                                                  const QString& duration = QString());
+  Q_INVOKABLE int getDCTodayProxyListNum(const QString& region = QString(),
+                                         const QString& duration = QString());
+  Q_INVOKABLE QList<QObject*> sortTodayDCProxyServerInfo();
+  Q_INVOKABLE QList<QObject*> sortTodayISPProxyServerInfoByCountry(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayISPProxyServerInfoByState(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayISPProxyServerInfoByCity(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayISPProxyServerInfoByExpiretime(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayDCProxyServerInfoByCountry(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayDCProxyServerInfoByState(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayDCProxyServerInfoByCity(bool sortSmall);
+  Q_INVOKABLE QList<QObject*> sortTodayDCProxyServerInfoByExpiretime(bool sortSmall);
+ signals:
+  void getUserDCIpNumsStatus(int dcNum);
+
+ public:
+  // ---- static IPs (answers.cpp) ----
   void dealGetISPRegion(QJsonObject& answer, const QString& tag);
   void dealGetISPUserInfo(QJsonObject& answer, const QString& tag);
   void dealGetISPProxyList(QJsonObject& answer, const QString& tag);
@@ -793,11 +823,6 @@ class Controller : public QObject {
   Q_INVOKABLE QList<QObject*> searchTodayList(const QString& country, const QString& state,
                                               const QString& city, const QString& bindType,
                                               const QString& startIp, const QString& endIp) const;
-  Q_INVOKABLE QList<QObject*> getTodayISPProxyServerInfo(const QString& region, const QString& ispType) const;
-  Q_INVOKABLE QList<QObject*> getDCTodayProxyList(const QString& region = QString(),
-                                                  const QString& duration = QString()) const;
-  Q_INVOKABLE int getDCTodayProxyListNum(const QString& region = QString(),
-                                         const QString& duration = QString()) const;
   // Whether the driver program still runs; the exit timer polls it.
   Q_INVOKABLE bool checkDriverStatus() const;
   // Ends the driver program this client started, by its process id.

@@ -80,13 +80,6 @@ void Controller::dealDislikeIP(QJsonObject& a) {
 void Controller::dealGetIPStatus(QJsonObject& a) { emit getLineOnLineStatus(codeOf(a) == 1); }
 
 
-// ---- static IPs ----
-void Controller::dealGetISPOrderList(QJsonObject& a, const QString&) {
-  reportAnswer("dealGetISPOrderList", a, 0, &Controller::getTodayISPListStatus);
-}
-void Controller::dealGetDCTodayList(QJsonObject& a, const QString&) {
-  reportAnswer("dealGetDCTodayList", a, 0, &Controller::getTodayDCListStatus);
-}
 // ---- the probe's requests ----
 
 void Controller::getTodayList(const QString& type) {
@@ -138,12 +131,4 @@ void Controller::getIPStatusReq() {
   addFormData(form, QStringLiteral("iplist"), sns.join(QLatin1Char(',')).toUtf8());
   addFormData(form, QStringLiteral("plantype"), "s5");
   httpRequestFormdate(addresses.webDomain + addresses.refreshIpStatusRoute, form, QString(), true);
-}
-
-void Controller::getISPOrderList(const QString& type) {
-  httpRequestFormdate(addresses.webDomain + addresses.staticTodayListRoute, uidForm(), type, true);
-}
-
-void Controller::getDCTodayList(const QString& type) {
-  httpRequestFormdate(addresses.webDomain + addresses.ucloudTodayListRoute, uidForm(), type, true);
 }

@@ -164,7 +164,10 @@ void Controller::getServerStatus() {
                       new QHttpMultiPart(QHttpMultiPart::FormDataType), QString(), true);
 }
 
-void Controller::emitUiFinished() { emit uiFinished(); }
+void Controller::emitUiFinished() {
+  emit uiFinished();
+  recordFirstRun();
+}
 
 void Controller::onProcessStart() {
   qDebug() << QDateTime::currentDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")) +

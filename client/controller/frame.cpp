@@ -28,19 +28,6 @@ QList<QObject*> Controller::searchTodayList(const QString&, const QString&, cons
 }
 
 
-QList<QObject*> Controller::getTodayISPProxyServerInfo(const QString&, const QString&) const {
-  return staticIps.proxyTodayISPList.view();
-}
-
-QList<QObject*> Controller::getDCTodayProxyList(const QString&, const QString&) const {
-  return staticIps.proxyTodayDCList.view();
-}
-
-int Controller::getDCTodayProxyListNum(const QString& region, const QString& duration) const {
-  return int(getDCTodayProxyList(region, duration).size());
-}
-
-
 bool Controller::checkDriverStatus() const { return programProxy.driverPid != 0 && platform::processAlive(programProxy.driverPid); }
 
 void Controller::endDriver() {

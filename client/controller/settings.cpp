@@ -104,6 +104,13 @@ void Controller::setFirstRun(const QString& pageName) {
   ini.sync();
 }
 
+void Controller::recordFirstRun() {
+  if (!identity.isFirstRun) return;
+  QSettings ini = firstRunSettings();
+  ini.setValue(QStringLiteral("FirstRun"), false);
+  ini.sync();
+}
+
 bool Controller::isGuideDone() { return firstRunSettings().contains(QStringLiteral("GuideDone")); }
 
 int Controller::getFileSize(const QString& path) {

@@ -63,6 +63,7 @@ void Controller::downloadUpdateFile(const QString& interfaceStr) {
   const QUrl address(interfaceStr);
   if (address.scheme() != QLatin1String("https") || address.host().isEmpty()) {
     qDebug() << "downloadUpdateFile refuses an address that is not https";
+    emit sendDownloadFileFail(tr("The update cannot be downloaded from this address."));
     return;
   }
   update.updateTotalBytes = 0;
@@ -74,7 +75,7 @@ void Controller::downloadUpdateFile(const QString& interfaceStr) {
     delete update.updateFile;
     update.updateFile = nullptr;
   }
-  update.reply = requests.asyncNetworkManager->get(QNetworkRequest(address));
+  update.reply = requests.asyncNetworkManager->get(newRequest(address));
   connect(update.reply, &QNetworkReply::downloadProgress, this, &Controller::onDownloadProgress);
   connect(update.reply, &QNetworkReply::finished, this, &Controller::onFinished);
 }
@@ -103,11 +104,12 @@ void Controller::onFinished() {
   if (!complete) {
     qDebug() << "update download failed:" << reply->errorString();
     delete file;
+    emit sendDownloadFileFail(tr("The update download failed."));
     return;
   }
 
   QNetworkReply* signature =
-      requests.asyncNetworkManager->get(QNetworkRequest(QUrl(update.downUrl + QStringLiteral(".sig"))));
+      requests.asyncNetworkManager->get(newRequest(QUrl(update.downUrl + QStringLiteral(".sig"))));
   auto* bound = new QTimer(signature);
   bound->setSingleShot(true);
   connect(bound, &QTimer::timeout, signature, &QNetworkReply::abort);
@@ -121,6 +123,7 @@ void Controller::onFinished() {
     if (!packageVerifies(file->fileName(), text, addresses.settings.updateKey.toLatin1(),
                          identity.version.toInt())) {
       qDebug() << "the downloaded package does not verify; it is not used";
+      emit sendDownloadFileFail(tr("The downloaded update does not verify; it is not used."));
       return;
     }
     QString error;
@@ -128,6 +131,7 @@ void Controller::onFinished() {
         std::rename(QFile::encodeName(file->fileName()).constData(),
                     QFile::encodeName(target).constData()) != 0) {
       qDebug() << "the verified package cannot be kept:" << error;
+      emit sendDownloadFileFail(tr("The update cannot be saved on this computer."));
       return;
     }
     file->setAutoRemove(false);

@@ -84,6 +84,24 @@ Window {
     property int dcCount: 0
     property int dcCountAll: 0
     property bool updateMarkVisible: false
+
+    // ---- the account as the header, its popup and the information bars show it ("--" while
+    //      signed out); the bars run their refresh pictures while these flags are set ----
+    property string accountName: "--"
+    property string accountEmail: "--"
+    property string accountIpNums: "--"
+    property string accountIspNums: "--"
+    property string accountDcNums: "--"
+    property string accountExpire: "--"
+    property string flowExpire: "--"
+    property string flowBalance: "--"
+    property var checkUrlChoices: []
+    property bool ipNumsRefreshing: false
+    property bool expireRefreshing: false
+    property bool flowRefreshing: false
+    property bool ispNumsRefreshing: false
+    // The SOCKS5, ISP and datacenter pages' local-proxy switches follow this.
+    signal localProxySwitch(bool on)
     property alias listLoadingVisible: listLoadingId.visible
     // The row menu's range entry shows it; the settings page sets it after a range change.
     property string rowMenuRangeText: ""
@@ -142,10 +160,24 @@ Window {
     function showGuide(page) {
         var component = Qt.createComponent("qrc:/UserGuide.qml")
         if (component.status !== Component.Ready) {
-            console.log("first-run guide not available for", page)
+            console.log("first-run guide not available for", page, component.errorString())
             return
         }
-        component.createObject(bgRectId, { pageName: page })
+        var guide = component.createObject(mainWindow.contentItem, { page: page })
+        guide.wizardFinished.connect(function() { guideFinished(guide) })
+    }
+    function guideFinished(guide) {
+        var name = guide.page
+        guide.destroy()
+        console.log("guide finished:", name)
+        Controller.setFirstRun(name)
+        helpTotal += 1
+        if (!Controller.getIsLogin()) {
+            Controller.qmlSleep(2)
+            pleaseLogIn()
+        }
+        if (helpTotal === 3)
+            Controller.setFirstRun("GuideDone")
     }
 
     // ---- tabs and navigation ----
@@ -453,6 +485,26 @@ Window {
         }
         function onS5ApiBindMsgStatus(title, message) {
             toastByWinRTId.sendToast(title, message)
+            accountIpNums = "" + UserInfo.getIpNums()
+        }
+        function onUpdateStatus(status, message) {
+            updateMarkVisible = status
+            if (status) {
+                loader3Id.source = "qrc:/Update.qml"
+                localProxySwitch(false)
+            } else if (isCheckByUser) {
+                loader3Id.source = "qrc:/Update.qml"
+            } else {
+                console.log("not update version")
+            }
+        }
+        function onUpdateTimeout() {
+            if (Controller.getFirstRun("s5") && isHelpNotShow) {
+                showGuide("s5")
+                isHelpNotShow = false
+            } else {
+                console.log("updateTimeout")
+            }
         }
     }
 
@@ -668,6 +720,15 @@ Window {
                     qmlLanguage.setLanguage(comboxIndex)
                     Controller.setSelectLang(text)
                 }
+            }
+
+            MessageBell {
+                id: publishBtnId
+                x: 1146; y: 18
+            }
+            AccountHeader {
+                id: accountHeaderId
+                x: 1188; y: 15
             }
 
             DTNorButton {
@@ -1117,6 +1178,15 @@ Window {
                 tipsTextId.color = "#34d94d"
                 tipsRectId.color = "#E2FCE9"
             }
+        }
+
+        Publish {
+            id: publishViewRectId
+            z: 150
+        }
+        Notify {
+            id: notifyId
+            z: 160
         }
 
         // ---- the dimming overlay of modal dialogs ----

@@ -164,9 +164,9 @@ void DispatchTest::rowsReachTheirHandlers_data() {
       {"getTodayListStatus(true, m)"});
   row("picture list", "api:/api/getfilelist|", R"({"code":5})", {}, "dealGetClientSourceImg err");
   row("ISP today list", "api:/api/get_static_todaylist|", R"({"code":0,"msg":"m"})",
-      {"getTodayISPListStatus(true, m)"});
+      {"getUserISPIpNumsStatus(0)", "getTodayISPListStatus(true, Refresh ISP list success)"});
   row("DC today list", "api:/api/get_ucloud_todaylist|", R"({"code":0,"msg":"m"})",
-      {"getTodayDCListStatus(true, m)"});
+      {"getUserDCIpNumsStatus(0)", "getTodayDCListStatus(true, Refresh DC list success)"});
   row("ISP regions", "api:/api/get_static_region|", R"({"code":0,"msg":"m"})",
       {"getISPRegionStatus(true, Get ISP region success!)"});
   row("static-IP info before static IP", "api:/api/get_static_ip_info|", R"({"code":0,"msg":"m"})",

@@ -102,12 +102,23 @@ class Desktop:
         return [json.loads(line) for line in self.events.read_text(encoding="utf-8").splitlines() if line]
 
     # ---- the client ----
-    def start_client(self, *arguments):
-        """The client as a user starts it, in a network namespace that has only loopback."""
-        command = ["unshare", "-n", "sh", "-c", 'ip link set lo up && exec "$@"', "client",
-                   str(CLIENT), *arguments]
+    def skip_first_run(self):
+        """Settings of a client that has run before: no first-run guide over the window."""
+        ini = self.home / ".config" / "Orvanet" / "Orvanet_S5_Proxy" / "settings.ini"
+        ini.parent.mkdir(parents=True, exist_ok=True)
+        ini.write_text("[General]\nFirstRun=false\nFirstRun_s5=false\nFirstRun_isp=false\nFirstRun_dc=false\n")
+
+    def start_client(self, *arguments, netns=None, env=None):
+        """The client as a user starts it, in a network namespace that has only loopback: its own,
+        or that of the process netns (where a fake of the service listens)."""
+        if netns is None:
+            command = ["unshare", "-n", "sh", "-c", 'ip link set lo up && exec "$@"', "client",
+                       str(CLIENT), *arguments]
+        else:
+            command = ["nsenter", "-t", str(netns), "-n", "--", str(CLIENT), *arguments]
         log = open(self.root / f"client{len(self.clients)}.log", "wb")
-        client = subprocess.Popen(command, cwd=self.work, env=self.env, stdout=log, stderr=subprocess.STDOUT)
+        client = subprocess.Popen(command, cwd=self.work, env=dict(self.env, **(env or {})), stdout=log,
+                                  stderr=subprocess.STDOUT)
         self.clients.append(client)
         return client
 

@@ -42,6 +42,7 @@ def settle_at(scale):
 def test_window_tabs_language_list_and_toast(tmp_path, scale, language):
     tag = f"{language[:2]}-{scale * 100}"
     with Desktop(tmp_path, scale=scale, language=language) as desktop:
+        desktop.skip_first_run()
         client = desktop.start_client()
         wid = desktop.main_window()
         assert desktop.geometry(wid)[2:] == (1408 * scale, 870 * scale)
@@ -95,6 +96,7 @@ def menu_labels(bus, item):
 
 def test_tray_toggles_the_window_and_exit_ends_the_client(tmp_path):
     with Desktop(tmp_path) as desktop:
+        desktop.skip_first_run()
         client = desktop.start_client()
         wid = desktop.main_window()
         settle(4)
@@ -150,6 +152,7 @@ def test_engine_reports_become_escaped_notifications(tmp_path):
 
 def test_without_a_tray_the_window_stays_reachable(tmp_path):
     with Desktop(tmp_path, watcher=False) as desktop:
+        desktop.skip_first_run()
         first = desktop.start_client("--debug")
         wid = desktop.main_window()
         settle(4)

@@ -2,6 +2,97 @@
 <!DOCTYPE TS>
 <TS version="2.1" language="zh_TW">
 <context>
+    <name>AccountHeader</name>
+    <message>
+        <source>Log In</source>
+        <translation>登入</translation>
+    </message>
+    <message>
+        <source>Sign Up</source>
+        <translation>註冊</translation>
+    </message>
+    <message>
+        <source>E-mail:</source>
+        <translation>電子郵件:</translation>
+    </message>
+    <message>
+        <source>SOCKS5 Residential</source>
+        <translation>SOCKS5 住宅</translation>
+    </message>
+    <message>
+        <source>Still Have</source>
+        <translation>剩餘</translation>
+    </message>
+    <message>
+        <source>S5 Unlimited Residential</source>
+        <translation>S5 不限量住宅</translation>
+    </message>
+    <message>
+        <source>Expiration Time</source>
+        <translation>到期時間</translation>
+    </message>
+    <message>
+        <source>ISP </source>
+        <translation>ISP </translation>
+    </message>
+    <message>
+        <source>DC Proxies</source>
+        <translation>機房代理</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>可用</translation>
+    </message>
+    <message>
+        <source>IPs</source>
+        <translation>個 IP</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>You haven&apos;t topped up</source>
+        <translation>您尚未儲值</translation>
+    </message>
+    <message>
+        <source>Recharge</source>
+        <translation>儲值</translation>
+    </message>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Log Out</source>
+        <translation>登出</translation>
+    </message>
+    <message>
+        <source>login fail:</source>
+        <translation>登入失敗:</translation>
+    </message>
+    <message>
+        <source>log out fail:</source>
+        <translation>登出失敗:</translation>
+    </message>
+    <message>
+        <source>login timeout,please retry login</source>
+        <translation>登入逾時,請重新登入</translation>
+    </message>
+    <message>
+        <source>get user ip nums fail:</source>
+        <translation>取得 IP 數量失敗:</translation>
+    </message>
+    <message>
+        <source>get user expire time fail:</source>
+        <translation>取得到期時間失敗:</translation>
+    </message>
+    <message>
+        <source>get user flow fail:</source>
+        <translation>取得流量失敗:</translation>
+    </message>
+</context>
+<context>
     <name>AllowListPage</name>
     <message>
         <source>Please check ip first!</source>
@@ -455,6 +546,14 @@
         <translation>取得 ISP 使用者資訊成功!</translation>
     </message>
     <message>
+        <source>Refresh ISP list success</source>
+        <translation>重新整理 ISP 列表成功</translation>
+    </message>
+    <message>
+        <source>Refresh DC list success</source>
+        <translation>重新整理 DC 列表成功</translation>
+    </message>
+    <message>
         <source>deal PublishMsg fail:</source>
         <translation>處理公告訊息失敗:</translation>
     </message>
@@ -498,6 +597,22 @@
         <source>Renew timeout, please try again.</source>
         <translation>續費逾時,請重試。</translation>
     </message>
+    <message>
+        <source>The update cannot be downloaded from this address.</source>
+        <translation>無法從此位址下載更新。</translation>
+    </message>
+    <message>
+        <source>The update download failed.</source>
+        <translation>更新下載失敗。</translation>
+    </message>
+    <message>
+        <source>The downloaded update does not verify; it is not used.</source>
+        <translation>下載的更新未通過驗證,不予使用。</translation>
+    </message>
+    <message>
+        <source>The update cannot be saved on this computer.</source>
+        <translation>無法在此電腦上儲存更新。</translation>
+    </message>
 </context>
 <context>
     <name>DTCombox3</name>
@@ -512,6 +627,141 @@
     <message>
         <source>Empty</source>
         <translation>清空</translation>
+    </message>
+</context>
+<context>
+    <name>Feedback</name>
+    <message>
+        <source>You have uploaded more than 3 pictures.</source>
+        <translation>您上傳的圖片超過 3 張。</translation>
+    </message>
+    <message>
+        <source>If the image size exceeds 1MB, please re-select the image.</source>
+        <translation>圖片大小超過 1MB,請重新選擇圖片。</translation>
+    </message>
+    <message>
+        <source>Please select fill catory,email,problem!</source>
+        <translation>請選擇類別並填寫電子郵件與問題!</translation>
+    </message>
+    <message>
+        <source>Choose Images</source>
+        <translation>選擇圖片</translation>
+    </message>
+    <message>
+        <source>Image Files (*.jpg *.png)</source>
+        <translation>圖片檔案 (*.jpg *.png)</translation>
+    </message>
+    <message>
+        <source>Feedback</source>
+        <translation>意見回饋</translation>
+    </message>
+    <message>
+        <source>Fill in the fields below and one of our support agents will personally get back to you very soon.</source>
+        <translation>請填寫以下欄位,我們的客服人員將盡快親自回覆您。</translation>
+    </message>
+    <message>
+        <source>Category</source>
+        <translation>類別</translation>
+    </message>
+    <message>
+        <source>Optimization recommendations</source>
+        <translation>優化建議</translation>
+    </message>
+    <message>
+        <source>Your email </source>
+        <translation>您的電子郵件 </translation>
+    </message>
+    <message>
+        <source>Enter your email</source>
+        <translation>輸入您的電子郵件</translation>
+    </message>
+    <message>
+        <source>What&apos;s the problem?</source>
+        <translation>遇到什麼問題?</translation>
+    </message>
+    <message>
+        <source>Please write down your problems and suggestions for
+this product...</source>
+        <translation>請寫下您對本產品的
+問題與建議...</translation>
+    </message>
+    <message>
+        <source>Add picture(Upload up to 3)</source>
+        <translation>新增圖片(最多上傳 3 張)</translation>
+    </message>
+    <message>
+        <source>Only jpg/png format images are supported, and the image size cannot exceed 1M.</source>
+        <translation>僅支援 jpg/png 格式的圖片,且圖片大小不得超過 1M。</translation>
+    </message>
+    <message>
+        <source>Connect us</source>
+        <translation>聯絡我們</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>提交</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>feedback success!</source>
+        <translation>意見回饋成功!</translation>
+    </message>
+</context>
+<context>
+    <name>Login</name>
+    <message>
+        <source>Log In</source>
+        <translation>登入</translation>
+    </message>
+    <message>
+        <source>Username:</source>
+        <translation>使用者名稱:</translation>
+    </message>
+    <message>
+        <source>Username</source>
+        <translation>使用者名稱</translation>
+    </message>
+    <message>
+        <source>Password:</source>
+        <translation>密碼:</translation>
+    </message>
+    <message>
+        <source>Password</source>
+        <translation>密碼</translation>
+    </message>
+    <message>
+        <source>Don&apos;t have an account?</source>
+        <translation>還沒有帳號?</translation>
+    </message>
+    <message>
+        <source>Sign Up</source>
+        <translation>註冊</translation>
+    </message>
+</context>
+<context>
+    <name>MessageBell</name>
+    <message>
+        <source>NOTICE</source>
+        <translation>公告</translation>
+    </message>
+    <message>
+        <source>Read last news</source>
+        <translation>閱讀最新消息</translation>
+    </message>
+    <message>
+        <source>View Details</source>
+        <translation>查看詳情</translation>
+    </message>
+    <message>
+        <source>Got It</source>
+        <translation>知道了</translation>
     </message>
 </context>
 <context>
@@ -620,6 +870,29 @@ Please enter the website to be detected.</source>
     </message>
 </context>
 <context>
+    <name>Publish</name>
+    <message>
+        <source>Bulletin Board</source>
+        <translation>公告欄</translation>
+    </message>
+    <message>
+        <source>One-Click Read</source>
+        <translation>一鍵已讀</translation>
+    </message>
+    <message>
+        <source>Notice Board</source>
+        <translation>公告</translation>
+    </message>
+    <message>
+        <source>System Notification</source>
+        <translation>系統通知</translation>
+    </message>
+    <message>
+        <source>Message Details</source>
+        <translation>訊息詳情</translation>
+    </message>
+</context>
+<context>
     <name>Remark</name>
     <message>
         <source>Remark</source>
@@ -666,6 +939,109 @@ Please enter the website to be detected.</source>
     <message>
         <source>OK</source>
         <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>Update</name>
+    <message>
+        <source>Update</source>
+        <translation>更新</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>The update package could not be handed to the installer.</source>
+        <translation>無法將更新套件交給安裝程式。</translation>
+    </message>
+</context>
+<context>
+    <name>UserGuide</name>
+    <message>
+        <source>Click here to switch between the purchased proxies plan.</source>
+        <translation>點擊此處切換已購買的代理方案。</translation>
+    </message>
+    <message>
+        <source>Check your balance here after purchasing S5 Proxies Plan.</source>
+        <translation>購買 S5 代理方案後,在此查看您的餘額。</translation>
+    </message>
+    <message>
+        <source>Select languages.</source>
+        <translation>選擇語言。</translation>
+    </message>
+    <message>
+        <source>Push the latest current activity and version.</source>
+        <translation>推送最新的活動與版本。</translation>
+    </message>
+    <message>
+        <source>Click Login and Logout to view the proxies balance.</source>
+        <translation>點擊登入與登出以查看代理餘額。</translation>
+    </message>
+    <message>
+        <source>Set the proxy filter parameters to find IPs with
+the desired criteria.</source>
+        <translation>設定代理篩選參數,找出
+符合條件的 IP。</translation>
+    </message>
+    <message>
+        <source>Country Code displays all the proxies area code parameters.
+
+Clicking Refresh will refresh the current proxy page.
+
+All bound IPs will be displayed in the Port Forward List. 
+you can copy and release IPs and ports.</source>
+        <translation>國家代碼顯示所有代理的地區代碼參數。
+
+點擊重新整理將重新整理目前的代理頁面。
+
+所有已綁定的 IP 將顯示在埠轉發列表中。
+您可以複製與釋放 IP 及埠。</translation>
+    </message>
+    <message>
+        <source>Proxy List shows all IPs, you can bind IPs here.
+
+TodayList shows IPs that have been bound within 24 hours.
+
+Favourites folder displays the IPs that have been favourited before.</source>
+        <translation>代理列表顯示所有 IP,您可以在此綁定 IP。
+
+今日列表顯示 24 小時內綁定過的 IP。
+
+收藏夾顯示您之前收藏的 IP。</translation>
+    </message>
+    <message>
+        <source>Click to update to the latest version.</source>
+        <translation>點擊以更新至最新版本。</translation>
+    </message>
+    <message>
+        <source>Select the region and duration of the purchased Static ISP proxies,
+and you can pick a suitable IP among all the displayed IPs for bonding.</source>
+        <translation>選擇已購買的靜態 ISP 代理的地區與時長,
+即可在顯示的所有 IP 中挑選合適的 IP 進行綁定。</translation>
+    </message>
+    <message>
+        <source>Before using Static ISP proxies, add a local IP to the IP Allowlist.</source>
+        <translation>使用靜態 ISP 代理前,請將本機 IP 加入 IP 白名單。</translation>
+    </message>
+    <message>
+        <source>ISP List shows all the bound static IPs.
+
+IP Allowlist shows all added local IPs.</source>
+        <translation>ISP 列表顯示所有已綁定的靜態 IP。
+
+IP 白名單顯示所有已加入的本機 IP。</translation>
+    </message>
+</context>
+<context>
+    <name>UserGuidePage</name>
+    <message>
+        <source>Skip</source>
+        <translation>跳過</translation>
+    </message>
+    <message>
+        <source>Next step</source>
+        <translation>下一步</translation>
     </message>
 </context>
 <context>

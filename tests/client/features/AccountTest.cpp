@@ -790,6 +790,7 @@ void AccountTest::update() {
   fake_->push("api", "/pkg/client.deb.sig", {QJsonObject{{"body", QString::fromLatin1(signature)}}});
   QSignalSpy progress(c_, &Controller::sendDownloadUpdatePraProgress);
   QSignalSpy success(c_, &Controller::sendDownloadFileSuccess);
+  QSignalSpy failure(c_, &Controller::sendDownloadFileFail);
   QString address = "https://" + fake_->host("api") + "/pkg/client.deb";
   if (variant == "http") address.replace("https://", "http://");
   c_->downloadUpdateFile(address);
@@ -804,6 +805,7 @@ void AccountTest::update() {
     QVERIFY2(reports.size() >= 2 && reports.last() == "400/400", qPrintable(reports.join(' ')));
     for (const QString& report : qAsConst(reports))
       QVERIFY2(QStringList({"100/400", "250/400", "400/400"}).contains(report), qPrintable(report));
+    QCOMPARE(failure.size(), 0);
     QCOMPARE(readFile(c_->updateFilePath()), package);
     QCOMPARE(QFileInfo(c_->updateFilePath()).permissions() & 0x0077, QFile::Permissions());
     QVERIFY(c_->runProgrameByName(c_->getUpdateFileName()));
@@ -818,6 +820,8 @@ void AccountTest::update() {
   }
   QTest::qWait(1500);
   QCOMPARE(success.size(), 0);
+  // The update dialog is told, so that it offers its way out.
+  QCOMPARE(failure.size(), 1);
   QVERIFY(!QFile::exists(c_->updateFilePath()));
   QVERIFY(!c_->runProgrameByName(c_->getUpdateFileName()));
   QCOMPARE(opener_->opened(1, 300), QStringList());

@@ -109,7 +109,7 @@ TestCase {
         win.loadComponent("qrc:/Login.qml")
         compare("" + loader2.source, "qrc:/Tips.qml")
         loader2.source = "qrc:/Login.qml"
-        compare(loader2.item.objectName, "LoginStandin")
+        compare(loader2.item.objectName, "loginDialog")
         // The second loader follows the first one's state.
         find("loader3").source = "qrc:/Update.qml"
         verify(overlay.visible)

@@ -1,7 +1,7 @@
 import QtQml 2.15
-import "../Controller/log.js" as Log
+import Qt.Controller 1.0
 
-// Stands in for the clipboard: a copy shows among the controller stub's calls, in their order.
+// Stands in for the clipboard: what a page puts there is recorded with the controller's calls.
 QtObject {
-    function setText(text) { Log.calls.push("Clipboard.setText(" + text + ")") }
+    function setText(text) { Controller.record("Clipboard.setText", [text], undefined) }
 }

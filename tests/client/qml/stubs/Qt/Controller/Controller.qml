@@ -16,6 +16,28 @@ QtObject {
     signal remarkWhiteIPListStatus(bool status, string message)
     signal freeOnePortStatus(bool status, string message, int port)
     signal freePortStatus(bool status, string message)
+    // The account, messages, update and feedback.
+    signal loginStatus(bool status, string message)
+    signal loginOutStatus(bool status, string message)
+    signal loginTimeout()
+    signal loginOutTimeout()
+    signal getConfigStatus(bool status, string message)
+    signal getConfigTimeout()
+    signal getUserIpNumsStatus(bool status, string message)
+    signal getUserIpNumsStatusTimeout()
+    signal getUserExpTimeStatus(bool status, string message)
+    signal getUserExpTimeout()
+    signal getUserFlowStatus(bool status, string message)
+    signal getUserISPIpNumsStatus(int ispNum)
+    signal publishMsgStatus(bool status, string message)
+    signal notifyMsgStatus(bool status, string message)
+    signal updateStatus(bool status, string message)
+    signal updateTimeout()
+    signal sendDownloadUpdatePraProgress(int currentValue, int maxValue)
+    signal sendDownloadFileSuccess()
+    signal sendDownloadFileFail(string message)
+    signal getSuggestTypeStatus(bool status, string message)
+    signal getSuggestBoxStatus(bool status, string message)
 
     function reset() { Log.calls = []; Log.returns = {} }
     function script(returns) { Log.returns = returns }
@@ -41,6 +63,7 @@ QtObject {
     function createApiLink(country, state, city, zip, isp, num, startPort, dataType, startIp, endIp) { return record("createApiLink", arguments, "link:" + Array.prototype.join.call(arguments, "|")) }
     function createApiLinkUnlimit(num, startPort, dataType) { return record("createApiLinkUnlimit", arguments, "unlimit:" + Array.prototype.join.call(arguments, "|")) }
     function delWhiteIpReq(id) { return record("delWhiteIpReq", arguments, undefined) }
+    function downloadUpdateFile(url) { return record("downloadUpdateFile", arguments, undefined) }
     function endDriver() { return record("endDriver", arguments, undefined) }
     function freeOneProxyPort(port) { return record("freeOneProxyPort", arguments, undefined) }
     function freeProxyPort() { return record("freeProxyPort", arguments, undefined) }
@@ -60,6 +83,7 @@ QtObject {
     function getFavouriteInfo() { return record("getFavouriteInfo", arguments, []) }
     function getFavouriteResidInfo() { return record("getFavouriteResidInfo", arguments, []) }
     function getFavouriteUnlimitInfo() { return record("getFavouriteUnlimitInfo", arguments, []) }
+    function getFileSize(path) { return record("getFileSize", arguments, 0) }
     function getFirstRun(page) { return record("getFirstRun", arguments, false) }
     function getHelpUrl(planType) { return record("getHelpUrl", arguments, "https://www.example.test/help") }
     function getIsDriverRun() { return record("getIsDriverRun", arguments, false) }
@@ -86,25 +110,42 @@ QtObject {
     function getProxyISPServerInfoList() { return record("getProxyISPServerInfoList", arguments, []) }
     function getProxyServerInfo() { return record("getProxyServerInfo", arguments, []) }
     function getProxyServerUnlimitInfoList() { return record("getProxyServerUnlimitInfoList", arguments, []) }
+    function getPublishMsgApiReq() { return record("getPublishMsgApiReq", arguments, undefined) }
+    function getPublishMsgInfo() { return record("getPublishMsgInfo", arguments, []) }
+    function getPublishShowTips() { return record("getPublishShowTips", arguments, false) }
+    function getRechargeUrl(planType) { return record("getRechargeUrl", arguments, "https://www.example.test/pricing/" + planType) }
     function getS5PlanReq() { return record("getS5PlanReq", arguments, undefined) }
     function getShowVersion() { return record("getShowVersion", arguments, "2.1.7") }
     function getStartPort() { return record("getStartPort", arguments, 50000) }
     function getStateNameList(country) { return record("getStateNameList", arguments, []) }
     function getStringLength(text) { return record("getStringLength", arguments, ("" + text).length) }
+    function getSuggestionBoxReq(email, type, text, files) { return record("getSuggestionBoxReq", arguments, undefined) }
+    function getSuggestionTypeReq() { return record("getSuggestionTypeReq", arguments, undefined) }
+    function getSuggestTypeId(langIndex, text) { return record("getSuggestTypeId", arguments, 0) }
+    function getSuggestTypeList(langIndex) { return record("getSuggestTypeList", arguments, []) }
+    function getSupportEmail() { return record("getSupportEmail", arguments, "support@example.test") }
+    function getSystemNotifyInfo() { return record("getSystemNotifyInfo", arguments, []) }
     function getTelegramUrl() { return record("getTelegramUrl", arguments, "https://t.example.test") }
     function getTodayISPProxyServerInfo(region, ispType) { return record("getTodayISPProxyServerInfo", arguments, []) }
     function getTodayProxyServerInfo() { return record("getTodayProxyServerInfo", arguments, []) }
     function getTodayS5ResidProxyServerInfo() { return record("getTodayS5ResidProxyServerInfo", arguments, []) }
     function getTodayS5UnlimitProxyServerInfo() { return record("getTodayS5UnlimitProxyServerInfo", arguments, []) }
     function getUnlimitLineList(count) { return record("getUnlimitLineList", arguments, undefined) }
+    function getUpdateFileName() { return record("getUpdateFileName", arguments, "ORV_S5_Proxy_temp.deb") }
+    function getUserCenterUrl() { return record("getUserCenterUrl", arguments, "https://www.example.test/ucenter") }
+    function getUserRegUrl() { return record("getUserRegUrl", arguments, "https://www.example.test/reg") }
     function getWhiteIpListInfo() { return record("getWhiteIpListInfo", arguments, []) }
     function getWhiteListReq() { return record("getWhiteListReq", arguments, undefined) }
+    function isFirstRunVer() { return record("isFirstRunVer", arguments, false) }
     function jumpUrl(url, withLogin) { return record("jumpUrl", arguments, undefined) }
+    function login(name, password) { return record("login", arguments, undefined) }
+    function loginOut() { return record("loginOut", arguments, undefined) }
     function makePortForwordList() { return record("makePortForwordList", arguments, []) }
     function prependCheckUrlHistoryList(url) { return record("prependCheckUrlHistoryList", arguments, undefined) }
     function qmlSleep(seconds) { return record("qmlSleep", arguments, undefined) }
     function readAreaList() { return record("readAreaList", arguments, false) }
     function remarkWhiteIpReq(id, mark) { return record("remarkWhiteIpReq", arguments, undefined) }
+    function runProgrameByName(name) { return record("runProgrameByName", arguments, false) }
     function saveConfigToFile() { return record("saveConfigToFile", arguments, undefined) }
     function saveWhiteIpReq(ip) { return record("saveWhiteIpReq", arguments, undefined) }
     function searchAsn(text) { return record("searchAsn", arguments, []) }
@@ -115,13 +156,19 @@ QtObject {
     function searchTodayList(country, state, city, bindType, startIp, endIp) { return record("searchTodayList", arguments, []) }
     function setCurrentPage(name) { return record("setCurrentPage", arguments, undefined) }
     function setFavouriteRemark(ip, planType, text) { return record("setFavouriteRemark", arguments, undefined) }
+    function setFirstRun(page) { return record("setFirstRun", arguments, undefined) }
     function setPortDC(sessionId, ip, port, duration, expire, usable, region) { return record("setPortDC", arguments, undefined) }
     function setPortISP(sessionId, ip, port, duration, expire, usable, region) { return record("setPortISP", arguments, undefined) }
     function setPortNumStr(start, count) { return record("setPortNumStr", arguments, "") }
     function setPortSession(sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, usable) { return record("setPortSession", arguments, undefined) }
     function setPortSessionResid(sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, usable) { return record("setPortSessionResid", arguments, undefined) }
     function setPortSessionS5U(sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, usable) { return record("setPortSessionS5U", arguments, undefined) }
+    function setPublishReaded(id) { return record("setPublishReaded", arguments, undefined) }
+    function setPublishReadedAll() { return record("setPublishReadedAll", arguments, undefined) }
+    function setPublishShowTips(show) { return record("setPublishShowTips", arguments, undefined) }
     function setSelectLang(entry) { return record("setSelectLang", arguments, undefined) }
+    function setSystemNotifyReaded(id) { return record("setSystemNotifyReaded", arguments, undefined) }
+    function setSystemNotifyReadedAll() { return record("setSystemNotifyReadedAll", arguments, undefined) }
     function stopProgramProxy() { return record("stopProgramProxy", arguments, undefined) }
     function stopProxy() { return record("stopProxy", arguments, undefined) }
     function stopProxyV2() { return record("stopProxyV2", arguments, undefined) }
