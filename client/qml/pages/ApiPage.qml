@@ -63,7 +63,9 @@ Item {
         mainWindow.showTipsBound(function() { return qsTr("Copy Success.") })
     }
 
+    // Set once, not bound: a language switch re-evaluates bindings and would undo what was typed.
     Component.onCompleted: {
+        startPortId.text = "" + startPortDefault()
         countryId.model = Controller.searchCountryNameList("")
         ready = true
     }
@@ -173,7 +175,6 @@ Item {
                     width: 220; height: 36
                     placeholderText: qsTr("Start Port") + qmlLanguage.emptyString
                     validator: RegularExpressionValidator { regularExpression: /^(?:[0-9]{1,4}|[0-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}|655[0-2][0-9]|6553[0-5])$/ }
-                    text: "" + root.startPortDefault()
                     onTextChanged: root.regenerate()
                 }
                 DTLineEditNormal {

@@ -37,7 +37,11 @@ Item {
         mainWindow.showTipsBound(function() { return qsTr("Copy Success.") })
     }
 
-    Component.onCompleted: ready = true
+    // Set once, not bound: a language switch re-evaluates bindings and would undo what was typed.
+    Component.onCompleted: {
+        startPortId.text = "" + (Controller.getStartPort() + 6000)
+        ready = true
+    }
 
     Clipboard { id: clipboardId }
 
@@ -58,7 +62,6 @@ Item {
                     width: 220; height: 36
                     placeholderText: qsTr("Start Port") + qmlLanguage.emptyString
                     validator: RegularExpressionValidator { regularExpression: /^(?:[0-9]{1,4}|[0-5][0-9]{4}|6[0-4][0-9]{3}|65[0-4][0-9]{2}|655[0-2][0-9]|6553[0-5])$/ }
-                    text: "" + (Controller.getStartPort() + 6000)
                     onTextChanged: root.generate()
                 }
                 DTLineEditNormal {

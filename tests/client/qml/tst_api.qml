@@ -44,6 +44,11 @@ PageCase {
         find("apiNum").text = ""
         typeInto("apiNum", data.typed)
         compare(fieldText("apiNum"), data.text)
+        // A language switch keeps what was typed.
+        find("apiStartPort").text = ""
+        typeInto("apiStartPort", "4000")
+        qmlLanguage.setLanguage(0)
+        compare(fieldText("apiStartPort"), "4000")
     }
 
     function test_every_change_regenerates_in_argument_order() {

@@ -191,12 +191,15 @@ PageCase {
         compare(dialog(), "qrc:/PortForwordListV2.qml")
     }
 
-    function test_forward_list_closes() {
+    function test_forward_list_closes_data() {
+        return [{ tag: "Escape", escape: true }, { tag: "close button", escape: false }]
+    }
+    function test_forward_list_closes(data) {
         openForwardList()
-        keyClick(Qt.Key_Escape)
-        compare(dialog(), "")
-        openForwardList()
-        clickOn("portForwordClose")
+        if (data.escape)
+            keyClick(Qt.Key_Escape)
+        else
+            clickOn("portForwordClose")
         compare(dialog(), "")
     }
 
