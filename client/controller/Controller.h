@@ -905,6 +905,9 @@ class Controller : public QObject {
   // Ends the driver program this client started, by its process id.
   Q_INVOKABLE void endDriver();
 
+  // The port the application proxy's driver uses; the port pages leave its row out.
+  Q_INVOKABLE int getPortForProgrameProxy() const { return engine.programPort; }
+
  private:
   static Controller* s_instance;
   explicit Controller(QObject* parent = nullptr);

@@ -7,6 +7,7 @@ import Qt.UpdateInfo 1.0
 import Qt.ToastByWinRT 1.0
 import QM.utility 1.0
 import "controls"
+import "pages"
 
 // The main window: the frame every feature page runs in. The feature pages reach it through the
 // ids and shared properties below; the lists, bars and dialogs themselves belong to the features.
@@ -102,6 +103,10 @@ Window {
     // The SOCKS5, ISP and datacenter pages' local-proxy switches follow this.
     signal localProxySwitch(bool on)
     property alias listLoadingVisible: listLoadingId.visible
+    // The row menu's range entry shows it; the settings page sets it after a range change.
+    property string rowMenuRangeText: ""
+    // The check-URL bar's history; the port chooser reloads it after a bind with proxy check.
+    property var checkUrlHistory: []
 
     // The filter bars restore their remembered values and close their popups on these.
     signal restoreFilters(string view)
@@ -133,6 +138,16 @@ Window {
             tipsRectId.color = "#FFEAEC"
         }
         opacityAnimatorId.start()
+    }
+    // A toast or a message whose text follows the language: textOf returns the page's qsTr text.
+    function toastBound(textOf) {
+        tipsTextId.text = Qt.binding(function() { return textOf() + qmlLanguage.emptyString })
+        qmlLanguage.setLanguage(langComboxId.comboxIndex)
+        opacityAnimatorId.start()
+    }
+    function showTipsBound(textOf) {
+        tips = Qt.binding(function() { return textOf() + qmlLanguage.emptyString })
+        loader2Id.source = "qrc:/Tips.qml"
     }
     function pleaseLogIn() {
         loader2Id.source = "qrc:/Login.qml"
@@ -341,7 +356,10 @@ Window {
             listLoadingId.visible = true
             Controller.getUnlimitLineList(getLineNum)
         } else if (planPage === "isp") {
-            listLoadingId.visible = true
+            if (ipAllowlistBtnId.checked)
+                allowListPageId.loading = true
+            else
+                listLoadingId.visible = true
             if (ispListBtnId.checked)
                 Controller.getISPOrderList()
             else if (ipAllowlistBtnId.checked)
@@ -349,7 +367,10 @@ Window {
             else if (ispProxyListBtnId.checked)
                 Controller.getISPProxyList(selectISPRegion, selectIspType)
         } else if (planPage === "dc") {
-            listLoadingId.visible = true
+            if (ipAllowlistBtnId.checked)
+                allowListPageId.loading = true
+            else
+                listLoadingId.visible = true
             if (dcListBtnId.checked)
                 Controller.getDCTodayList()
             else if (ipAllowlistBtnId.checked)
@@ -450,7 +471,10 @@ Window {
                 Controller.getISPUserInfo()
                 Controller.getISPPlanCountryApiReqV2()
                 ispTypeEntries = Controller.getISPTypeList()
-                listLoadingId.visible = true
+                if (ipAllowlistBtnId.checked)
+                    allowListPageId.loading = true
+                else
+                    listLoadingId.visible = true
                 if (ispListBtnId.checked)
                     Controller.getISPOrderList()
                 else if (ipAllowlistBtnId.checked)
@@ -887,6 +911,34 @@ Window {
                 x: 242; y: 136 + 567 - bottomBarY
                 width: 1096; height: 624 - (567 - bottomBarY)
 
+                SettingsPage {
+                    id: settingsPageId
+                    // Above the lists' busy indicator and no-data notice, which are not theirs.
+                    z: 20
+                    anchors.fill: parent
+                    visible: settingBtnId.checked
+                }
+                ApiPage {
+                    id: apiPageId
+                    z: 20
+                    anchors.fill: parent
+                    visible: apiProxyBtnId.checked && !settingBtnId.checked
+                             && (socks5Plan.checked || residPlanBtnId.checked)
+                }
+                ApiUnlimitPage {
+                    id: apiUnlimitPageId
+                    z: 20
+                    anchors.fill: parent
+                    visible: apiProxyBtnId.checked && !settingBtnId.checked && soks5UnlimitPlan.checked
+                }
+                AllowListPage {
+                    id: allowListPageId
+                    z: 20
+                    width: parent.width
+                    height: bottomRectId.y
+                    visible: ipAllowlistBtnId.checked && (soks5ISPlan.checked || dcProxyBtnId.checked)
+                }
+
                 Item {
                     id: noDataTipRectId
                     objectName: "noDataTipRect"
@@ -1077,6 +1129,12 @@ Window {
             width: 1358; height: 780
             visible: pricingBtnId.checked
             z: 100
+        }
+
+        // The list pages' row menus open it beside themselves and hide with it.
+        PortChooser {
+            id: portChooserId
+            z: 150
         }
 
         // ---- toast ----

@@ -93,6 +93,57 @@
     </message>
 </context>
 <context>
+    <name>AllowListPage</name>
+    <message>
+        <source>Please check ip first!</source>
+        <translation>請先檢測IP!</translation>
+    </message>
+    <message>
+        <source>Adding whitelisted IPs was successful!</source>
+        <translation>新增白名單IP成功!</translation>
+    </message>
+    <message>
+        <source>Deleting whitelisted IPs was successful!</source>
+        <translation>刪除白名單IP成功!</translation>
+    </message>
+    <message>
+        <source>remark WhiteIPList Success!</source>
+        <translation>白名單備註成功!</translation>
+    </message>
+    <message>
+        <source>Add IP :</source>
+        <translation>新增IP :</translation>
+    </message>
+    <message>
+        <source>enter ip to add ip allowlist</source>
+        <translation>輸入IP以加入IP白名單</translation>
+    </message>
+    <message>
+        <source>Add</source>
+        <translation>新增</translation>
+    </message>
+    <message>
+        <source>Allowlist IP</source>
+        <translation>白名單IP</translation>
+    </message>
+    <message>
+        <source>Add time</source>
+        <translation>新增時間</translation>
+    </message>
+    <message>
+        <source>Remark</source>
+        <translation>備註</translation>
+    </message>
+    <message>
+        <source>         Operate</source>
+        <translation>         操作</translation>
+    </message>
+    <message>
+        <source>Delete</source>
+        <translation>刪除</translation>
+    </message>
+</context>
+<context>
     <name>AnimationButton</name>
     <message>
         <source>ON</source>
@@ -101,6 +152,275 @@
     <message>
         <source>OFF</source>
         <translation>關</translation>
+    </message>
+</context>
+<context>
+    <name>ApiGuide</name>
+    <message>
+        <source>Select a random proxy for </source>
+        <translation>隨機選擇一個代理,地區為</translation>
+    </message>
+    <message>
+        <source> any country</source>
+        <translation>任意國家</translation>
+    </message>
+    <message>
+        <source>United States</source>
+        <translation>美國</translation>
+    </message>
+    <message>
+        <source>Select a random proxy from </source>
+        <translation>隨機選擇一個代理,來自</translation>
+    </message>
+    <message>
+        <source>US, State: NewYork</source>
+        <translation>美國,州:紐約</translation>
+    </message>
+    <message>
+        <source>US, State: NewYork, City: NewYork</source>
+        <translation>美國,州:紐約,城市:紐約</translation>
+    </message>
+    <message>
+        <source>Select a random proxy </source>
+        <translation>隨機選擇一個代理,</translation>
+    </message>
+    <message>
+        <source>ZIP code is 00000</source>
+        <translation>郵遞區號為00000</translation>
+    </message>
+    <message>
+        <source>Select a proxy of the specified ISP operator </source>
+        <translation>選擇指定ISP營運商的代理,</translation>
+    </message>
+    <message>
+        <source>isp is Iolani School</source>
+        <translation>ISP為Iolani School</translation>
+    </message>
+    <message>
+        <source>Extract 5 IPs at once, set  </source>
+        <translation>一次提取5個IP,設定  </translation>
+    </message>
+    <message>
+        <source>port 50000</source>
+        <translation>連接埠50000</translation>
+    </message>
+    <message>
+        <source>If you want to use the proxy with a </source>
+        <translation>如果您想使用</translation>
+    </message>
+    <message>
+        <source>specified IP segment</source>
+        <translation>指定IP網段的代理</translation>
+    </message>
+    <message>
+        <source>Get all available IPs purchased through API</source>
+        <translation>取得透過API購買的所有可用IP</translation>
+    </message>
+    <message>
+        <source>Specify the </source>
+        <translation>指定</translation>
+    </message>
+    <message>
+        <source>available IP to bind the specified port</source>
+        <translation>可用IP綁定到指定連接埠</translation>
+    </message>
+    <message>
+        <source>Number of IPs extracted</source>
+        <translation>提取的IP數量</translation>
+    </message>
+    <message>
+        <source>Country where the IP is located</source>
+        <translation>IP所在國家</translation>
+    </message>
+    <message>
+        <source>State where the IP is located</source>
+        <translation>IP所在州</translation>
+    </message>
+    <message>
+        <source>City where the IP is located</source>
+        <translation>IP所在城市</translation>
+    </message>
+    <message>
+        <source>Ports used to bind IPs</source>
+        <translation>用於綁定IP的連接埠</translation>
+    </message>
+    <message>
+        <source>IP-based operator</source>
+        <translation>IP所屬營運商</translation>
+    </message>
+    <message>
+        <source>zip code</source>
+        <translation>郵遞區號</translation>
+    </message>
+    <message>
+        <source>IP return format, txt or json</source>
+        <translation>IP返回格式,txt或json</translation>
+    </message>
+    <message>
+        <source>Starting end of IP screening</source>
+        <translation>IP篩選的起始端</translation>
+    </message>
+    <message>
+        <source>End of IP Screening</source>
+        <translation>IP篩選的結束端</translation>
+    </message>
+    <message>
+        <source>Scenario</source>
+        <translation>使用場景</translation>
+    </message>
+    <message>
+        <source>API Document</source>
+        <translation>API文件</translation>
+    </message>
+    <message>
+        <source>Request parameter</source>
+        <translation>請求參數</translation>
+    </message>
+    <message>
+        <source>Param Name</source>
+        <translation>參數名稱</translation>
+    </message>
+    <message>
+        <source>Required</source>
+        <translation>必填</translation>
+    </message>
+    <message>
+        <source>Description</source>
+        <translation>說明</translation>
+    </message>
+    <message>
+        <source>Response example:</source>
+        <translation>返回範例:</translation>
+    </message>
+    <message>
+        <source>Local proxy</source>
+        <translation>本機代理</translation>
+    </message>
+</context>
+<context>
+    <name>ApiPage</name>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先開啟代理!</translation>
+    </message>
+    <message>
+        <source>Please copy the link below.</source>
+        <translation>請複製下方的連結。</translation>
+    </message>
+    <message>
+        <source>Copy Success.</source>
+        <translation>複製成功。</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>州</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source> ISP </source>
+        <translation> ISP </translation>
+    </message>
+    <message>
+        <source>Zip Code</source>
+        <translation>郵遞區號</translation>
+    </message>
+    <message>
+        <source>Start Port</source>
+        <translation>起始連接埠</translation>
+    </message>
+    <message>
+        <source>Num</source>
+        <translation>數量</translation>
+    </message>
+    <message>
+        <source>DataType</source>
+        <translation>資料類型</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>產生</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>連結</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>In API mode, as soon as a link in the API is extracted, or repeatedly requested in a web page, the corresponding IP usage is immediately deducted from the balance.</source>
+        <translation>在API模式下,只要API中的連結被提取,或在網頁中被重複請求,相應的IP用量會立即從餘額中扣除。</translation>
+    </message>
+</context>
+<context>
+    <name>ApiUnlimitPage</name>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先開啟代理!</translation>
+    </message>
+    <message>
+        <source>Please copy the link below.</source>
+        <translation>請複製下方的連結。</translation>
+    </message>
+    <message>
+        <source>Copy Success.</source>
+        <translation>複製成功。</translation>
+    </message>
+    <message>
+        <source>Start Port</source>
+        <translation>起始連接埠</translation>
+    </message>
+    <message>
+        <source>Num</source>
+        <translation>數量</translation>
+    </message>
+    <message>
+        <source>DataType</source>
+        <translation>資料類型</translation>
+    </message>
+    <message>
+        <source>Generate</source>
+        <translation>產生</translation>
+    </message>
+    <message>
+        <source>Link</source>
+        <translation>連結</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>Parameter</source>
+        <translation>參數</translation>
+    </message>
+    <message>
+        <source>Start port</source>
+        <translation>起始連接埠</translation>
+    </message>
+    <message>
+        <source>API Guide</source>
+        <translation>API指南</translation>
+    </message>
+    <message>
+        <source>Dispatch API to bind port as needed (Support changing parameters)</source>
+        <translation>按需調用API綁定連接埠(支援修改參數)</translation>
+    </message>
+    <message>
+        <source>Get all available IPs purchased through API</source>
+        <translation>取得透過API購買的所有可用IP</translation>
+    </message>
+    <message>
+        <source>Specify the available IP to bind the specified port</source>
+        <translation>指定可用IP綁定到指定連接埠</translation>
     </message>
 </context>
 <context>
@@ -473,6 +793,111 @@ this product...</source>
     </message>
 </context>
 <context>
+    <name>PortChooser</name>
+    <message>
+        <source>(used)</source>
+        <translation>(已使用)</translation>
+    </message>
+    <message>
+        <source>(unusable)</source>
+        <translation>(不可用)</translation>
+    </message>
+    <message>
+        <source>(free)</source>
+        <translation>(空閒)</translation>
+    </message>
+    <message>
+        <source>The proxy detection function has been enabled,
+Please enter the website to be detected.</source>
+        <translation>已開啟代理檢測功能,
+請輸入要檢測的網站。</translation>
+    </message>
+    <message>
+        <source>The selected port is unusable, please select another port.</source>
+        <translation>所選埠無法使用,請選擇其他埠。</translation>
+    </message>
+</context>
+<context>
+    <name>PortForwordListV2</name>
+    <message>
+        <source>Forward List</source>
+        <translation>轉發列表</translation>
+    </message>
+    <message>
+        <source>Free All</source>
+        <translation>全部釋放</translation>
+    </message>
+    <message>
+        <source>Free All Success!</source>
+        <translation>全部釋放成功!</translation>
+    </message>
+    <message>
+        <source>Copy All</source>
+        <translation>全部複製</translation>
+    </message>
+    <message>
+        <source>Copy All Success!</source>
+        <translation>全部複製成功!</translation>
+    </message>
+    <message>
+        <source>ProxyIP</source>
+        <translation>代理IP</translation>
+    </message>
+    <message>
+        <source>Port</source>
+        <translation>連接埠</translation>
+    </message>
+    <message>
+        <source>Status</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <source>PlanType</source>
+        <translation>方案類型</translation>
+    </message>
+    <message>
+        <source>BindType</source>
+        <translation>綁定類型</translation>
+    </message>
+    <message>
+        <source>BindIp</source>
+        <translation>綁定IP</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source>Operate</source>
+        <translation>操作</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>Used</source>
+        <translation>已使用</translation>
+    </message>
+    <message>
+        <source>Free</source>
+        <translation>空閒</translation>
+    </message>
+    <message>
+        <source>Free Success!</source>
+        <translation>釋放成功!</translation>
+    </message>
+    <message>
+        <source>Copy Success!</source>
+        <translation>複製成功!</translation>
+    </message>
+    <message>
+        <source>Free</source>
+        <comment>frees the port</comment>
+        <translation>釋放</translation>
+    </message>
+</context>
+<context>
     <name>Publish</name>
     <message>
         <source>Bulletin Board</source>
@@ -493,6 +918,44 @@ this product...</source>
     <message>
         <source>Message Details</source>
         <translation>訊息詳情</translation>
+    </message>
+</context>
+<context>
+    <name>Remark</name>
+    <message>
+        <source>Remark</source>
+        <translation>備註</translation>
+    </message>
+    <message>
+        <source>Remark: Max number of letter is 100 !</source>
+        <translation>備註:最多100個字元!</translation>
+    </message>
+    <message>
+        <source>Submit</source>
+        <translation>提交</translation>
+    </message>
+</context>
+<context>
+    <name>SettingsPage</name>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先開啟代理!</translation>
+    </message>
+    <message>
+        <source>Forword </source>
+        <translation>轉發 </translation>
+    </message>
+    <message>
+        <source>Begin Port:</source>
+        <translation>起始連接埠:</translation>
+    </message>
+    <message>
+        <source>Port Number:</source>
+        <translation>連接埠數量:</translation>
+    </message>
+    <message>
+        <source>Used</source>
+        <translation>套用</translation>
     </message>
 </context>
 <context>

@@ -10,6 +10,12 @@ QtObject {
     signal uiFinished()
     signal langChanged()
     signal s5ApiBindMsgStatus(string title, string message)
+    signal getWhiteIPListStatus(bool status, string message)
+    signal saveWhiteIPListStatus(bool status, string message)
+    signal delWhiteIPListStatus(bool status, string message)
+    signal remarkWhiteIPListStatus(bool status, string message)
+    signal freeOnePortStatus(bool status, string message, int port)
+    signal freePortStatus(bool status, string message)
     // The account, messages, update and feedback.
     signal loginStatus(bool status, string message)
     signal loginOutStatus(bool status, string message)
@@ -48,37 +54,24 @@ QtObject {
         return Log.returns[key] !== undefined ? Log.returns[key] : fallback
     }
 
-    function downloadUpdateFile(url) { return record("downloadUpdateFile", arguments, undefined) }
-    function getCheckUrlHistoryList() { return record("getCheckUrlHistoryList", arguments, []) }
-    function getFileSize(path) { return record("getFileSize", arguments, 0) }
-    function getPublishMsgApiReq() { return record("getPublishMsgApiReq", arguments, undefined) }
-    function getPublishMsgInfo() { return record("getPublishMsgInfo", arguments, []) }
-    function getPublishShowTips() { return record("getPublishShowTips", arguments, false) }
-    function getRechargeUrl(planType) { return record("getRechargeUrl", arguments, "https://www.example.test/pricing/" + planType) }
-    function getSuggestTypeId(langIndex, text) { return record("getSuggestTypeId", arguments, 0) }
-    function getSuggestTypeList(langIndex) { return record("getSuggestTypeList", arguments, []) }
-    function getSuggestionBoxReq(email, type, text, files) { return record("getSuggestionBoxReq", arguments, undefined) }
-    function getSuggestionTypeReq() { return record("getSuggestionTypeReq", arguments, undefined) }
-    function getSupportEmail() { return record("getSupportEmail", arguments, "support@example.test") }
-    function getSystemNotifyInfo() { return record("getSystemNotifyInfo", arguments, []) }
-    function getUpdateFileName() { return record("getUpdateFileName", arguments, "ORV_S5_Proxy_temp.deb") }
-    function getUserCenterUrl() { return record("getUserCenterUrl", arguments, "https://www.example.test/ucenter") }
-    function getUserRegUrl() { return record("getUserRegUrl", arguments, "https://www.example.test/reg") }
-    function isFirstRunVer() { return record("isFirstRunVer", arguments, false) }
-    function login(name, password) { return record("login", arguments, undefined) }
-    function loginOut() { return record("loginOut", arguments, undefined) }
-    function runProgrameByName(name) { return record("runProgrameByName", arguments, false) }
-    function setFirstRun(page) { return record("setFirstRun", arguments, undefined) }
-    function setPublishReaded(id) { return record("setPublishReaded", arguments, undefined) }
-    function setPublishReadedAll() { return record("setPublishReadedAll", arguments, undefined) }
-    function setPublishShowTips(show) { return record("setPublishShowTips", arguments, undefined) }
-    function setSystemNotifyReaded(id) { return record("setSystemNotifyReaded", arguments, undefined) }
-    function setSystemNotifyReadedAll() { return record("setSystemNotifyReadedAll", arguments, undefined) }
+    function bindISPOneIp(region, poolTag, ip, dayType, country, state, city, port, ispType) { return record("bindISPOneIp", arguments, undefined) }
     function checkDriverStatus() { return record("checkDriverStatus", arguments, false) }
     function checkIp() { return record("checkIp", arguments, undefined) }
+    function checkPortSession(sessionId, ip, port, server, sn, area, region, usable, url) { return record("checkPortSession", arguments, undefined) }
     function checkUpdate() { return record("checkUpdate", arguments, undefined) }
+    function checkUrlChange(url) { return record("checkUrlChange", arguments, undefined) }
+    function createApiLink(country, state, city, zip, isp, num, startPort, dataType, startIp, endIp) { return record("createApiLink", arguments, "link:" + Array.prototype.join.call(arguments, "|")) }
+    function createApiLinkUnlimit(num, startPort, dataType) { return record("createApiLinkUnlimit", arguments, "unlimit:" + Array.prototype.join.call(arguments, "|")) }
+    function delWhiteIpReq(id) { return record("delWhiteIpReq", arguments, undefined) }
+    function downloadUpdateFile(url) { return record("downloadUpdateFile", arguments, undefined) }
     function endDriver() { return record("endDriver", arguments, undefined) }
+    function freeOneProxyPort(port) { return record("freeOneProxyPort", arguments, undefined) }
+    function freeProxyPort() { return record("freeProxyPort", arguments, undefined) }
+    function getCheckSwitch() { return record("getCheckSwitch", arguments, 0) }
+    function getCheckUrlHistoryList() { return record("getCheckUrlHistoryList", arguments, []) }
+    function getCityNameList(country, state) { return record("getCityNameList", arguments, []) }
     function getConfig() { return record("getConfig", arguments, undefined) }
+    function getCopyAllInfo() { return record("getCopyAllInfo", arguments, "") }
     function getCountryCodeUrl() { return record("getCountryCodeUrl", arguments, "https://www.example.test/country") }
     function getDCDurationList() { return record("getDCDurationList", arguments, []) }
     function getDCPlanCountryApiReq() { return record("getDCPlanCountryApiReq", arguments, undefined) }
@@ -90,8 +83,11 @@ QtObject {
     function getFavouriteInfo() { return record("getFavouriteInfo", arguments, []) }
     function getFavouriteResidInfo() { return record("getFavouriteResidInfo", arguments, []) }
     function getFavouriteUnlimitInfo() { return record("getFavouriteUnlimitInfo", arguments, []) }
+    function getFileSize(path) { return record("getFileSize", arguments, 0) }
     function getFirstRun(page) { return record("getFirstRun", arguments, false) }
     function getHelpUrl(planType) { return record("getHelpUrl", arguments, "https://www.example.test/help") }
+    function getIsDriverRun() { return record("getIsDriverRun", arguments, false) }
+    function getIsLogin() { return record("getIsLogin", arguments, false) }
     function getISPBalance(region, duration, ispType) { return record("getISPBalance", arguments, 0) }
     function getISPDurationList() { return record("getISPDurationList", arguments, []) }
     function getISPOrderList(type) { return record("getISPOrderList", arguments, undefined) }
@@ -100,37 +96,79 @@ QtObject {
     function getISPRegionList() { return record("getISPRegionList", arguments, []) }
     function getISPTypeList() { return record("getISPTypeList", arguments, []) }
     function getISPUserInfo(tag) { return record("getISPUserInfo", arguments, undefined) }
-    function getIsDriverRun() { return record("getIsDriverRun", arguments, false) }
-    function getIsLogin() { return record("getIsLogin", arguments, false) }
     function getIsStart() { return record("getIsStart", arguments, false) }
     function getLangList() { return record("getLangList", arguments, ["English", "繁體中文"]) }
     function getLineList(country, state, city, postal, isp, startIp, endIp, count, planType) { return record("getLineList", arguments, undefined) }
     function getLocalIp() { return record("getLocalIp", arguments, "127.0.0.1") }
     function getLocalPort() { return record("getLocalPort", arguments, 12369) }
     function getOfficalWebSit() { return record("getOfficalWebSit", arguments, "https://www.example.test/") }
+    function getPortForProgrameProxy() { return record("getPortForProgrameProxy", arguments, 0) }
+    function getPortForwordListV2() { return record("getPortForwordListV2", arguments, []) }
+    function getPortNum() { return record("getPortNum", arguments, 100) }
+    function getPortRange() { return record("getPortRange", arguments, "50000-50099") }
     function getProcessInfoList() { return record("getProcessInfoList", arguments, []) }
     function getProxyISPServerInfoList() { return record("getProxyISPServerInfoList", arguments, []) }
     function getProxyServerInfo() { return record("getProxyServerInfo", arguments, []) }
     function getProxyServerUnlimitInfoList() { return record("getProxyServerUnlimitInfoList", arguments, []) }
+    function getPublishMsgApiReq() { return record("getPublishMsgApiReq", arguments, undefined) }
+    function getPublishMsgInfo() { return record("getPublishMsgInfo", arguments, []) }
+    function getPublishShowTips() { return record("getPublishShowTips", arguments, false) }
+    function getRechargeUrl(planType) { return record("getRechargeUrl", arguments, "https://www.example.test/pricing/" + planType) }
     function getS5PlanReq() { return record("getS5PlanReq", arguments, undefined) }
     function getShowVersion() { return record("getShowVersion", arguments, "2.1.7") }
+    function getStartPort() { return record("getStartPort", arguments, 50000) }
+    function getStateNameList(country) { return record("getStateNameList", arguments, []) }
+    function getStringLength(text) { return record("getStringLength", arguments, ("" + text).length) }
+    function getSuggestionBoxReq(email, type, text, files) { return record("getSuggestionBoxReq", arguments, undefined) }
+    function getSuggestionTypeReq() { return record("getSuggestionTypeReq", arguments, undefined) }
+    function getSuggestTypeId(langIndex, text) { return record("getSuggestTypeId", arguments, 0) }
+    function getSuggestTypeList(langIndex) { return record("getSuggestTypeList", arguments, []) }
+    function getSupportEmail() { return record("getSupportEmail", arguments, "support@example.test") }
+    function getSystemNotifyInfo() { return record("getSystemNotifyInfo", arguments, []) }
     function getTelegramUrl() { return record("getTelegramUrl", arguments, "https://t.example.test") }
     function getTodayISPProxyServerInfo(region, ispType) { return record("getTodayISPProxyServerInfo", arguments, []) }
     function getTodayProxyServerInfo() { return record("getTodayProxyServerInfo", arguments, []) }
     function getTodayS5ResidProxyServerInfo() { return record("getTodayS5ResidProxyServerInfo", arguments, []) }
     function getTodayS5UnlimitProxyServerInfo() { return record("getTodayS5UnlimitProxyServerInfo", arguments, []) }
     function getUnlimitLineList(count) { return record("getUnlimitLineList", arguments, undefined) }
+    function getUpdateFileName() { return record("getUpdateFileName", arguments, "ORV_S5_Proxy_temp.deb") }
+    function getUserCenterUrl() { return record("getUserCenterUrl", arguments, "https://www.example.test/ucenter") }
+    function getUserRegUrl() { return record("getUserRegUrl", arguments, "https://www.example.test/reg") }
     function getWhiteIpListInfo() { return record("getWhiteIpListInfo", arguments, []) }
     function getWhiteListReq() { return record("getWhiteListReq", arguments, undefined) }
+    function isFirstRunVer() { return record("isFirstRunVer", arguments, false) }
     function jumpUrl(url, withLogin) { return record("jumpUrl", arguments, undefined) }
+    function login(name, password) { return record("login", arguments, undefined) }
+    function loginOut() { return record("loginOut", arguments, undefined) }
+    function makePortForwordList() { return record("makePortForwordList", arguments, []) }
+    function prependCheckUrlHistoryList(url) { return record("prependCheckUrlHistoryList", arguments, undefined) }
     function qmlSleep(seconds) { return record("qmlSleep", arguments, undefined) }
     function readAreaList() { return record("readAreaList", arguments, false) }
+    function remarkWhiteIpReq(id, mark) { return record("remarkWhiteIpReq", arguments, undefined) }
+    function runProgrameByName(name) { return record("runProgrameByName", arguments, false) }
     function saveConfigToFile() { return record("saveConfigToFile", arguments, undefined) }
+    function saveWhiteIpReq(ip) { return record("saveWhiteIpReq", arguments, undefined) }
     function searchAsn(text) { return record("searchAsn", arguments, []) }
+    function searchCityNameList(country, state, text) { return record("searchCityNameList", arguments, []) }
     function searchClientSourceImgUrl(pictureType, index) { return record("searchClientSourceImgUrl", arguments, "") }
+    function searchCountryNameList(text) { return record("searchCountryNameList", arguments, []) }
+    function searchStateNameList(country, text) { return record("searchStateNameList", arguments, []) }
     function searchTodayList(country, state, city, bindType, startIp, endIp) { return record("searchTodayList", arguments, []) }
     function setCurrentPage(name) { return record("setCurrentPage", arguments, undefined) }
+    function setFavouriteRemark(ip, planType, text) { return record("setFavouriteRemark", arguments, undefined) }
+    function setFirstRun(page) { return record("setFirstRun", arguments, undefined) }
+    function setPortDC(sessionId, ip, port, duration, expire, usable, region) { return record("setPortDC", arguments, undefined) }
+    function setPortISP(sessionId, ip, port, duration, expire, usable, region) { return record("setPortISP", arguments, undefined) }
+    function setPortNumStr(start, count) { return record("setPortNumStr", arguments, "") }
+    function setPortSession(sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, usable) { return record("setPortSession", arguments, undefined) }
+    function setPortSessionResid(sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, usable) { return record("setPortSessionResid", arguments, undefined) }
+    function setPortSessionS5U(sessionId, ip, port, server, sn, openPort, area, region, isNeedCharge, usable) { return record("setPortSessionS5U", arguments, undefined) }
+    function setPublishReaded(id) { return record("setPublishReaded", arguments, undefined) }
+    function setPublishReadedAll() { return record("setPublishReadedAll", arguments, undefined) }
+    function setPublishShowTips(show) { return record("setPublishShowTips", arguments, undefined) }
     function setSelectLang(entry) { return record("setSelectLang", arguments, undefined) }
+    function setSystemNotifyReaded(id) { return record("setSystemNotifyReaded", arguments, undefined) }
+    function setSystemNotifyReadedAll() { return record("setSystemNotifyReadedAll", arguments, undefined) }
     function stopProgramProxy() { return record("stopProgramProxy", arguments, undefined) }
     function stopProxy() { return record("stopProxy", arguments, undefined) }
     function stopProxyV2() { return record("stopProxyV2", arguments, undefined) }

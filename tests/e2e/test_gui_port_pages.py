@@ -1,0 +1,91 @@
+"""The real client's settings, API and allow-list pages on a virtual desktop, in English and in
+Traditional Chinese: screenshots of each, and the guards a signed-out user with a stopped engine
+meets (the tips they raise are drawn in the screenshots)."""
+import time
+
+import pytest
+
+from gui import Desktop, have_tools, image_size
+
+pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+
+CARD = 5
+TABS = {"socks5": (257, 108), "isp": (257 + 108, 85), "dc": (257 + 108 + 85, 134),
+        "settings": (257 + 108 + 85 + 134 + 94, 104)}
+# The list area's origin in the card, where the feature pages sit.
+AREA = (20 + 242, 65 + 136)
+
+
+def tab(name):
+    x, width = TABS[name]
+    return CARD + x + width // 2, CARD + 14 + 25
+
+
+def nav(index):
+    """The centre of the index-th shown entry of the left navigation."""
+    return CARD + 40 + 101, CARD + 65 + 13 + index * 56 + 20
+
+
+def in_area(x, y):
+    return CARD + AREA[0] + x, CARD + AREA[1] + y
+
+
+def settle(seconds=0.8):
+    time.sleep(seconds)
+
+
+def toast_shots(desktop, wid, name):
+    """Drawing lags behind: a few shots over the toast's 3 s, one of which shows it."""
+    shots = []
+    for shot in range(3):
+        settle(0.5)
+        shots.append(desktop.screenshot(wid, f"{name}-{shot}"))
+    settle(1.8)
+    return shots
+
+
+@pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
+def test_pages_in_both_languages(tmp_path, language):
+    tag = language[:2]
+    with Desktop(tmp_path, language=language) as desktop:
+        client = desktop.start_client()
+        wid = desktop.main_window()
+        settle(4)
+        shots = []
+
+        desktop.click(wid, *tab("settings"))
+        settle()
+        shots.append(desktop.screenshot(wid, f"pages-{tag}-settings"))
+        # The engine is not running: "Used" only raises the tip.
+        desktop.click(wid, *in_area(779, 38))
+        shots += toast_shots(desktop, wid, f"pages-{tag}-settings-engine-stopped")
+
+        desktop.click(wid, *tab("socks5"))
+        settle()
+        desktop.click(wid, *nav(3))
+        settle()
+        shots.append(desktop.screenshot(wid, f"pages-{tag}-api"))
+        # Signed out, Generate asks to sign in first.
+        desktop.click(wid, *in_area(552, 126))
+        shots += toast_shots(desktop, wid, f"pages-{tag}-api-signed-out")
+        desktop.click(wid, *in_area(16 + 120 + 24 + 70, 226 + 12 + 16 + 18))
+        settle()
+        shots.append(desktop.screenshot(wid, f"pages-{tag}-api-document"))
+
+        desktop.click(wid, *tab("isp"))
+        settle()
+        desktop.click(wid, *nav(2))
+        settle()
+        shots.append(desktop.screenshot(wid, f"pages-{tag}-allowlist-isp"))
+        desktop.click(wid, *tab("dc"))
+        settle()
+        desktop.click(wid, *nav(1))
+        settle()
+        shots.append(desktop.screenshot(wid, f"pages-{tag}-allowlist-dc"))
+
+        assert all(image_size(shot) == (1408, 870) for shot in shots)
+        assert client.poll() is None, desktop.client_log()
+        # No page warns; a dialog page that its feature has not brought yet is only missing.
+        warnings = [line for line in desktop.client_log().splitlines()
+                    if " warning qrc:" in line and "No such file or directory" not in line]
+        assert warnings == []
