@@ -77,7 +77,7 @@ class Controller : public QObject {
   // ---- service and page addresses, the pages' small operations (pages.cpp) ----
   Q_INVOKABLE bool getIsLogin() const { return account.isLogin; }
   Q_INVOKABLE bool getIsStart() const { return engine.isStart; }
-  Q_INVOKABLE bool getIsDriverRun() const { return programProxy.driverRunning; }
+  Q_INVOKABLE bool getIsDriverRun() const { return programProxy.isDriverRun; }
   Q_INVOKABLE QStringList getLangList() const;
   Q_INVOKABLE void setSelectLang(const QString& entry);
   Q_INVOKABLE QString getLocalIp() const { return identity.localIp; }
@@ -514,6 +514,18 @@ class Controller : public QObject {
   Q_INVOKABLE void delPrograme(const QString& name);
   Q_INVOKABLE QList<QObject*> getProcessInfoList() const { return programProxy.processInfoList; }
   QString getCommandOutput(const QString& command);
+  Q_INVOKABLE int getPortForProgrameProxy() const { return engine.programPort; }
+  // Adds the program of a file address: an executable, or the program of a desktop entry
+  // (programlist.cpp).
+  Q_INVOKABLE void addPrograme(const QString& name);
+  // Starts a program of the client's folder by its plain file name.
+  Q_INVOKABLE bool runProgrameAsUAC(const QString& name);
+  // Removes the cache folders of the chosen browsers whose program is in the program list, and
+  // first ends those browsers' running processes of this user (browsercache.cpp).
+  Q_INVOKABLE bool clearBrowserCache(bool chrome, bool firefox, bool ie, bool edge);
+ signals:
+  void programProxyStatus(const QString& message);
+ public:
   ProgramProxy programProxy;
 
   // ---- proxy lines, areas and checks ----

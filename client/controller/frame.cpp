@@ -1,10 +1,9 @@
 // The calls the main window frame makes into features that bring their own bodies later: the
-// requests log that they are not sent yet, the readers give the lists as the controller holds
-// them, and the driver checks read the process this client started.
+// requests log that they are not sent yet, and the readers give the lists as the controller holds
+// them.
 #include <QDebug>
 
 #include "controller/Controller.h"
-#include "platform/Processes.h"
 
 namespace {
 
@@ -44,12 +43,4 @@ int Controller::getDCTodayProxyListNum(const QString& region, const QString& dur
 void Controller::stopProxyV2() {
   clearProxyState();
   killProcess(engine.engineExeName);
-}
-
-bool Controller::checkDriverStatus() const { return programProxy.driverPid != 0 && platform::processAlive(programProxy.driverPid); }
-
-void Controller::endDriver() {
-  if (platform::killLeftover(programProxy.driverExeName, programPathOf(programProxy.driverExeName)) == 2)
-    qDebug() << "the driver program could not be ended";
-  programProxy.driverRunning = false;
 }
