@@ -83,6 +83,8 @@ QString resolveProgram(const QString& program) {
 }
 
 QIcon iconFor(const QString& iconValue, const QString& programName) {
+  // Without a desktop theme (no desktop session) the fallback theme every desktop has.
+  if (QIcon::themeName().isEmpty()) QIcon::setThemeName(QStringLiteral("hicolor"));
   QIcon icon;
   if (!iconValue.isEmpty())
     icon = QFileInfo(iconValue).isAbsolute() ? QIcon(iconValue) : QIcon::fromTheme(iconValue);
