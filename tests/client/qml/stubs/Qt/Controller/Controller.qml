@@ -10,6 +10,10 @@ QtObject {
     signal uiFinished()
     signal langChanged()
     signal s5ApiBindMsgStatus(string title, string message)
+    signal proxyClientMessage(bool status, string msg)
+    signal sendLocalPort(string port)
+    signal sendServerStatus(bool status, string message)
+    signal bindPortForProgramProxyStatus(bool status, string message)
 
     function reset() { Log.calls = []; Log.returns = {} }
     function script(returns) { Log.returns = returns }
@@ -26,6 +30,9 @@ QtObject {
         return Log.returns[key] !== undefined ? Log.returns[key] : fallback
     }
 
+    function addPrograme(name) { return record("addPrograme", arguments, undefined) }
+    function clearBrowserCache(chrome, firefox, ie, edge) { return record("clearBrowserCache", arguments, true) }
+    function delPrograme(name) { return record("delPrograme", arguments, undefined) }
     function checkDriverStatus() { return record("checkDriverStatus", arguments, false) }
     function checkIp() { return record("checkIp", arguments, undefined) }
     function checkUpdate() { return record("checkUpdate", arguments, undefined) }
