@@ -194,7 +194,7 @@ class Controller : public QObject {
   // The turns of the list timer and of the area timer.
   void doTodayListTurn();
   void doAreaListTurn();
-  // Seconds since 1970 as the turns and the housekeeping see them.
+  // Seconds since 1970 from the one clock every feature reads (`timers.clock`; tests set it).
   qint64 nowSecs() const;
   Timers timers;
 

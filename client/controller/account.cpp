@@ -77,7 +77,7 @@ void Controller::dealLoginInfo(QJsonObject& answer) {
   user->expireUTC = uint(jsonWholeNumber(data.value(QStringLiteral("expire_time"))));
   user->server = jsonText(data.value(QStringLiteral("server")));
   user->token = jsonText(data.value(QStringLiteral("token")));
-  user->tokenUTC = uint(signInTokenTime(answer, account.clock()));
+  user->tokenUTC = uint(signInTokenTime(answer, nowSecs()));
   account.signInPassword.clear();
   account.isLogin = true;
   saveConfigToFile();
@@ -142,7 +142,7 @@ void Controller::getUserTokenSync() {
 
 bool Controller::tokenNeedsRenewal() const {
   const UserInfo* user = UserInfo::getInstance();
-  return tokenExpired(user->token, user->tokenUTC, account.clock(), user->tokenLifetime);
+  return tokenExpired(user->token, user->tokenUTC, nowSecs(), user->tokenLifetime);
 }
 
 void Controller::dealUserIpNumInfo(QJsonObject& answer, const QString& tag) {
@@ -190,7 +190,7 @@ void Controller::dealUserToken(QJsonObject& answer) {
   UserInfo* user = UserInfo::getInstance();
   user->token =
       jsonText(answer.value(QStringLiteral("ret_data")).toObject().value(QStringLiteral("token")));
-  user->tokenUTC = uint(setTokenTime(answer, account.clock()));
+  user->tokenUTC = uint(setTokenTime(answer, nowSecs()));
 }
 
 void Controller::getConfig() {

@@ -32,7 +32,7 @@ void Controller::recordLineBind(bool unlimited, const QString& ip, int port, boo
     book.decipher = [this](const QString& text) { return files.payloadCipher.decrypt(text); };
   }
   book.programPort = engine.programPort;
-  book.now = lists.clock();
+  book.now = nowSecs();
   book.unlimited = unlimited;
   UserInfo* user = UserInfo::getInstance();
   const BindEffects effects =
@@ -94,7 +94,7 @@ void Controller::dealSetPortSession(QJsonObject& answer, const QString& tag) {
   uploadErrorLog(ip, data.value(QStringLiteral("authsession")).toString(), port,
                  data.value(QStringLiteral("bind_message")).toString(),
                  data.value(QStringLiteral("sessionid")).toString(), returnCode,
-                 int(lists.clock()), 0, identity.localOutIp);
+                 int(nowSecs()), 0, identity.localOutIp);
   if (kind == QLatin1String("checkIp"))
     if (LinePtr check = findInSelectProxyListByIp(lists.proxyCheckIpInfoList, ip))
       check->setProxyStatus(-1);
@@ -116,7 +116,7 @@ void Controller::dealSetPortISP(QJsonObject& answer, const QString& tag) {
     const int port = fields.at(0).toInt();
     const QString ip = fields.at(1);
     const QString type = fields.at(3);
-    const qint64 now = lists.clock();
+    const qint64 now = nowSecs();
     LinePtr line;
     bool fresh = false;
     if (type == QLatin1String("0")) {

@@ -1,6 +1,5 @@
 // Binding a line or a static IP to a local port through the engine: the guards, the port
 // choice, the form and the blocking post. The answers are handled in bindanswers.cpp.
-#include <QDateTime>
 #include <QDebug>
 #include <QHttpMultiPart>
 
@@ -48,7 +47,7 @@ bool Controller::takeBindPort(int& port, bool checkSignal) {
 
 void Controller::stampPort(int port) {
   if (PortInfo* entry = portEntryOf(ports.portInfoList, port))
-    entry->setOperateTime(uint(QDateTime::currentSecsSinceEpoch()));
+    entry->setOperateTime(uint(nowSecs()));
 }
 
 struct Controller::BindRequest {
@@ -84,7 +83,7 @@ void Controller::bindLine(BindVariant variant, BindRequest bind) {
   };
   if (planKeyed) {
     if (!usableGuard() || !ipGuard()) return;
-    if (qint64(UserInfo::getInstance()->expireUTC) < QDateTime::currentSecsSinceEpoch()) {
+    if (qint64(UserInfo::getInstance()->expireUTC) < nowSecs()) {
       emit userNoValidTime();
       return;
     }
@@ -253,7 +252,7 @@ void Controller::dealBindTimeOut(const QString& tag, bool staticIp) {
   }
   freeEnginePortAfterFailure(port);
   uploadErrorLog(ip, QString(), port, message, identity.uuid, 99,
-                 int(QDateTime::currentSecsSinceEpoch()), 0, identity.localOutIp);
+                 int(nowSecs()), 0, identity.localOutIp);
   emit setPortSessionStatus(false, tr("Binding ") + ip + QLatin1Char(':') + QString::number(port) +
                                        tr(" timeout, please try again."));
 }

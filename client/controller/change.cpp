@@ -1,6 +1,5 @@
 // Changing the exit of a bound port, checking a line on a port before binding it, the engine's
 // port check, and fetching another line for the port under check.
-#include <QDateTime>
 #include <QDebug>
 #include <QHttpMultiPart>
 #include <QJsonDocument>
@@ -109,7 +108,7 @@ void Controller::checkPortSession(const QString& sessionId, const QString& ip, i
   check->setBindPort(port);
   check->setTargetUrl(url);
   check->setProxyStatus(0);
-  check->setBindTime(lists.clock());
+  check->setBindTime(nowSecs());
   lists.proxyCheckIpInfoList.prepend(check);
   qDebug() << "check list size" << lists.proxyCheckIpInfoList.size();
   const QString encoded = url.isEmpty() ? QString() : checkAddress(url);
@@ -166,7 +165,7 @@ void Controller::retrievePortSession() {
   check->setCountry(picked->getCountry());
   check->setCity(picked->getCity().isEmpty() ? QStringLiteral("random") : picked->getCity());
   check->setProxyStatus(0);
-  check->setBindTime(lists.clock());
+  check->setBindTime(nowSecs());
   lists.proxyCheckIpInfoList.prepend(check);
   checked->setSessionId(picked->getSessionId());
   checked->setIp(picked->getIp());

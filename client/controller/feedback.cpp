@@ -93,7 +93,7 @@ void Controller::autoUploadSuggest(const QString& title, const QString& context)
     qDebug() << "not repoert,find upload msg:" << message << sent.value();
     return;
   }
-  feedback.autoUploadedMsgs.insert(message, account.clock());
+  feedback.autoUploadedMsgs.insert(message, nowSecs());
   const QString email = UserInfo::getInstance()->email;
   getSuggestionBoxReq(email.isEmpty() ? addresses.settings.feedbackEmail : email,
                       QStringLiteral("1"), message, {});

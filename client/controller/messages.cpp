@@ -58,7 +58,7 @@ void markRead(const QList<QObject*>& list, std::optional<int> id) {
 }  // namespace
 
 void Controller::getPublishMsgApiReq() {
-  const qint64 now = account.clock();
+  const qint64 now = nowSecs();
   if (now <= 0) return;
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   addFormData(form, QStringLiteral("starttime"), "0");

@@ -19,7 +19,7 @@ void Controller::rebindToday(LineList& list, RebindKind kind) {
       qDebug() << "not bind port";
       continue;
     }
-    const qint64 age = lists.clock() - line->getBindTime();
+    const qint64 age = nowSecs() - line->getBindTime();
     bool valid = false;
     switch (kind) {
       case RebindKind::socks5: valid = age < lists.s5KeepBindSecs; break;

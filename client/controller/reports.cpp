@@ -69,7 +69,7 @@ LinePtr Controller::reportedLine(const QJsonObject& info, qint64 now, PingDraw& 
 void Controller::dealLocalBindPort(QJsonObject& report) {
   const QJsonArray elements = report.value(QStringLiteral("data")).toArray();
   qDebug() << "dealLocalBindPort lines:" << elements.size();
-  const qint64 now = lists.clock();
+  const qint64 now = nowSecs();
   PingDraw ping(now);
   // Keyed by the deciphered sn: a later element of one line replaces the earlier one.
   QMap<QString, LinePtr> reported;

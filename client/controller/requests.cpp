@@ -2,7 +2,6 @@
 // the reply slot. Every answer that arrives without an error goes to the dispatcher; errors and
 // time-outs go to dealReplyTimeOut with the same route-and-tag text. Every path ends with the
 // reply closed and released, together with its form and its watchdog.
-#include <QDateTime>
 #include <QDebug>
 #include <QEventLoop>
 #include <QFile>
@@ -118,7 +117,7 @@ void Controller::setRequestHeaders(QNetworkRequest& request) const {
   request.setRawHeader("channel", "normal");
   request.setRawHeader("union-id", identity.uuid.toUtf8());
   request.setRawHeader("version", identity.version.toUtf8());
-  request.setRawHeader("timestamp", QByteArray::number(QDateTime::currentSecsSinceEpoch()));
+  request.setRawHeader("timestamp", QByteArray::number(nowSecs()));
   request.setRawHeader("username", user->userName.toLocal8Bit());
   if (!toEngine) request.setRawHeader("Authorization", "Bearer " + user->token.toLocal8Bit());
 }
@@ -151,7 +150,7 @@ bool Controller::httpRequestFormdateWithTimeout(const QString& url, QHttpMultiPa
   const QString key = sendGuardKey(url, tag);
   addFormData(form, QStringLiteral("lang"), identity.lang.toUtf8());
   if (guard) {
-    const qint64 now = QDateTime::currentSecsSinceEpoch();
+    const qint64 now = nowSecs();
     const qint64 last = requests.lastSendTimes.value(key, -1);
     if (!admitSend(requests.lastSendTimes, key, now)) {
       qDebug().noquote() << key << last << now << "send too fast, not send";

@@ -1,5 +1,4 @@
 // The controller's four timers and the turns of the list and area timers.
-#include <QDateTime>
 #include <QDebug>
 #include <QHttpMultiPart>
 #include <QTimer>
@@ -9,7 +8,7 @@
 #include "controller/logic/enginecontrol.h"
 
 qint64 Controller::nowSecs() const {
-  return QDateTime::currentSecsSinceEpoch() + timers.clockShiftSecs;
+  return timers.clock();
 }
 
 void Controller::initTimer() {

@@ -55,7 +55,7 @@ bool Controller::readListOf(ListKind kind, const QString& fileName) {
     qDebug() << listFileSpec(kind).reader << "file name refused:" << fileName;
     return false;
   }
-  ReadContext context{files.payloadCipher, lists.clock(), ports.portInfoList, {}};
+  ReadContext context{files.payloadCipher, nowSecs(), ports.portInfoList, {}};
   // A static IP's stored type key is shown by its name in the chosen language.
   context.ispTypeName = [this](const QString& key) { return ispTypeName(key); };
   // A favourite of a line bound today is that line.
@@ -126,7 +126,7 @@ void Controller::loadUserListFiles() {
 void Controller::takeOverLegacyListFiles() {
   const QString storedUser = UserInfo::getInstance()->userName;
   for (ListKind kind : {ListKind::today, ListKind::favourite}) {
-    const ReadContext context{files.payloadCipher, lists.clock(), ports.portInfoList, {}};
+    const ReadContext context{files.payloadCipher, nowSecs(), ports.portInfoList, {}};
     adoptLegacyListFile(files.cacheFilePath, kind, storedUser, lineListOf(kind), context);
   }
 }

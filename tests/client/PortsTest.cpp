@@ -428,10 +428,11 @@ void PortsTest::housekeepingReleasesOldAndStaleBindings() {
   QVERIFY(favourite->getBindPort() == 0 && favourite->getIsExpired());
   QVERIFY(otherDevice->getIsExpired());
   QCOMPARE(otherDevice->getBindPort(), 44000);
-  // The shifted clock makes the fresh binding old.
-  c->timers.clockShiftSecs = 1;
+  // A clock one second on makes the fresh binding old.
+  const auto clock = c->timers.clock;
+  c->timers.clock = [clock] { return clock() + 1; };
   c->doLocalEvent();
-  c->timers.clockShiftSecs = 0;
+  c->timers.clock = clock;
   QVERIFY(!entryAt(c, 44000)->getUsed());
   releaseLists(c);
 }

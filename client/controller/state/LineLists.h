@@ -1,13 +1,11 @@
 #pragma once
 // The proxy line lists of the plans (lines, today lists, favourites, checks), the area list and
 // the time windows that decide how long a bound line stays bound.
-#include <QDateTime>
 #include <QList>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
-#include <functional>
 
 #include "controller/logic/arealist.h"
 #include "controller/state/LineList.h"
@@ -34,9 +32,6 @@ struct LineLists {
   const QString asnFileName = QStringLiteral("asn.txt");
   QStringList checkUrlHistory;
   const int checkUrlHistoryMax = 20;
-
-  // The clock of the list files' ages, in Unix seconds; tests pin it.
-  std::function<qint64()> clock = &QDateTime::currentSecsSinceEpoch;
 
   // Time windows, seconds.
   static constexpr int s5KeepBindSecs = 43200;

@@ -1,7 +1,9 @@
 #pragma once
-// The controller's four timers; made at construction, started with the engine. The turns read
-// the time through the controller's clock, which tests may shift.
+// The controller's four timers, made at construction and started with the engine, and the one
+// clock every feature reads the time from (through `Controller::nowSecs`); a test sets its own.
+#include <QDateTime>
 #include <QtGlobal>
+#include <functional>
 
 class QTimer;
 
@@ -10,6 +12,6 @@ struct Timers {
   QTimer* timer4AreaList = nullptr;
   QTimer* timer4ServicStatue = nullptr;
   QTimer* timer4TodayList = nullptr;
-  // Added to the system's time by the controller's clock (seconds).
-  qint64 clockShiftSecs = 0;
+  // Unix seconds.
+  std::function<qint64()> clock = &QDateTime::currentSecsSinceEpoch;
 };

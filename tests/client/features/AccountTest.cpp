@@ -128,7 +128,7 @@ void AccountTest::initTestCase() {
   c_ = Controller::getInstance();
   c_->requests.formTimeoutMs = 2000;
   c_->requests.syncPostTimeoutMs = 2000;
-  c_->account.clock = [] { return kNow; };
+  c_->timers.clock = [] { return kNow; };
 }
 
 void AccountTest::init() {

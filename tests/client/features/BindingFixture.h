@@ -53,7 +53,7 @@ struct BindSetup {
 
   BindSetup() {
     Controller* c = Controller::getInstance();
-    c->lists.clock = [] { return now; };
+    c->timers.clock = [] { return now; };
     c->addresses.localApiBase = engine.base();
     c->addresses.webDomain = service.base();
     c->files.cacheFilePath = folder.path();

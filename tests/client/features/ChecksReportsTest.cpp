@@ -311,7 +311,7 @@ void ChecksReportsTest::udpReports() {
   c->messages.systemNotifyList.clear();
 
   // The ping is drawn once per line from a generator seeded with the report's second.
-  c->lists.clock = [] { return qint64(1700000000); };
+  c->timers.clock = [] { return qint64(1700000000); };
   today.clear();
   send(reportOf(QString(), {exitOf("198.51.100.1", "p1", 0), exitOf("198.51.100.2", "p2", 0),
                             exitOf("198.51.100.3", "p3", 0)}));

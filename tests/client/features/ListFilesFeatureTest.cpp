@@ -88,7 +88,7 @@ class ListFilesFeatureTest : public QObject {
 
 void ListFilesFeatureTest::init() {
   c = Controller::getInstance();
-  c->lists.clock = [] { return kNow; };
+  c->timers.clock = [] { return kNow; };
   folder = c->files.cacheFilePath;
   QDir(folder).removeRecursively();
   QVERIFY(QDir().mkpath(folder));

@@ -15,6 +15,7 @@
 //   {"op":"quit"}
 // Output: {"id":..,"result":..} or {"id":..,"error":".."}; {"signal":"name","args":[..]}.
 #include <QApplication>
+#include <QDateTime>
 #include <QHttpMultiPart>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -142,6 +143,16 @@ Field timerField(QTimer* const& timer) {
           }};
 }
 
+// The controller's clock as the system's time moved by a number of seconds.
+Field clockShiftField(Controller* c) {
+  return {[c] { return QJsonValue(c->nowSecs() - QDateTime::currentSecsSinceEpoch()); },
+          [c](const QJsonValue& value) -> QString {
+            const qint64 shift = fromJson<qint64>(value);
+            c->timers.clock = [shift] { return QDateTime::currentSecsSinceEpoch() + shift; };
+            return {};
+          }};
+}
+
 std::map<QString, Field> memberFields(Controller* c) {
   return {
       {"lang", field([c]() -> auto& { return c->identity.lang; })},
@@ -164,7 +175,7 @@ std::map<QString, Field> memberFields(Controller* c) {
       {"programPort", field([c]() -> auto& { return c->engine.programPort; })},
       {"startPort", field([c]() -> auto& { return c->ports.startPort; })},
       {"portNum", field([c]() -> auto& { return c->ports.portNum; })},
-      {"clockShiftSecs", field([c]() -> auto& { return c->timers.clockShiftSecs; })},
+      {"clockShiftSecs", clockShiftField(c)},
       {"currentPage", field([c]() -> auto& { return c->identity.currentPage; })},
       {"isLogin", field([c]() -> auto& { return c->account.isLogin; })},
       {"timer4ServicStatue", timerField(c->timers.timer4ServicStatue)},
