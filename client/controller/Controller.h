@@ -57,6 +57,7 @@ inline const QString dc = QStringLiteral("DC");
 }  // namespace PlanKind
 
 struct Route;
+class ftpMan;
 
 class Controller : public QObject {
   Q_OBJECT
@@ -527,6 +528,11 @@ class Controller : public QObject {
   void programProxyStatus(const QString& message);
  public:
   ProgramProxy programProxy;
+
+  // ---- the FTP helper (ftp.cpp) ----
+  // The helper with the FTP account applied, made on first use; the controller owns it.
+  ftpMan* ftpClient();
+  ftpMan* ftp = nullptr;
 
   // ---- proxy lines, areas and checks ----
   // The per-user list files (userfiles.cpp). The writer works on its own copy of the list.
