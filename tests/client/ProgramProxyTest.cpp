@@ -99,6 +99,7 @@ class ProgramProxyTest : public QObject {
   void cleanup();
   void programListFileIsIndentedAndEnciphered();
   void driverCallsWithoutTheDriver();
+  void startsOnlyPlainNamesOfTheClientFolder();
   void commandOutputDropsTheLastWord();
   void theSeventeenValues_data();
   void theSeventeenValues();
@@ -182,6 +183,13 @@ void ProgramProxyTest::driverCallsWithoutTheDriver() {
   QVERIFY(!c->programProxy.driverStarting);
 }
 
+void ProgramProxyTest::startsOnlyPlainNamesOfTheClientFolder() {
+  Controller* c = controller();
+  for (const QString& name : {QString(), QStringLiteral("missing-program"), QStringLiteral("../bin/sh"),
+                              QStringLiteral("/bin/sh"), QStringLiteral("..")})
+    QVERIFY2(!c->runProgrameAsUAC(name), qPrintable(name));
+}
+
 void ProgramProxyTest::commandOutputDropsTheLastWord() {
   Controller* c = controller();
   QCOMPARE(c->getCommandOutput(QStringLiteral("echo Hello  world WORLD")), QStringLiteral("Hello"));
@@ -241,8 +249,16 @@ void ProgramProxyTest::answersAndTheirStates() {
   QVERIFY(startDriver());
   QVERIFY(c->getIsDriverRun());
   QVERIFY(c->checkDriverStatus());
-  QVERIFY(c->sendDriverCommand(QStringLiteral("ADD curl")));
-  QVERIFY(c->sendDriverCommand(QStringLiteral("DELETE curl")));
+  // The list's own changes reach the running driver.
+  const QString tool = QDir::homePath() + QStringLiteral("/tools/curl");
+  QDir().mkpath(QFileInfo(tool).absolutePath());
+  QFile file(tool);
+  QVERIFY(file.open(QIODevice::WriteOnly));
+  file.write("#!/bin/sh\n");
+  file.close();
+  file.setPermissions(file.permissions() | QFileDevice::ExeOwner);
+  c->addPrograme(QUrl::fromLocalFile(tool).toString());
+  c->delPrograme(QStringLiteral("curl"));
   QVERIFY(QTest::qWaitFor([&status] { return status.size() >= 3; }, 5000));
   c->stopProgramProxy();
   QVERIFY(driverEnded());
