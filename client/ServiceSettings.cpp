@@ -57,5 +57,9 @@ ServiceSettings loadServiceSettings(const QString& programDir) {
   take(json, "support_email", settings.supportEmail);
   take(json, "ca_file", settings.caFile);
   take(json, "public_ip_url", settings.publicIpUrl);
+  take(json, "ftp_host", settings.ftpHost);
+  take(json, "ftp_user", settings.ftpUser);
+  const int ftpPort = json.value(QLatin1String("ftp_port")).toInt(0);
+  if (ftpPort > 0 && ftpPort < 65536) settings.ftpPort = ftpPort;
   return settings;
 }

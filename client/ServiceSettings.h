@@ -21,6 +21,10 @@ struct ServiceSettings {
   QString caFile;
   // The outside service that answers the machine's public IPv4 address as text.
   QString publicIpUrl;
+  // The FTP account of the FTP helper; its password lives in the password store.
+  QString ftpHost;
+  int ftpPort = 21;
+  QString ftpUser;
 };
 
 // A missing or malformed file leaves the defaults above, so the client still starts.

@@ -187,7 +187,7 @@ int main(int argc, char* argv[]) {
 
     qDebug() << "app.exec finish";
     controller->stopProxy();
-    controller->killProcess(QStringLiteral("ORV_Driver.exe"));
+    controller->endDriver();
   }
   // After the QML engine, which only refers to them.
   delete controller;

@@ -60,6 +60,7 @@ inline const QString dc = QStringLiteral("DC");
 
 struct Route;
 struct AnswerContext;
+class ftpMan;
 
 class Controller : public QObject {
   Q_OBJECT
@@ -80,7 +81,7 @@ class Controller : public QObject {
   // ---- service and page addresses, the pages' small operations (pages.cpp) ----
   Q_INVOKABLE bool getIsLogin() const { return account.isLogin; }
   Q_INVOKABLE bool getIsStart() const { return engine.isStart; }
-  Q_INVOKABLE bool getIsDriverRun() const { return programProxy.driverRunning; }
+  Q_INVOKABLE bool getIsDriverRun() const { return programProxy.isDriverRun; }
   Q_INVOKABLE QStringList getLangList() const;
   Q_INVOKABLE void setSelectLang(const QString& entry);
   Q_INVOKABLE QString getLocalIp() const { return identity.localIp; }
@@ -529,7 +530,28 @@ class Controller : public QObject {
   Q_INVOKABLE void delPrograme(const QString& name);
   Q_INVOKABLE QList<QObject*> getProcessInfoList() const { return programProxy.processInfoList; }
   QString getCommandOutput(const QString& command);
+  Q_INVOKABLE int getPortForProgrameProxy() const { return engine.programPort; }
+  // Whether the driver program still runs; the exit timer polls it.
+  Q_INVOKABLE bool checkDriverStatus() const;
+  // Ends the driver program this client started, by its process id.
+  Q_INVOKABLE void endDriver();
+  // Adds the program of a file address: an executable, or the program of a desktop entry
+  // (programlist.cpp).
+  Q_INVOKABLE void addPrograme(const QString& name);
+  // Starts a program of the client's folder by its plain file name.
+  Q_INVOKABLE bool runProgrameAsUAC(const QString& name);
+  // Removes the cache folders of the chosen browsers whose program is in the program list, and
+  // first ends those browsers' running processes of this user (browsercache.cpp).
+  Q_INVOKABLE bool clearBrowserCache(bool chrome, bool firefox, bool ie, bool edge);
+ signals:
+  void programProxyStatus(const QString& message);
+ public:
   ProgramProxy programProxy;
+
+  // ---- the FTP helper (ftp.cpp) ----
+  // The helper with the FTP account applied, made on first use; the controller owns it.
+  ftpMan* ftpClient();
+  ftpMan* ftp = nullptr;
 
   // ---- proxy lines, areas and checks ----
   // The per-user list files (userfiles.cpp). The writer works on its own copy of the list.
@@ -888,9 +910,7 @@ class Controller : public QObject {
   // ---- list files and the text cipher ----
   FileStore files;
 
-  // ---- calls of the main window frame into features still to come (frame.cpp) ----
-  // The frame calls these from its start-up sequence, tabs, navigation and bottom bar. Until
-  // each feature brings its own, the readers give the lists as held.
+  // ---- the list readers of the frame's tabs and pages ----
   Q_INVOKABLE QList<QObject*> getTodayProxyServerInfo() const { return lists.proxyTodayServerInfoList.view(); }
   Q_INVOKABLE QList<QObject*> getTodayS5UnlimitProxyServerInfo() const { return lists.proxyTodayUnlimtSerList.view(); }
   Q_INVOKABLE QList<QObject*> getTodayS5ResidProxyServerInfo() const { return lists.proxyTodayResidSerList.view(); }
@@ -900,13 +920,6 @@ class Controller : public QObject {
   Q_INVOKABLE QList<QObject*> searchTodayList(const QString& country, const QString& state,
                                               const QString& city, const QString& bindType,
                                               const QString& startIp, const QString& endIp);
-  // Whether the driver program still runs; the exit timer polls it.
-  Q_INVOKABLE bool checkDriverStatus() const;
-  // Ends the driver program this client started, by its process id.
-  Q_INVOKABLE void endDriver();
-
-  // The port the application proxy's driver uses; the port pages leave its row out.
-  Q_INVOKABLE int getPortForProgrameProxy() const { return engine.programPort; }
 
  private:
   static Controller* s_instance;

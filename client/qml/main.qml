@@ -508,6 +508,37 @@ Window {
         }
     }
 
+    // The engine's start outcome and the application proxy's bound line.
+    Connections {
+        target: Controller
+        function onProxyClientMessage(status, msg) {
+            tipsTextId.text = status
+                    ? Qt.binding(function() { return qsTr("proxy start success!") + qmlLanguage.emptyString })
+                    : Qt.binding(function() { return qsTr("proxy start fail!") + qmlLanguage.emptyString })
+            qmlLanguage.setLanguage(langComboxId.comboxIndex)
+            opacityAnimatorId.start()
+        }
+        function onSendLocalPort(port) {}
+        function onSendServerStatus(status, message) {
+            if (status) {
+                console.log("local proxy start succ")
+                Controller.getLineList(s5Filter.country, s5Filter.state, s5Filter.city, s5Filter.postal,
+                                       s5Filter.isp, s5Filter.startIp, s5Filter.endIp, getLineNum)
+            } else {
+                console.log("local proxy start fail!")
+            }
+        }
+        function onBindPortForProgramProxyStatus(status, message) {
+            if (processesPageId.item)
+                processesPageId.item.programIp = message
+        }
+    }
+    // The local-proxy switch empties the page's IP field when it is switched off.
+    function clearProgramIp() {
+        if (processesPageId.item)
+            processesPageId.item.programIp = ""
+    }
+
     ToastByWinRT {
         id: toastByWinRTId
         objectName: "toastByWinRT"
@@ -888,6 +919,7 @@ Window {
                     visible: false
                     exclusiveGroup: exclusiveGroupIdLeft
                     text: qsTr("Processes") + qmlLanguage.emptyString
+                    icon: "qrc:/image/btn_program_n.png"; checkIcon: "qrc:/image/btn_program_s.png"
                     leftLineClick: true
                     onCheckedChanged: if (checked) mainWindow.navAction(programeProxyBtnId)
                 }
@@ -968,6 +1000,15 @@ Window {
                     // Under the no-data notice while both show, so the dots never cover its text.
                     anchors.verticalCenterOffset: noDataTipRectId.visible ? 80 : 0
                     z: 10
+                }
+
+                // The Processes page, whose tab is hidden; the handlers below fill its IP field.
+                Loader {
+                    id: processesPageId
+                    objectName: "processesPageLoader"
+                    width: parent.width; height: 567
+                    visible: programeProxyBtnId.checked
+                    source: "qrc:/Processes.qml"
                 }
 
                 Item {

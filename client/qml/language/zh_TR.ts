@@ -1206,5 +1206,53 @@ IP 白名單顯示所有已加入的本機 IP。</translation>
         <source>Exit</source>
         <translation>退出</translation>
     </message>
+    <message>
+        <source>Proxy IP Address</source>
+        <translation>代理 IP 位址</translation>
+    </message>
+    <message>
+        <source>Drag the .exe files of the applications to the list below that you are going to apply proxy :</source>
+        <translation>請將要使用代理的應用程式拖曳到下方清單:</translation>
+    </message>
+    <message>
+        <source>Stop Processes Proxy</source>
+        <translation>停止程式代理</translation>
+    </message>
+    <message>
+        <source>Go Proxy List</source>
+        <translation>前往代理清單</translation>
+    </message>
+    <message>
+        <source>Clear Browser Info</source>
+        <translation>清除瀏覽器資料</translation>
+    </message>
+    <message>
+        <source>The listed browsers will be closed and their caches cleared. Continue?</source>
+        <translation>清單中的瀏覽器將被關閉並清除其快取,是否繼續?</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+    <message>
+        <source>Applications</source>
+        <translation>應用程式</translation>
+    </message>
+    <message>
+        <source>All files</source>
+        <translation>所有檔案</translation>
+    </message>
+    <message>
+        <source>proxy start success!</source>
+        <translation>代理啟動成功!</translation>
+    </message>
+    <message>
+        <source>proxy start fail!</source>
+        <translation>代理啟動失敗!</translation>
+    </message>
 </context>
 </TS>

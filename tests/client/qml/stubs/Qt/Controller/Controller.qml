@@ -38,6 +38,10 @@ QtObject {
     signal sendDownloadFileFail(string message)
     signal getSuggestTypeStatus(bool status, string message)
     signal getSuggestBoxStatus(bool status, string message)
+    signal proxyClientMessage(bool status, string msg)
+    signal sendLocalPort(string port)
+    signal sendServerStatus(bool status, string message)
+    signal bindPortForProgramProxyStatus(bool status, string message)
 
     function reset() { Log.calls = []; Log.returns = {} }
     function script(returns) { Log.returns = returns }
@@ -55,6 +59,9 @@ QtObject {
     }
 
     function bindISPOneIp(region, poolTag, ip, dayType, country, state, city, port, ispType) { return record("bindISPOneIp", arguments, undefined) }
+    function addPrograme(name) { return record("addPrograme", arguments, undefined) }
+    function clearBrowserCache(chrome, firefox, ie, edge) { return record("clearBrowserCache", arguments, true) }
+    function delPrograme(name) { return record("delPrograme", arguments, undefined) }
     function checkDriverStatus() { return record("checkDriverStatus", arguments, false) }
     function checkIp() { return record("checkIp", arguments, undefined) }
     function checkPortSession(sessionId, ip, port, server, sn, area, region, usable, url) { return record("checkPortSession", arguments, undefined) }
