@@ -227,6 +227,10 @@ def test_today_lines_are_bound_again_after_an_engine_restart_without_the_gateway
     assert rig.bind(4, port) == [True, "Bind Success!"]
     assert [(l["qIp"], l["qBindPort"]) for l in rig.client.invoke("getTodayProxyServerInfo")] == [("9.9.9.4", port)]
 
+    # The service's today list is busy here: the client keeps the line it read back from its file
+    # instead of taking an answer that does not know the bind yet.
+    rig.service.set_default("api", "/api/todayList/getInfo",
+                            Reply(200, {"code": 1, "msg": "busy"}, {"Content-Type": "application/json"}))
     rig.stop()
     assert rig.client_ports() == []
     rig.start()
