@@ -1,6 +1,8 @@
 """The settings page's range change through the engine the client started: the engine's
 listeners follow the new range, a bound port outlives a shrink, and a moved range opens its new
 ports (as ss sees them)."""
+import time
+
 from client_engine import range_start, wait_until
 from test_engine_control import listening, signed_in, started  # noqa: F401 (signed_in is a fixture)
 
@@ -29,6 +31,8 @@ def test_shrinking_and_moving_the_range_follow_in_the_engine(signed_in, request)
     assert client.invoke("getPortRange") == f"{start}-{start + 4}"
 
     moved = start + 100
+    # A second range reset within the same clock second is dropped as a repeat of the first.
+    time.sleep(1.1)
     client.invoke("setPortNumStr", str(moved), "5")
     wait_until(lambda: set(range(moved, moved + 5)) <= listening(), timeout=40, what="the moved range to open")
     wait_until(lambda: not set(range(start, start + 5)) & listening(), timeout=40, what="the old range to close")
