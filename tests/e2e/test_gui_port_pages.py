@@ -48,6 +48,7 @@ def toast_shots(desktop, wid, name):
 def test_pages_in_both_languages(tmp_path, language):
     tag = language[:2]
     with Desktop(tmp_path, language=language) as desktop:
+        desktop.skip_first_run()
         client = desktop.start_client()
         wid = desktop.main_window()
         settle(4)
