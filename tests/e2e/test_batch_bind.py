@@ -97,9 +97,12 @@ class Service:
 def service(start_engine, home, ip, ca, service_config):
     made = []
 
-    def make(debug=True, sessions=(), **config):
+    def make(debug=True, sessions=(), prepare=None, **config):
+        """prepare(service) runs before the engine starts: for answers its first requests take."""
         s = Service(start_engine, home, ip, ca, debug, sessions, **config)
         made.append(s)
+        if prepare:
+            prepare(s)
         return s.start(service_config(**s.config))
 
     yield make
@@ -309,13 +312,15 @@ def test_region_refresh_moves_the_gateway_of_the_next_authentication(service, re
     new_us = loopback_for(request.node.nodeid + "/new-us")
     with FakeGateway([(new_us, 6100)]) as moved:
         old_us = loopback_for(request.node.nodeid + "/old-us")
-        s = service(debug=False, gateway_us=old_us, region_retry_ms=200, region_refresh_ms=1500)
-        s.web.push(REGION_LIST, Reply(200, '{"code":0,"data":[]}'), Reply(200, "garbage"),
+        # The refresh asks as soon as the engine starts: its answers are queued before.
+        answers = (Reply(200, '{"code":0,"data":[]}'), Reply(200, "garbage"),
                    Reply(200, json.dumps({"code": 1, "Data": [
                        {"id": 1, "ip": new_us, "port": "6000", "continents": "US"},
                        {"id": 2, "ip": "127.0.0.10", "port": "x", "continents": "DE"},
                        {"id": 3, "ip": "", "port": 6000, "continents": "SG"},
                        {"id": 4, "ip": "127.0.0.11", "port": 6000, "continents": "HK"}]})))
+        s = service(debug=False, gateway_us=old_us, region_retry_ms=200, region_refresh_ms=1500,
+                    prepare=lambda fresh: fresh.web.push(REGION_LIST, *answers))
         assert wait_for(lambda: len(s.web.calls(REGION_LIST)) >= 3)
         gets = s.web.calls(REGION_LIST)
         assert gets[0].target == "/get_continents_listV2?session_id=" + quote("s id&x=1", safe="")
