@@ -4,6 +4,8 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QProcess>
 #include <QRegularExpression>
 
@@ -44,6 +46,23 @@ bool waitForOutput(QProcess& client, const QByteArray& text, QByteArray& output)
   return output.contains(text);
 }
 
+// The shipped service settings with every service host on a closed loopback port, so the
+// start-up requests end at once instead of waiting on name lookups.
+void useClosedServiceHosts() {
+  QFile shipped(qEnvironmentVariable("ORV_SERVICE_TEMPLATE"));
+  QVERIFY(shipped.open(QIODevice::ReadOnly));
+  QJsonObject settings = QJsonDocument::fromJson(shipped.readAll()).object();
+  QVERIFY(!settings.isEmpty());
+  for (const QString& key : settings.keys())
+    if (key.endsWith(QLatin1String("_host")) || key.startsWith(QLatin1String("gateway_")))
+      settings.insert(key, QStringLiteral("127.0.15.1:9"));
+  const QString path = QDir::homePath() + QStringLiteral("/service.json");
+  QFile out(path);
+  QVERIFY(out.open(QIODevice::WriteOnly));
+  out.write(QJsonDocument(settings).toJson());
+  qputenv("ORV_SERVICE_CONFIG", path.toLocal8Bit());
+}
+
 }  // namespace
 
 class StartupTest : public QObject {
@@ -55,6 +74,7 @@ class StartupTest : public QObject {
 };
 
 void StartupTest::secondInstanceRaisesTheFirstAndLeaves() {
+  useClosedServiceHosts();
   const QString work = QDir::homePath() + QStringLiteral("/work1");
   QVERIFY(QDir().mkpath(work));
   QProcess first;
@@ -118,6 +138,7 @@ void StartupTest::secondInstanceRaisesTheFirstAndLeaves() {
 }
 
 void StartupTest::debugSwitchMustBeExact() {
+  useClosedServiceHosts();
   const QString work = QDir::homePath() + QStringLiteral("/work2");
   QVERIFY(QDir().mkpath(work));
   QProcess client;
