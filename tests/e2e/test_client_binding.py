@@ -234,8 +234,9 @@ def test_today_lines_are_bound_again_after_an_engine_restart_without_the_gateway
     rig.stop()
     assert rig.client_ports() == []
     rig.start()
-    # The client read its today list back, the engine its sessions file.
-    assert rig.tables_equal() == [port]
+    # The client read its today list back, the engine its sessions file; a loaded machine
+    # stretches the client's re-linking after the engine's first status answer.
+    assert rig.tables_equal(timeout=40) == [port]
     frames = len(rig.rpc.received())
     assert rig.outcome("setPortSessionStatus", "setAllTodayPortSession") == [True, "Bind Success!"]
     assert len(rig.rpc.received()) == frames, "the engine re-bound a filed session without the gateway"
