@@ -134,6 +134,7 @@ Item {
                 height: 36
                 color: index % 2 === 0 ? "white" : "#F5F8FD"
                 readonly property var line: modelData
+                readonly property int rowIndex: index
                 Row {
                     anchors.fill: parent
                     Repeater {
@@ -142,16 +143,16 @@ Item {
                             width: modelData.width
                             height: rowId.height
                             DTCheckBox {
-                                objectName: "replaceCheck"
+                                objectName: modelData.key === "check" ? "replaceCheck" : ""
                                 visible: modelData.key === "check"
                                 anchors.centerIn: parent
                                 // One exclusive group: only the last checked row stays checked.
                                 checkable: false
-                                checked: root.checkedIndex === index
-                                onClicked: root.pick(rowId.line, index)
+                                checked: root.checkedIndex === rowId.rowIndex
+                                onClicked: root.pick(rowId.line, rowId.rowIndex)
                             }
                             Text {
-                                objectName: "cell_" + modelData.key
+                                objectName: modelData.key === "check" ? "" : "cell_" + modelData.key
                                 visible: modelData.key !== "check"
                                 x: 10
                                 width: parent.width - 12

@@ -998,7 +998,7 @@ Please enter the website to be detected.</source>
     <name>ReplaceIpList</name>
     <message>
         <source>Replace</source>
-        <translation>更換</translation>
+        <translation>替換</translation>
     </message>
     <message>
         <source>ProxyIP</source>
@@ -1187,7 +1187,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>Replace</source>
-        <translation>更換</translation>
+        <translation>替換</translation>
     </message>
     <message>
         <source>Please start the proxy first!</source>

@@ -113,8 +113,14 @@ Item {
                 Repeater {
                     model: root.columns
                     delegate: Item {
+                        id: columnId
+                        objectName: "column_" + modelData.key
                         width: modelData.width
                         height: rowId.height
+                        // A long ISP name shows in full in a hover box.
+                        readonly property bool tipShown: modelData.key === "isp" && rowArea.containsMouse
+                                                         && rowArea.mouseX >= x && rowArea.mouseX < x + width
+                                                         && Controller.getStringLength(cellId.text) > 22
                         Text {
                             id: cellId
                             objectName: "cell_" + modelData.key
@@ -127,12 +133,8 @@ Item {
                             font.pixelSize: 13
                             color: root.cellColor(rowId.line, modelData.key)
                         }
-                        // A long ISP name shows in full in a hover box.
                         ToolTip {
-                            objectName: "ispTip"
-                            visible: modelData.key === "isp" && rowArea.containsMouse
-                                     && rowArea.mouseX >= parent.x && rowArea.mouseX < parent.x + parent.width
-                                     && Controller.getStringLength(cellId.text) > 22
+                            visible: columnId.tipShown
                             contentItem: Text { text: cellId.text; textFormat: Text.PlainText; font.pixelSize: 12 }
                         }
                     }

@@ -107,6 +107,8 @@ Item {
         boxId.x = left
         boxId.y = top
         visible = true
+        // Entries bound since the last language switch are English until it is applied again.
+        qmlLanguage.setLanguage(langComboxId.comboxIndex)
     }
     function close() {
         if (!visible)

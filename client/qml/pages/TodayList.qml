@@ -146,7 +146,7 @@ Item {
                         width: modelData.width
                         height: rowId.height
                         Text {
-                            objectName: "cell_" + modelData.key
+                            objectName: modelData.key === "replace" ? "" : "cell_" + modelData.key
                             visible: modelData.key !== "replace"
                             x: 12
                             width: parent.width - 16
@@ -159,7 +159,7 @@ Item {
                         }
                         Rectangle {
                             id: replaceId
-                            objectName: "replaceBtn"
+                            objectName: modelData.key === "replace" ? "replaceBtn" : ""
                             visible: modelData.key === "replace"
                             enabled: visible && !!rowId.line && rowId.line.qCanReplace
                             anchors.centerIn: parent
