@@ -22,7 +22,7 @@ Rectangle {
             model: root.titles
             Text {
                 width: root.columns[index]
-                height: parent.height
+                height: root.height
                 horizontalAlignment: Text.AlignHCenter
                 verticalAlignment: Text.AlignVCenter
                 elide: Text.ElideRight

@@ -196,8 +196,9 @@ DialogCard {
             width: 200; height: 40
             radius: 20
             enabled: root.checkResult < 0
-            color: enabled ? "#166EFF" : "#97ACC8"
-            buttonColor: color; disableColor: "#97ACC8"; borderColor: "transparent"
+            // Disabled while the first check runs; the button keeps its looks in step from then on.
+            color: "#97ACC8"
+            buttonColor: "#166EFF"; disableColor: "#97ACC8"; borderColor: "transparent"
             btText: qsTr("Retrieve proxy again") + qmlLanguage.emptyString
             textColor: "white"; bold: true; pixelSize: 14
             onClicked: root.retrieve()

@@ -1297,7 +1297,7 @@ IP 白名單顯示所有已加入的本機 IP。</translation>
     </message>
     <message>
         <source>The current environment can use ORV Proxy Manager normally.</source>
-        <translation>當前環境可以正常使用ORV代理管理器。</translation>
+        <translation>當前環境可以正常使用 ORV Proxy Manager。</translation>
     </message>
     <message>
         <source>Sorry not supported in current region!</source>

@@ -26,7 +26,7 @@ Rectangle {
         if (ready && historyCount > 0 && count === 0) {
             Controller.emptyCheckUrlHistoryList()
             if (mainWindow.checkUrlHistory.length > 0)
-                mainWindow.checkUrlHistory = []
+                Qt.callLater(function() { mainWindow.checkUrlHistory = [] })
         }
         historyCount = count
     }

@@ -10,6 +10,9 @@ Item {
     property bool shown: false
     property string plan: mainWindow.planPage
 
+    // The controller's word for an added favourite in the selected language (bindings follow the
+    // language; a text looked up in a handler would be English).
+    readonly property string successWord: qsTr("success") + qmlLanguage.emptyString
     // The row menu of the lists opens on these.
     signal rowMenuRequested(bool online, real x, real y)
 
@@ -55,7 +58,7 @@ Item {
         function onSetFavouriteStatus(status, message) {
             // The controller says "success" in the language selected when it answered; a switch
             // of language meanwhile leaves the English word.
-            if (status && (message === qsTr("success") || message === "success"))
+            if (status && (message === root.successWord || message === "success"))
                 mainWindow.toastBound(function() { return qsTr("Favourite Success!") })
             else if (status)
                 mainWindow.showToast("The IP address already exists", false)

@@ -20,8 +20,8 @@ ListView {
            QT_TR_NOOP("BindPort"), QT_TR_NOOP("Online"), QT_TR_NOOP("Remark")]
         : [QT_TR_NOOP("ProxyIP"), QT_TR_NOOP("Ping"), QT_TR_NOOP("Country"), QT_TR_NOOP("State"), QT_TR_NOOP("BindTime"),
            QT_TR_NOOP("BindPort"), QT_TR_NOOP("Available"), QT_TR_NOOP("Online"), QT_TR_NOOP("Remark")]
-    readonly property var columns: unlimit ? [160, 80, 150, 150, 130, 100, 90, 220]
-                                           : [150, 70, 130, 130, 120, 90, 90, 80, 200]
+    readonly property var columns: unlimit ? [160, 80, 150, 150, 130, 100, 90, 236]
+                                           : [150, 70, 130, 130, 120, 90, 90, 80, 236]
     readonly property int remarkTipWidth: unlimit ? 180 : 130
 
     // The row menu opens at (x, y) of the list area with "Remove Favorites" shown; an offline

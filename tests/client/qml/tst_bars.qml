@@ -18,10 +18,15 @@ PageCase {
         UserInfo.userName = "demo"
         UserInfo.password = "pw-Demo-1"
     }
+    // The window goes as PageCase's cleanup has it go, in English again.
     function cleanup() {
-        UserInfo.reset()
-        if (win)
+        if (win) {
             chooseLanguage(0)
+            win.destroy()
+        }
+        win = null
+        UserInfo.reset()
+        wait(0)
     }
     function loaded(url) {
         tryCompare(find("loader2"), "status", Loader.Ready)
@@ -55,7 +60,7 @@ PageCase {
             { tag: "pass asked by the user, signed in", signal: "checkIpStatus", args: [true, "1.2.3.4", "ok", 0],
               byUser: true, signedIn: true, isCheck: true, login: [], stop: [], switched: [true],
               dialog: "qrc:/Tips.qml", tips: ["Check IP Status:The current environment can use ORV Proxy Manager normally.",
-                                              "檢測IP狀態:當前環境可以正常使用ORV代理管理器。"],
+                                              "檢測IP狀態:當前環境可以正常使用 ORV Proxy Manager。"],
               colour: "#242634", region: false, network: false },
             { tag: "region refused", signal: "checkIpStatus", args: [false, "5.6.7.8", "not here", -1], before: true,
               isCheck: false, login: [], stop: ["stopProxy()"], switched: [false], dialog: "qrc:/Tips2.qml",
@@ -139,6 +144,16 @@ PageCase {
         compare(Controller.callsOf(["login"]), data.calls)
         // The sign-in after a refusal does not switch the proxy on.
         compare(win.isCheck, false)
+    }
+
+    function test_start_up_refusal_opens_its_dialog_after_the_sequence() {
+        openBars()
+        win.qmlStatus = 0
+        Controller.checkIpStatus(false, "5.6.7.8", "", -1)
+        compare(dialog(), "")
+        verify(find("notChinaTipRect").visible)
+        win.qmlStatus = 1
+        loaded("qrc:/Tips2.qml")
     }
 
     function test_check_environment_hook() {
@@ -322,7 +337,7 @@ PageCase {
         // "Empty" in the popup clears the box's list: the stored history goes too.
         find("checkUrlBox").model = []
         compare(Controller.callsOf(["emptyCheckUrlHistoryList"]), ["emptyCheckUrlHistoryList()"])
-        compare(win.checkUrlHistory, [])
+        tryCompare(win, "checkUrlHistory", [])
         // A sign-in reloads it.
         Controller.script({ getCheckUrlHistoryList: ["https://d.test"] })
         Controller.loginStatus(true, "")
@@ -396,6 +411,7 @@ PageCase {
         compare(item.checkResult, data.result)
         compare(find("checkAvailable").text, data.available)
         compare(find("checkRetrieveBtn").enabled, data.retrieve)
+        compare("" + find("checkRetrieveBtn").color, data.retrieve ? "#166eff" : "#97acc8")
         compare(find("checkNetworkNote").visible, data.network)
         compare(find("checkStateText").text, data.state)
         compare("" + find("checkStateText").color, data.colour)
@@ -466,6 +482,8 @@ PageCase {
         chooseLanguage(data.index)
         win.checkUrlHistory = ["https://a.test", "https://b.test"]
         typeInto("startIpBox", "12")
+        // The placeholder and the switch's knob have moved.
+        wait(400)
         picture("bars-" + data.tag + "-line-list.png")
         clickOn("todayListBtn")
         picture("bars-" + data.tag + "-today-list.png")

@@ -45,9 +45,14 @@ PageCase {
         clickOn("favouriteBtn")
         waitForRendering(win.contentItem)
     }
+    // The window goes as PageCase's cleanup has it go, in English again.
     function cleanup() {
-        if (win)
+        if (win) {
             chooseLanguage(0)
+            win.destroy()
+        }
+        win = null
+        wait(0)
     }
     function row(index, unlimit) { return find((unlimit ? "favouriteUnlimitRow_" : "favouriteRow_") + index) }
     function cell(index, name, unlimit) { return findVisual(row(index, unlimit), name) }
@@ -189,7 +194,7 @@ PageCase {
         clickOn("remarkSubmit")
         var calls = Controller.callsOf(["setFavouriteRemark"])
         compare(calls.length, 1)
-        compare(calls[0].split(",")[2].replace("\n", "").length, 100)
+        compare(calls[0].split(",")[2].replace("\n", "").replace(")", "").length, 100)
     }
 
     function test_remark_of_an_allow_list_entry() {
