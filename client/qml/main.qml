@@ -95,7 +95,6 @@ Window {
     property string accountExpire: "--"
     property string flowExpire: "--"
     property string flowBalance: "--"
-    property var checkUrlChoices: []
     property bool ipNumsRefreshing: false
     property bool expireRefreshing: false
     property bool flowRefreshing: false
@@ -146,6 +145,21 @@ Window {
     property string rowMenuRangeText: ""
     // The check-URL bar's history; the port chooser reloads it after a bind with proxy check.
     property var checkUrlHistory: []
+    // The public IP the environment check found, as the SOCKS5 and ISP bars show it (red after a
+    // failed check), and the datacenter bar's copy; the bars' Check buttons call checkEnvironment.
+    property string currentIpText: "---.---.---.---"
+    property color currentIpColor: "#242634"
+    property string dcCurrentIpText: "---.---.---.---"
+    property color dcCurrentIpColor: "#242634"
+    property bool checkIpLoading: false
+    function checkEnvironment() {
+        checkIpLoading = true
+        isCheckByUser = true
+        Controller.checkIp()
+    }
+    // The search bar and the check-URL bar above the SOCKS5 lists; the lists start below them.
+    readonly property int proxyListTop: searchBarId.height + 10 + checkUrlBarId.height + 10
+    readonly property int todayListTop: searchBarId.height + 10
 
     // The filter bars restore their remembered values and close their popups on these.
     signal restoreFilters(string view)
@@ -1017,6 +1031,25 @@ Window {
                     height: bottomRectId.y
                     visible: ipAllowlistBtnId.checked && (soks5ISPlan.checked || dcProxyBtnId.checked)
                 }
+
+                SearchBar {
+                    id: searchBarId
+                    todayTab: todayListBtnId.checked
+                    visible: (proxyListBtnId.checked || todayListBtnId.checked)
+                             && (planPage === "socks5" || planPage === "resid")
+                }
+                CheckUrlBar {
+                    id: checkUrlBarId
+                    y: searchBarId.height + 10
+                    visible: proxyListBtnId.checked && (planPage === "socks5" || planPage === "resid")
+                }
+                FavouritePages {
+                    id: favouritePagesId
+                    width: parent.width
+                    height: bottomRectId.y
+                    shown: favouriteBtnId.checked && (planPage === "socks5" || planPage === "resid" || planPage === "unlimit")
+                }
+                EnvCheck {}
 
                 Item {
                     id: noDataTipRectId
