@@ -144,3 +144,10 @@ void resetLists(Controller& c) {
 }
 
 }  // namespace orv::fuzz
+
+// libFuzzer makes the controller before the first input, so that its making (a second or more
+// under the sanitizers) is not timed as that input's run; the replay makes it on first use.
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+  orv::fuzz::controller();
+  return 0;
+}
