@@ -42,6 +42,20 @@ QtObject {
     signal sendLocalPort(string port)
     signal sendServerStatus(bool status, string message)
     signal bindPortForProgramProxyStatus(bool status, string message)
+    // The line lists, today lists, change of IP and the local-proxy switch.
+    signal getLineListStatus(bool status, string message)
+    signal getLineOnLineStatus(bool status)
+    signal getLineListTimeout()
+    signal getUnlimitLineListStatus(bool status, string message)
+    signal getUnlimitLineListTimeout()
+    signal getTodayListStatus(bool status, string message)
+    signal getTodayUnlimitListStatus(bool status, string message)
+    signal checkSearchIp(bool status, string message)
+    signal checkProxyIpStatus(bool status, string message)
+    signal getChangeIpStatus(bool status, string message)
+    signal getChangeIpListTimeout()
+    signal changeIpSession(bool status, string message)
+    signal changePortSessionTimeout()
     // The static IPs, their renewal and the prices.
     signal getISPProxyListStatus(bool status, string message)
     signal getISPUserStatus(bool status, string message)
@@ -52,7 +66,6 @@ QtObject {
     signal getDcTodaylistTimeout()
     signal renewISPStatus(bool status, string message)
     signal pricingRespStatus(string type, bool status, string message)
-    signal checkIpStatus(bool status, string ip, string message, int code)
     signal userNoIpNums(string planType)
     signal userNoValidTime()
 
@@ -68,11 +81,36 @@ QtObject {
         Log.calls.push(name + "(" + shown.join(",") + ")")
         var key = name
         if (args.length > 0 && Log.returns[name + ":" + args[0]] !== undefined) key = name + ":" + args[0]
-        var value = Log.returns[key] !== undefined ? Log.returns[key] : fallback
-        // A scripted function answers from the arguments (prices by duration and region).
-        return typeof value === "function" ? value.apply(null, args) : value
+        var scripted = Log.returns[key]
+        // A scripted function answers from the call's arguments, at the moment of the call.
+        if (typeof scripted === "function")
+            return scripted.apply(null, args)
+        return scripted !== undefined ? scripted : fallback
     }
 
+    // The line lists, today lists, favourites, change of IP and the local-proxy switch.
+    function changePortSession(sessionId, ip, server, sn, area, region) { return record("changePortSession", arguments, undefined) }
+    function checkProxy(ip, oper) { return record("checkProxy", arguments, undefined) }
+    function getChangeIpInfo() { return record("getChangeIpInfo", arguments, []) }
+    function getChangeIpList() { return record("getChangeIpList", arguments, undefined) }
+    function getFavouriteList() { return record("getFavouriteList", arguments, undefined) }
+    function getPortInfoList() { return record("getPortInfoList", arguments, []) }
+    function getTodayList(type) { return record("getTodayList", arguments, undefined) }
+    function getUserIpNumber() { return record("getUserIpNumber", arguments, undefined) }
+    function setChangeIpInfo(sessionId, ip, port, server, sn, country, state, city, region) { return record("setChangeIpInfo", arguments, undefined) }
+    function setDislikeIP(user, ip, sn, server, sessionId) { return record("setDislikeIP", arguments, undefined) }
+    function setDislikeIPResid(user, ip, sn, server, sessionId) { return record("setDislikeIPResid", arguments, undefined) }
+    function setDislikeIPUnlimit(user, ip, sn, server, sessionId) { return record("setDislikeIPUnlimit", arguments, undefined) }
+    function setFavourite(user, ip, area, sn, server, sessionId) { return record("setFavourite", arguments, undefined) }
+    function setFavouriteResid(user, ip, area, sn, server, sessionId) { return record("setFavouriteResid", arguments, undefined) }
+    function setFavouriteUnlimit(user, ip, area, sn, server, sessionId) { return record("setFavouriteUnlimit", arguments, undefined) }
+    function sortByIp() { return record("sortByIp", arguments, []) }
+    function sortUnlimitByIp() { return record("sortUnlimitByIp", arguments, []) }
+    function startProxy() { return record("startProxy", arguments, true) }
+    function startProxyV2() { return record("startProxyV2", arguments, true) }
+    function getUserExpTime() { return record("getUserExpTime", arguments, undefined) }
+
+    // The static IPs, their renewal and the prices.
     function addDCPayList(code, price, num) { return record("addDCPayList", arguments, undefined) }
     function addISPPayList(code, price, num) { return record("addISPPayList", arguments, undefined) }
     function autoUploadSuggest(title, context) { return record("autoUploadSuggest", arguments, undefined) }
@@ -92,7 +130,6 @@ QtObject {
     function getISPPricingAreaList(search, ispType) { return record("getISPPricingAreaList", arguments, []) }
     function getISPRegionNameV2(code) { return record("getISPRegionNameV2", arguments, "ISP " + code) }
     function getOneISPRenew() { return record("getOneISPRenew", arguments, []) }
-    function getPortInfoList() { return record("getPortInfoList", arguments, []) }
     function getPricingListInfo(planType) { return record("getPricingListInfo", arguments, []) }
     function getS5Pricing(caption) { return record("getS5Pricing", arguments, []) }
     function getUnlimitPlanReq() { return record("getUnlimitPlanReq", arguments, undefined) }
@@ -212,7 +249,15 @@ QtObject {
     function searchClientSourceImgUrl(pictureType, index) { return record("searchClientSourceImgUrl", arguments, "") }
     function searchCountryNameList(text) { return record("searchCountryNameList", arguments, []) }
     function searchStateNameList(country, text) { return record("searchStateNameList", arguments, []) }
-    function searchTodayList(country, state, city, bindType, startIp, endIp) { return record("searchTodayList", arguments, []) }
+    function searchTodayList(country, state, city, bindType, startIp, endIp) {
+        // The controller's range check refuses a bad range with a signal and an empty list.
+        if (Log.returns.badRange) {
+            record("searchTodayList", arguments, [])
+            checkSearchIp(false, "IP format filling error!")
+            return []
+        }
+        return record("searchTodayList", arguments, [])
+    }
     function setCurrentPage(name) { return record("setCurrentPage", arguments, undefined) }
     function setFavouriteRemark(ip, planType, text) { return record("setFavouriteRemark", arguments, undefined) }
     function setFirstRun(page) { return record("setFirstRun", arguments, undefined) }
@@ -231,4 +276,28 @@ QtObject {
     function stopProgramProxy() { return record("stopProgramProxy", arguments, undefined) }
     function stopProxy() { return record("stopProxy", arguments, undefined) }
     function stopProxyV2() { return record("stopProxyV2", arguments, undefined) }
+
+    // The environment check, the search and check-URL bars, the check dialogs and favourites.
+    signal checkIpStatus(bool status, string ip, string message, int code)
+    signal checkIpStatusTimeout()
+    signal getAreaListStatus(bool status, string message)
+    signal checkPortSessionStatus(bool status, string message)
+    signal checkPortSessionTimeout()
+    signal setPortSessionStatus(bool status, string message)
+    signal setPortSessionTimeout(string message)
+    signal setFavouriteStatus(bool status, string message)
+    signal setFavouriteRemarkStatus(bool status, string message)
+    signal setDislikeStatus(bool status, string message)
+    signal getFavouriteListStatus(bool status, string message)
+    signal getFavouriteResidListStatus(bool status, string message)
+    signal getFavouriteUnlimitListStatus(bool status, string message)
+    function checkSwitchChange(status) { return record("checkSwitchChange", arguments, undefined) }
+    function emptyCheckUrlHistoryList() { return record("emptyCheckUrlHistoryList", arguments, undefined) }
+    function getBindTypeList() { return record("getBindTypeList", arguments, ["manual", "API"]) }
+    function getCheckIpInfo() { return record("getCheckIpInfo", arguments, []) }
+    function getCheckIpInfoFirst() { return record("getCheckIpInfoFirst", arguments, []) }
+    function getHelpCheckProxyUrl() { return record("getHelpCheckProxyUrl", arguments, "https://www.example.test/check-help") }
+    function ipSetHideIp(ip) { return record("ipSetHideIp", arguments, ("" + ip).split(".").slice(0, 2).join(".") + ".***.***") }
+    function retrievePortSession() { return record("retrievePortSession", arguments, undefined) }
+    function saveCheckProxyList() { return record("saveCheckProxyList", arguments, true) }
 }
