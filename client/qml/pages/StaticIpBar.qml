@@ -78,9 +78,11 @@ Item {
         all[view] = { region: "", duration: "", type: "" }
         remembered = all
     }
+    // The account's own IPs of the choice; the no-data picture follows them while they show.
     function showIspList() {
         mainWindow.ispListModel = Controller.getTodayISPProxyServerInfo(regionText, typeText)
-        noDataTipRectId.visible = mainWindow.ispListModel.length === 0
+        if (onIspList)
+            noDataTipRectId.visible = mainWindow.ispListModel.length === 0
     }
     function showDcList() {
         mainWindow.dcListModel = Controller.getDCTodayProxyList(mainWindow.selectDCRegion, mainWindow.selectDayTypeDC)
