@@ -2,7 +2,8 @@
 account's plans and static-IP balance), both in one network namespace of loopback only: signed
 in, the user picks a region, a duration and an IP type in the ISP bar; the bar shows the balance
 of that choice and the client asks the service for the IPs on offer with the chosen region's code
-and ISP type. Screenshots of the bar in both languages."""
+and ISP type; the Pricing page opens the payment page for a SOCKS5 card and for a basket of ISP IPs
+through the desktop's browser (an xdg-open stub). Screenshots of the bar and the pages."""
 import json
 
 import pytest
@@ -73,4 +74,70 @@ def test_isp_bar_choice_asks_for_the_ips_on_offer(tmp_path, world, language):
         desktop.screenshot(wid, f"static-gui-{tag}-isp-bar")
         log = desktop.client_log()
         assert client.poll() is None, log
+        assert no_page_warnings(desktop) == []
+
+
+PRICING_TAB = (CARD + 257 + 108 + 85 + 134 + 47, CARD + 14 + 25)
+# The Pricing page fills the card's operation area from (20, 65); its product column at x 20.
+PAGE = (CARD + 20, CARD + 65)
+ISP_PRODUCT = (PAGE[0] + 20 + 101, PAGE[1] + 13 + 56 + 20)
+# The first SOCKS5 card's "Buy Plan" (cards from y 120 of the area at (242, 13)).
+FIRST_CARD_BUY = (PAGE[0] + 242 + 125, PAGE[1] + 13 + 120 + 194 + 19)
+# The first region card's "＋" (the area list at (10, 94) of the region panel at y 64) and the
+# basket's "Buy Plan" at the bottom of the right panel.
+FIRST_REGION_PLUS = (PAGE[0] + 242 + 10 + 12 + 28 + 6 + 64 + 6 + 14, PAGE[1] + 13 + 64 + 94 + 32 + 86 + 12)
+BASKET_BUY = (PAGE[0] + 242 + 756 + 170, PAGE[1] + 13 + 64 + 690 - 20 - 20)
+
+
+def search_of(url):
+    from urllib.parse import parse_qs, urlsplit
+    import base64
+    value = parse_qs(urlsplit(url).query)["search"][0]
+    return base64.urlsafe_b64decode(value + "=" * (-len(value) % 4)).decode()
+
+
+def test_pricing_opens_the_payment_page(tmp_path, world):
+    namespace, service, _ = world
+    no_update(service)
+    service.seed(json.loads((SOURCE_DIR / "tests" / "fakes" / "demo_seed.json").read_text()))
+    service.set_default("api", "/api/get_ips_package", Reply(200, json.dumps({
+        "code": 1, "msg": "success", "data": [
+            {"id": 21, "num": 10, "money": 20, "discounts_price": 15, "give_num": 0, "tag": "Popular Plan"},
+            {"id": 22, "num": 50, "money": 80, "discounts_price": 60, "give_num": 5, "tag": "Popular Plan"},
+            {"id": 23, "num": 100, "money": 150, "discounts_price": 99, "give_num": 10, "tag": "Popular Plan"}]}),
+        {"Content-Type": "application/json"}))
+    # The single-ISP table with an area and prices under the page's duration words.
+    table = {"GeoMap": [{"regioncode": "US-OH", "region": "United States-Ohio", "area": "America"}],
+             "PlanPkg": [{"id": 1, "title": "Week", "pack_type": "WEEKLY", "pack_length": 7}],
+             "PriceInfo": [{"id": 11, "regioncode": "US-OH", "total": 20, "price": {"week": 3.5, "monthly": 9.9}}]}
+    service.set_default("api", "/api/get_isp_country", Reply(200, json.dumps({
+        "code": 1, "msg": "success", "allGeoMap": table["GeoMap"], "data": table}), {"Content-Type": "application/json"}))
+    with Desktop(tmp_path) as desktop:
+        client, wid, opened = start(desktop, namespace, service)
+        started(desktop)
+        sign_in(desktop, wid, service)
+        settle(2)
+        desktop.click(wid, *PRICING_TAB)
+        settle(1.5)
+        desktop.screenshot(wid, "static-gui-en-pricing-s5")
+        desktop.click(wid, *FIRST_CARD_BUY)
+        wait_until(lambda: opened.exists() and opened.read_text().strip(), 20, what="the payment page")
+        url = opened.read_text().splitlines()[-1]
+        assert search_of(url) == "package=ips&id=21"
+
+        since = max((r.seq for r in service.records()), default=0)
+        desktop.click(wid, *ISP_PRODUCT)
+        wait_until(lambda: service.records("api", "/api/get_isp_country", since=since), 30, what="the ISP plans")
+        settle(2)
+        for _ in range(3):
+            desktop.click(wid, *FIRST_REGION_PLUS)
+            settle(1)
+        desktop.screenshot(wid, "static-gui-en-pricing-isp-basket")
+        desktop.click(wid, *BASKET_BUY)
+        wait_until(lambda: len(opened.read_text().splitlines()) == 2, 20, what="the basket's payment page")
+        url = opened.read_text().splitlines()[-1]
+        assert url.startswith("https://") and "autologin=" in url, url
+        assert search_of(url) == ('{"ispType":"isp","staticSelectList":[{"country_code":"US-OH","input_num":3}],'
+                                  '"time":7,"total":3,"totalPrice":10.5}')
+        assert client.poll() is None, desktop.client_log()
         assert no_page_warnings(desktop) == []
