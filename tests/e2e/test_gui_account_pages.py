@@ -83,6 +83,20 @@ def press(desktop, wid, name):
     desktop.xdotool("key", "--window", wid, name)
 
 
+def sign_in(desktop, wid, service):
+    """The demo account through the header's sign-in dialog; waits for the service's answer."""
+    since = max((r.seq for r in service.records()), default=0)
+    desktop.click(wid, *LOG_IN)
+    settle()
+    type_text(desktop, wid, "demo")
+    press(desktop, wid, "Tab")
+    type_text(desktop, wid, "demo-pass")
+    press(desktop, wid, "Return")
+    wait_until(lambda: any(r.path == "/api/socks/login" for r in service.records(since=since)), 30,
+               what="the sign-in")
+    return since
+
+
 def no_page_warnings(desktop):
     return [line for line in desktop.client_log().splitlines() if " warning qrc:" in line]
 

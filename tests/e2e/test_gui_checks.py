@@ -9,8 +9,8 @@ import subprocess
 import pytest
 
 from fakes.web import Reply
-from gui import Desktop, have_tools, wait_until
-from test_gui_account_pages import (LOG_IN, no_page_warnings, no_update, press, settle, start, started, type_text,
+from gui import Desktop, have_tools
+from test_gui_account_pages import (no_page_warnings, no_update, settle, sign_in, start, started,
                                     world)  # noqa: F401 (the fixture)
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
@@ -58,15 +58,7 @@ def test_refused_check_strip_dialog_and_an_inert_switch(tmp_path, world, languag
         # The dialog has gone: the page under it is no longer dimmed.
         assert pixel(shot, CARD_LEFT + 16 + 4, box["top"] + 52 + 4) != PINK
 
-        since = max((r.seq for r in service.records()), default=0)
-        desktop.click(wid, *LOG_IN)
-        settle()
-        type_text(desktop, wid, "demo")
-        press(desktop, wid, "Tab")
-        type_text(desktop, wid, "demo-pass")
-        press(desktop, wid, "Return")
-        wait_until(lambda: any(r.path == "/api/socks/login" for r in service.records(since=since)), 30,
-                   what="the sign-in")
+        since = sign_in(desktop, wid, service)
         settle(4)
         asked = [r.path for r in service.records(since=since)]
         assert not [path for path in asked if path in SWITCH_ON_LISTS], asked

@@ -1444,6 +1444,10 @@ Please enter the website to be detected.</source>
         <source>Still Have:</source>
         <translation>剩餘:</translation>
     </message>
+    <message>
+        <source>Proxy Switch</source>
+        <translation>代理開關</translation>
+    </message>
 </context>
 <context>
     <name>StaticIpList</name>

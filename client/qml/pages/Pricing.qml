@@ -26,6 +26,8 @@ Item {
     // Bumped on every change of the basket, so that the cards' count fields follow it.
     property int basketRevision: 0
     readonly property bool staticTab: tab === "isp" || tab === "dc"
+    // Asked once per duration, never from a binding a language switch re-runs.
+    property int days: 0
     readonly property string popularCaption: qsTr("Popular Plan") + qmlLanguage.emptyString
     readonly property string enterpriseCaption: qsTr("Enterprise Plan") + qmlLanguage.emptyString
     readonly property var durations: tab === "dc"
@@ -214,6 +216,7 @@ Item {
     // price for it leaves the basket.
     function chooseDuration(value) {
         selectDCDuration = value
+        days = Controller.getDaysByTimeType(value)
         for (var i = basketId.count - 1; i >= 0; --i) {
             var price = unitPrice(value, basketId.get(i).code)
             if (price > 0)
@@ -249,17 +252,18 @@ Item {
             else
                 Controller.addISPPayList(row.code, row.price, row.num)
         }
-        var days = Controller.getDaysByTimeType(selectDCDuration)
+        var time = Controller.getDaysByTimeType(selectDCDuration)
         if (tab === "dc")
-            Controller.daterCenterPay(days, selectDCTotalInt, selectDCTotalPrice)
+            Controller.daterCenterPay(time, selectDCTotalInt, selectDCTotalPrice)
         else
-            Controller.ispPay(days, selectDCTotalInt, selectDCTotalPrice, selectISPType)
+            Controller.ispPay(time, selectDCTotalInt, selectDCTotalPrice, selectISPType)
     }
 
     Component.onCompleted: {
         s5Cards = Controller.getPricingListInfo("s5")
         unlimitCards = Controller.getPricingListInfo("unlimit")
         selectISPType = "isp"
+        days = Controller.getDaysByTimeType(selectDCDuration)
         qmlLanguage.setLanguage(langComboxId.comboxIndex)
     }
     Connections {
@@ -837,7 +841,7 @@ Item {
                     Text { text: qsTr("Duration:") + qmlLanguage.emptyString; font.pixelSize: 14; color: "#7A858E" }
                     Text {
                         objectName: "basketDays"
-                        text: Controller.getDaysByTimeType(root.selectDCDuration) + qsTr(" Days") + qmlLanguage.emptyString
+                        text: root.days + qsTr(" Days") + qmlLanguage.emptyString
                         font.pixelSize: 14; font.bold: true
                     }
                 }

@@ -20,8 +20,9 @@ Item {
     property string regionSearched: ""
     property string durationSearched: ""
     property bool refreshing: false
-    // What the environment check found; shown until the next check.
-    property string publicIp: "—.—.—.—"
+    // What the environment check found (the window keeps it for every bar).
+    readonly property string publicIp: isp ? mainWindow.currentIpText : mainWindow.dcCurrentIpText
+    readonly property color publicIpColor: isp ? mainWindow.currentIpColor : mainWindow.dcCurrentIpColor
     readonly property bool onIspList: isp && ispListBtnId.checked
     readonly property string subTab: onIspList ? "ispList" : "proxyList"
     readonly property alias regionText: regionComboxId.currentText
@@ -77,9 +78,11 @@ Item {
         all[view] = { region: "", duration: "", type: "" }
         remembered = all
     }
+    // The account's own IPs of the choice; the no-data picture follows them while they show.
     function showIspList() {
         mainWindow.ispListModel = Controller.getTodayISPProxyServerInfo(regionText, typeText)
-        noDataTipRectId.visible = mainWindow.ispListModel.length === 0
+        if (onIspList)
+            noDataTipRectId.visible = mainWindow.ispListModel.length === 0
     }
     function showDcList() {
         mainWindow.dcListModel = Controller.getDCTodayProxyList(mainWindow.selectDCRegion, mainWindow.selectDayTypeDC)
@@ -195,18 +198,11 @@ Item {
     function addToAllowList() {
         allowListPageId.addLocalIp(publicIp)
     }
-    function check() {
-        mainWindow.isCheckByUser = true
-        startupLoadingId.visible = true
-        Controller.checkIp()
-    }
-    // The copy of the local-proxy switch: it moves only after a passed environment check, and
-    // then moves every copy together.
+    // The copy of the local-proxy switch: the window moves every copy together, and only after
+    // a passed environment check.
     function switchClicked() {
         mainWindow.$ip_port = Controller.getLocalIp() + ":" + Controller.getLocalPort()
-        if (mainWindow.isCheck !== true)
-            return
-        mainWindow.localProxySwitch(!switchId.on)
+        mainWindow.clickLocalProxy()
     }
 
     Connections {
@@ -228,7 +224,6 @@ Item {
             if (root.isp)
                 root.refreshing = true
         }
-        function onLocalProxySwitch(on) { switchId.on = on }
     }
     Connections {
         target: Controller
@@ -250,19 +245,6 @@ Item {
         function onGetDcTodaylistTimeout() {
             if (!root.isp)
                 root.refreshing = false
-        }
-        function onCheckIpStatus(status, ip, message, code) {
-            if (ip !== "")
-                root.publicIp = ip
-        }
-        // The engine ended (or never came up): the switch goes off with it.
-        function onProxyClientMessage(status, msg) {
-            if (!status)
-                switchId.on = false
-        }
-        function onSendServerStatus(status, message) {
-            if (!status)
-                switchId.on = false
         }
         function onPricingRespStatus(type, status, msg) {
             if (root.isp && type === "ISPPlanCountry") {
@@ -459,7 +441,7 @@ Item {
                     textFormat: Text.PlainText
                     font.pixelSize: 14
                     font.bold: true
-                    color: "#222636"
+                    color: root.publicIpColor
                 }
             }
             Row {
@@ -482,18 +464,26 @@ Item {
                     color: "#166EFF"; buttonColor: "#166EFF"; borderColor: "transparent"
                     btText: qsTr("Check") + qmlLanguage.emptyString
                     textColor: "white"; bold: true; pixelSize: 13
-                    onClicked: root.check()
+                    onClicked: mainWindow.checkEnvironment()
                 }
             }
         }
     }
 
     // The copy of the local-proxy switch, at the middle card's right.
+    Text {
+        x: 532 + 564 - 20 - 120; y: 18
+        width: 120
+        horizontalAlignment: Text.AlignRight
+        text: qsTr("Proxy Switch") + qmlLanguage.emptyString
+        font.pixelSize: 14
+        color: "#7A858E"
+    }
     Item {
         id: switchId
         objectName: root.isp ? "ispProxySwitch" : "dcProxySwitch"
-        property bool on: false
-        x: 532 + 564 - 20 - width; y: 18
+        readonly property bool on: mainWindow.localProxyOn
+        x: 532 + 564 - 20 - width; y: 44
         width: 51; height: 24
         Rectangle {
             anchors.fill: parent

@@ -104,13 +104,14 @@ Item {
             warn(function() { return qsTr("Please select region and duration and ip_type") })
             return
         }
-        openMenu(windowX, windowY)
+        openMenu(line, windowX, windowY)
     }
     // The one row menu of every list, without its favourite entries; until the window has it,
     // the port chooser alone.
-    function openMenu(windowX, windowY) {
-        if (typeof mainWindow.openRowMenu === "function") {
-            mainWindow.openRowMenu(windowX, windowY, false)
+    function openMenu(line, windowX, windowY) {
+        if (typeof rowMenuId !== "undefined") {
+            var at = rowMenuId.parent.mapFromItem(null, windowX, windowY)
+            rowMenuId.open("line", line, at.x, at.y)
             return
         }
         portChooserId.model = Controller.getPortInfoList()

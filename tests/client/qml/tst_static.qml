@@ -8,7 +8,7 @@ PageCase {
 
     readonly property var listRequests: ["getISPProxyList", "getISPBalance", "getISPOrderList", "getDCTodayList",
         "getISPUserInfo", "bindISPOneIp", "setPortISP", "setPortDC", "renewISPIps", "oneISPRenew", "jumpUrl"]
-    // 2023-11-14 22:13:20 UTC; the run's time zone is pinned to UTC.
+    // 2023-11-14 22:13:20 UTC, 2023-11-15 06:13 in the run's pinned zone (Asia/Taipei).
     readonly property int expiry: 1700000000
     function line(n, fields) {
         var l = { qIp: "10.1.0." + n, qHideIp: "10.1.***.***", qIspType: "Single ISP", qPing: 40 + n,
@@ -145,26 +145,25 @@ PageCase {
 
     function test_allowlist_button_and_switch_copy_data() {
         return [
-            { tag: "check not passed", check: false, saved: [], enabled: true, switchOn: false, signal: [] },
+            { tag: "check not passed", check: false, saved: [], enabled: true, switchOn: false, starts: [] },
             { tag: "check passed", check: true, saved: ["saveWhiteIpReq(203.0.113.9)"], enabled: false, switchOn: true,
-              signal: [true] }
+              starts: ["startProxy()"] }
         ]
     }
     function test_allowlist_button_and_switch_copy(data) {
         openTab("dcProxyBtn")
         win.isCheck = data.check
-        Controller.checkIpStatus(data.check, "203.0.113.9", "", 0)
+        win.dcCurrentIpText = "203.0.113.9"
         compare(find("dcPublicIp").text, "203.0.113.9")
         Controller.clearCalls()
         clickOn("dcAllowlistBtn")
         compare(Controller.callsOf(["saveWhiteIpReq"]), data.saved)
         compare(find("dcAllowlistBtn").enabled, data.enabled)
-        var switched = []
-        win.localProxySwitch.connect(function(on) { switched.push(on) })
         clickOn("dcProxySwitch")
-        compare(switched, data.signal)
+        compare(Controller.callsOf(["startProxy"]), data.starts)
         compare(find("dcProxySwitch").on, data.switchOn)
         compare(find("ispProxySwitch").on, data.switchOn)
+        compare(find("localProxySwitch").checked, data.switchOn)
         verify(Controller.callList().indexOf("getLocalPort()") >= 0, "every click refreshes the local address")
         // The engine ending switches every copy off.
         Controller.proxyClientMessage(false, "Engine stopped:9")
@@ -262,6 +261,29 @@ PageCase {
         compare(Controller.callsOf(["bindISPOneIp", "setPortISP", "setPortDC"]), [data.call])
     }
 
+    // "Connect An Unused port" of the one row menu binds on port 0 with the bar's choices.
+    function test_connect_from_the_row_menu_data() {
+        return [
+            { tag: "offer list", list: "ispProxyListBtn", call: "bindISPOneIp(Japan,pool1,10.1.0.1,30 days,US,Texas,Dallas,0,Single ISP)" },
+            { tag: "own ISP IP", list: "ispListBtn", call: "setPortISP(s3,10.1.0.3,0,2592000,1700000000,true,Japan)" }
+        ]
+    }
+    function test_connect_from_the_row_menu(data) {
+        openTab("soks5ISPlan")
+        clickOn(data.list)
+        pick("ispRegionCombox", "Japan")
+        if (data.list === "ispProxyListBtn")
+            pick("ispDurationCombox", "30 days")
+        pick("ispTypeCombox", "Single ISP")
+        wait(20)
+        mouseClick(find("staticRow_0"), 30, 20, Qt.RightButton)
+        verify(find("rowMenu").visible)
+        verify(!find("rowMenu_add").visible && !find("rowMenu_remove").visible, "no favourite entries")
+        Controller.clearCalls()
+        clickOn("rowMenu_connect")
+        compare(Controller.callsOf(["bindISPOneIp", "setPortISP"]), [data.call])
+    }
+
     function test_cells() {
         openTab("soks5ISPlan")
         var offer = find("staticRow_0")
@@ -270,11 +292,11 @@ PageCase {
         wait(20)
         var unbound = find("staticRow_0"), bound = find("staticRow_1")
         compare(findVisual(unbound, "cell_ip").text, "10.1.0.3")
-        compare(findVisual(unbound, "cell_expire").text, "2023-11-14 22:13")
+        compare(findVisual(unbound, "cell_expire").text, "2023-11-15 06:13")
         compare(findVisual(unbound, "cell_bindPort").text, "")
         compare(findVisual(unbound, "cell_bindTime").text, "")
         compare(findVisual(bound, "cell_bindPort").text, "50001")
-        compare(findVisual(bound, "cell_bindTime").text, "11-14 21:13")
+        compare(findVisual(bound, "cell_bindTime").text, "11-15 05:13")
         verify(findVisual(unbound, "renewLink").visible)
         win.ispListModel = [line(7, { qExpireTime: 0 })]
         wait(20)
@@ -360,7 +382,7 @@ PageCase {
     }
     function test_renew_one_expiry() {
         openRenewal()
-        compare(find("renewNewExpiry").text, "2023-11-14 22:13 ")
+        compare(find("renewNewExpiry").text, "2023-11-15 06:13 ")
         Controller.clearCalls()
         clickOn("renewBtn")
         verify(find("renewWarning").visible)
@@ -368,7 +390,7 @@ PageCase {
         compare(Controller.callsOf(["renewISPIps"]), [])
         pick("renewDurationCombox", "30 days")
         verify(!find("renewWarning").visible)
-        compare(find("renewNewExpiry").text, "2023-12-14 22:13 ")
+        compare(find("renewNewExpiry").text, "2023-12-15 06:13 ")
         compare(findVisual(find("renewRow_0"), "renewCell_2").text, "ISP US")
         clickOn("renewBtn")
         compare(Controller.callsOf(["renewISPIps"]), ["renewISPIps(1,30 days,Single ISP)"])

@@ -110,6 +110,7 @@ QtObject {
     function startProxyV2() { return record("startProxyV2", arguments, true) }
     function getUserExpTime() { return record("getUserExpTime", arguments, undefined) }
 
+    // The static IPs, their renewal and the prices.
     function addDCPayList(code, price, num) { return record("addDCPayList", arguments, undefined) }
     function addISPPayList(code, price, num) { return record("addISPPayList", arguments, undefined) }
     function autoUploadSuggest(title, context) { return record("autoUploadSuggest", arguments, undefined) }
