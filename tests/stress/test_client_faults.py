@@ -97,6 +97,7 @@ def test_the_engine_killed_again_and_again_while_the_client_binds_frees_and_turn
     try:
         rig.start()
         c = rig.client
+        c.set(user="ipNums", value=1 << 30)  # every charged bind takes one
         end = time.monotonic() + duration
         next_kill = time.monotonic() + every * rng.uniform(0.5, 1.0)
         line = 0
