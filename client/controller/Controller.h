@@ -149,6 +149,9 @@ class Controller : public QObject {
   const Route* routeFor(const QString& url, bool failureOnly = false) const;
   // The text a row is tested by: a bare route path or a full address on its host.
   const QString& routeText(const Route& route) const;
+  // Whether the answer being handled was asked for while another engine run (or no run) was
+  // current: the lists it would merge into were emptied and read again since.
+  bool answerOfAnotherEngineRun() const;
  private slots:
   void replyReadyRead();
   // Connected to nothing; kept for the pages' meta-object.
@@ -579,6 +582,13 @@ class Controller : public QObject {
   Q_INVOKABLE bool readDCListInfo(const QString& fileName);
   // Empties the lists and reads the signed-in user's files back, marking their ports.
   Q_INVOKABLE void loadUserListFiles();
+  // A list, message or settings file could not be written (a full disk, a size limit); the
+  // former file is kept as it was. The message names the file and the reason.
+ signals:
+  void saveFileFailed(const QString& message);
+
+ public:
+  void reportSaveFailure(const QString& path, const QString& reason);
   // The list files of the former layout, named without a user name (init).
   void takeOverLegacyListFiles();
   // The sorters (sorting.cpp): each sorts its list in place and gives a copy of it.

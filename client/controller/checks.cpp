@@ -171,6 +171,7 @@ bool Controller::saveQStringListToJson(const QStringList& list, const QString& p
   if (path.isEmpty() ||
       !writeWholeFile(path, QJsonDocument(QJsonArray::fromStringList(list)).toJson(), &error)) {
     qDebug() << "无法打开文件：" << path << error;
+    if (!path.isEmpty()) reportSaveFailure(path, error);
     return false;
   }
   qDebug() << "QStringList 已成功保存到" << path;

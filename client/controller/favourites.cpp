@@ -81,6 +81,10 @@ void Controller::mergeFavourites(bool unlimited, const QJsonObject& answer) {
                    : getFavouriteListStatus(false, answerMsg(answer)));
     return;
   }
+  if (answerOfAnotherEngineRun()) {
+    qDebug() << (unlimited ? "unlimit favourites" : "favourites") << "answer of another engine run, not merged";
+    return;
+  }
   FavouriteMerge merge{
       unlimited ? lists.proxyFavouriteUnlimitInfoList : lists.proxyFavouriteInfoList,
       unlimited ? lists.proxyTodayUnlimtSerList : lists.proxyTodayServerInfoList, answerContext(),

@@ -71,6 +71,10 @@ void Controller::mergeServiceToday(bool unlimited, const QJsonObject& answer) {
     emit(this->*status)(false, answerMsg(answer));
     return;
   }
+  if (answerOfAnotherEngineRun()) {
+    qDebug() << (unlimited ? "unlimit today" : "today") << "answer of another engine run, not merged";
+    return;
+  }
   TodayMerge merge{unlimited ? TodayPath::unlimited : TodayPath::socks5,
                    unlimited ? lists.proxyTodayUnlimtSerList : lists.proxyTodayServerInfoList,
                    ports.portInfoList, answerContext()};
@@ -96,6 +100,10 @@ void Controller::dealGetTodayListV2(QJsonObject& answer) {
   }
   const QJsonArray entries = answer.value(QStringLiteral("data")).toArray();
   if (entries.isEmpty()) return;
+  if (answerOfAnotherEngineRun()) {
+    qDebug() << "engine today answer of another engine run, not merged";
+    return;
+  }
   TodayMerge merge{TodayPath::engine, lists.proxyTodayServerInfoList, ports.portInfoList,
                    answerContext()};
   const TodayMergeCounts counts = mergeTodayAnswer(merge, entries);

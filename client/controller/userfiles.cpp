@@ -35,8 +35,17 @@ bool Controller::saveListOf(ListKind kind) {
     return false;
   }
   const ListFileSpec& spec = listFileSpec(kind);
-  return saveJsonFile(lineListOf(kind).view(), files.cacheFilePath + QLatin1Char('/') + name,
-                      spec.checkUnlimit, spec.isHistory);
+  const QString path = files.cacheFilePath + QLatin1Char('/') + name;
+  QString error;
+  if (saveListFile(lineListOf(kind).view(), path, spec.checkUnlimit, spec.isHistory,
+                   files.payloadCipher, &error))
+    return true;
+  reportSaveFailure(path, error);
+  return false;
+}
+
+void Controller::reportSaveFailure(const QString& path, const QString& reason) {
+  emit saveFileFailed(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
 }
 
 bool Controller::saveTodayList() { return saveListOf(ListKind::today); }

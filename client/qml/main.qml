@@ -577,6 +577,10 @@ Window {
             opacityAnimatorId.start()
         }
         function onSendLocalPort(port) {}
+        function onSaveFileFailed(message) {
+            tipsTextId.text = qsTr("Could not save ") + message
+            opacityAnimatorId.start()
+        }
         function onSendServerStatus(status, message) {
             if (status) {
                 console.log("local proxy start succ")

@@ -15,6 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!socket->bind(QHostAddress(QHostAddress::LocalHost), 0)) std::abort();
     return socket;
   }();
+  // This socket stands in for the engine's own.
+  c.engine.reportSenderOverride = [port = int(engine->localPort())](int sender) { return sender == port; };
   QUdpSocket* report = c.engine.engineUdpSocket;
   ORV_FUZZ_CHECK(report->state() == QAbstractSocket::BoundState);
   const QByteArray datagram = orv::fuzz::bytes(data, size);

@@ -169,7 +169,7 @@ ListFileImage listFileImage(const QList<QObject*>& lines, bool isHistory) {
 }
 
 bool saveListFile(const QList<QObject*>& lines, const QString& path, bool checkUnlimit,
-                  bool isHistory, const PayloadCipher& cipher) {
+                  bool isHistory, const PayloadCipher& cipher, QString* reason) {
   const ListFileImage image = listFileImage(lines, isHistory);
   for (const QString& ip : image.repeatedIps) qDebug() << "ip=" << ip << "is repeat!";
   if (checkUnlimit) {
@@ -186,6 +186,7 @@ bool saveListFile(const QList<QObject*>& lines, const QString& path, bool checkU
   QString error;
   if (!writeWholeFile(path, bytes, &error)) {
     qDebug() << "num=" << image.count << path << "file save err:" << error;
+    if (reason != nullptr) *reason = error;
     return false;
   }
   qDebug() << path << "num=" << image.count << "file save succ";

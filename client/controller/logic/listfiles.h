@@ -59,9 +59,10 @@ struct ListFileImage {
 // unless the list is a history; entries that are not lines are skipped.
 ListFileImage listFileImage(const QList<QObject*>& lines, bool isHistory);
 
-// Writes the list enciphered to path, whole; logs the outcome. The list is not touched.
+// Writes the list enciphered to path, whole; logs the outcome. The list is not touched. On a
+// failure the reason goes to reason when given.
 bool saveListFile(const QList<QObject*>& lines, const QString& path, bool checkUnlimit,
-                  bool isHistory, const PayloadCipher& cipher);
+                  bool isHistory, const PayloadCipher& cipher, QString* reason = nullptr);
 
 // ---- reading ----
 

@@ -1914,6 +1914,10 @@ IP 白名單顯示所有已加入的本機 IP。</translation>
         <source>proxy start fail!</source>
         <translation>代理啟動失敗!</translation>
     </message>
+    <message>
+        <source>Could not save </source>
+        <translation>無法儲存 </translation>
+    </message>
 </context>
 <context>
     <name>Tips2</name>
