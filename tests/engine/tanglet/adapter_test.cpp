@@ -5,6 +5,7 @@
 #include "tanglet/component/dialer/dialer.h"
 #include "tanglet/component/resolver/resolver.h"
 #include "tanglet/common/net/BufferedConn.h"
+#include "tanglet/common/net/lookup.h"
 #include "tanglet/transport/socks5/socks5.h"
 
 using namespace loopback;
@@ -336,6 +337,38 @@ TEST(Resolver, LiteralsNeedNoLookupAndNamesResolveToIPv4) {
   ASSERT_TRUE(local) << local.error().text;
   EXPECT_NE(std::find(local->begin(), local->end(), asio::ip::make_address_v4("127.0.0.1")), local->end());
   EXPECT_FALSE(lookup("no-such-host.invalid"));
+}
+
+// The dialer and the web client look names up through one resolver; each keeps its own words for
+// a failure: the dialer's text for the local client, the web client's error code.
+TEST(Resolver, DialerAndWebClientShareOneLookup) {
+  Runner runner;
+  using Answer = boost::system::result<std::vector<asio::ip::address_v4>>;
+  auto plain = [&](std::string host) {
+    return runner.run([](std::string h) -> asio::awaitable<Answer> {
+      co_return co_await orv::tanglet::net::LookupIPv4(h);
+    }(host));
+  };
+  auto dialer = [&](std::string host) {
+    return runner.run([](std::string h) -> asio::awaitable<orv::tanglet::net::Result<std::vector<asio::ip::address_v4>>> {
+      co_return co_await orv::tanglet::resolver::LookupIPv4(h);
+    }(host));
+  };
+  auto local = plain("localhost");
+  ASSERT_TRUE(local) << local.error().message();
+  auto viaDialer = dialer("localhost");
+  ASSERT_TRUE(viaDialer);
+  EXPECT_EQ(*local, *viaDialer);
+
+  auto missing = plain("no-such-host.invalid");
+  ASSERT_FALSE(missing);
+  auto missingViaDialer = dialer("no-such-host.invalid");
+  ASSERT_FALSE(missingViaDialer);
+  EXPECT_EQ(missingViaDialer.error().cause, missing.error());
+  if (missing.error() == orv::tanglet::net::LookupError::no_address)
+    EXPECT_EQ(missingViaDialer.error().text, "couldn't find ip");
+  else
+    EXPECT_EQ(missingViaDialer.error().text, "lookup no-such-host.invalid: " + missing.error().message());
 }
 
 TEST(HttpAdapter, NonAsciiNamesGoOutInTheirAsciiForm) {
