@@ -95,7 +95,6 @@ Window {
     property string accountExpire: "--"
     property string flowExpire: "--"
     property string flowBalance: "--"
-    property var checkUrlChoices: []
     property bool ipNumsRefreshing: false
     property bool expireRefreshing: false
     property bool flowRefreshing: false
@@ -136,16 +135,26 @@ Window {
             clearProgramIp()
         }
     }
-    // The public IP the environment check found, as the bars show it.
-    property string localIpText: "---.---.---.---"
-    property color localIpColor: "#242634"
-    // The search bar takes the list area's top; the lists start below it.
-    property int listTop: 66
     property alias listLoadingVisible: listLoadingId.visible
     // The row menu's range entry shows it; the settings page sets it after a range change.
     property string rowMenuRangeText: ""
     // The check-URL bar's history; the port chooser reloads it after a bind with proxy check.
     property var checkUrlHistory: []
+    // The public IP the environment check found, as the SOCKS5 and ISP bars show it (red after a
+    // failed check), and the datacenter bar's copy; the bars' Check buttons call checkEnvironment.
+    property string currentIpText: "---.---.---.---"
+    property color currentIpColor: "#242634"
+    property string dcCurrentIpText: "---.---.---.---"
+    property color dcCurrentIpColor: "#242634"
+    property bool checkIpLoading: false
+    function checkEnvironment() {
+        checkIpLoading = true
+        isCheckByUser = true
+        Controller.checkIp()
+    }
+    // The search bar and the check-URL bar above the SOCKS5 lists; the lists start below them.
+    readonly property int proxyListTop: searchBarId.height + 10 + checkUrlBarId.height + 10
+    readonly property int todayListTop: searchBarId.height + 10
 
     // The filter bars restore their remembered values and close their popups on these.
     signal restoreFilters(string view)
@@ -1018,6 +1027,25 @@ Window {
                     visible: ipAllowlistBtnId.checked && (soks5ISPlan.checked || dcProxyBtnId.checked)
                 }
 
+                SearchBar {
+                    id: searchBarId
+                    todayTab: todayListBtnId.checked
+                    visible: (proxyListBtnId.checked || todayListBtnId.checked)
+                             && (planPage === "socks5" || planPage === "resid")
+                }
+                CheckUrlBar {
+                    id: checkUrlBarId
+                    y: searchBarId.height + 10
+                    visible: proxyListBtnId.checked && (planPage === "socks5" || planPage === "resid")
+                }
+                FavouritePages {
+                    id: favouritePagesId
+                    width: parent.width
+                    height: bottomRectId.y
+                    shown: favouriteBtnId.checked && (planPage === "socks5" || planPage === "resid" || planPage === "unlimit")
+                }
+                EnvCheck {}
+
                 Item {
                     id: noDataTipRectId
                     objectName: "noDataTipRect"
@@ -1052,7 +1080,7 @@ Window {
                 // The lists of lines of the SOCKS5 plans, below the search bar.
                 LineList {
                     id: lineListId
-                    y: mainWindow.listTop
+                    y: mainWindow.proxyListTop
                     width: parent.width
                     height: listAreaId.bottomBarY - y
                     visible: proxyListBtnId.checked && (planPage === "socks5" || planPage === "resid")
@@ -1060,14 +1088,14 @@ Window {
                 LineList {
                     id: unlimitLineListId
                     unlimit: true
-                    y: mainWindow.listTop
+                    y: mainWindow.proxyListTop
                     width: parent.width
                     height: listAreaId.bottomBarY - y
                     visible: proxyListBtnId.checked && planPage === "unlimit"
                 }
                 TodayList {
                     id: listviewTodayId
-                    y: mainWindow.listTop
+                    y: mainWindow.todayListTop
                     width: parent.width
                     height: listAreaId.bottomBarY - y
                     visible: todayListBtnId.checked && (planPage === "socks5" || planPage === "resid")
@@ -1075,7 +1103,7 @@ Window {
                 TodayList {
                     id: listviewTodayUnlimitId
                     unlimit: true
-                    y: mainWindow.listTop
+                    y: mainWindow.todayListTop
                     width: parent.width
                     height: listAreaId.bottomBarY - y
                     visible: todayListBtnId.checked && planPage === "unlimit"

@@ -208,6 +208,9 @@ Item {
             mainWindow.listLoadingVisible = false
             if (root.socks5View())
                 mainWindow.todayListModel = root.searched()
+            // The proxy-check dialog shows the outcome of its own bind.
+            if (("" + loader2Id.source) === "qrc:/CheckIpProxyStateList.qml")
+                return
             if (status)
                 mainWindow.toastBound(function() { return qsTr(message) })
             else

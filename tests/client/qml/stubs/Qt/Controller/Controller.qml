@@ -56,7 +56,6 @@ QtObject {
     signal getChangeIpListTimeout()
     signal changeIpSession(bool status, string message)
     signal changePortSessionTimeout()
-    signal setPortSessionStatus(bool status, string message)
 
     function reset() { Log.calls = []; Log.returns = {} }
     function script(returns) { Log.returns = returns }
@@ -70,7 +69,11 @@ QtObject {
         Log.calls.push(name + "(" + shown.join(",") + ")")
         var key = name
         if (args.length > 0 && Log.returns[name + ":" + args[0]] !== undefined) key = name + ":" + args[0]
-        return Log.returns[key] !== undefined ? Log.returns[key] : fallback
+        var scripted = Log.returns[key]
+        // A scripted function answers from the call's arguments, at the moment of the call.
+        if (typeof scripted === "function")
+            return scripted.apply(null, args)
+        return scripted !== undefined ? scripted : fallback
     }
 
     // The line lists, today lists, favourites, change of IP and the local-proxy switch.
@@ -223,4 +226,28 @@ QtObject {
     function stopProgramProxy() { return record("stopProgramProxy", arguments, undefined) }
     function stopProxy() { return record("stopProxy", arguments, undefined) }
     function stopProxyV2() { return record("stopProxyV2", arguments, undefined) }
+
+    // The environment check, the search and check-URL bars, the check dialogs and favourites.
+    signal checkIpStatus(bool status, string ip, string message, int code)
+    signal checkIpStatusTimeout()
+    signal getAreaListStatus(bool status, string message)
+    signal checkPortSessionStatus(bool status, string message)
+    signal checkPortSessionTimeout()
+    signal setPortSessionStatus(bool status, string message)
+    signal setPortSessionTimeout(string message)
+    signal setFavouriteStatus(bool status, string message)
+    signal setFavouriteRemarkStatus(bool status, string message)
+    signal setDislikeStatus(bool status, string message)
+    signal getFavouriteListStatus(bool status, string message)
+    signal getFavouriteResidListStatus(bool status, string message)
+    signal getFavouriteUnlimitListStatus(bool status, string message)
+    function checkSwitchChange(status) { return record("checkSwitchChange", arguments, undefined) }
+    function emptyCheckUrlHistoryList() { return record("emptyCheckUrlHistoryList", arguments, undefined) }
+    function getBindTypeList() { return record("getBindTypeList", arguments, ["manual", "API"]) }
+    function getCheckIpInfo() { return record("getCheckIpInfo", arguments, []) }
+    function getCheckIpInfoFirst() { return record("getCheckIpInfoFirst", arguments, []) }
+    function getHelpCheckProxyUrl() { return record("getHelpCheckProxyUrl", arguments, "https://www.example.test/check-help") }
+    function ipSetHideIp(ip) { return record("ipSetHideIp", arguments, ("" + ip).split(".").slice(0, 2).join(".") + ".***.***") }
+    function retrievePortSession() { return record("retrievePortSession", arguments, undefined) }
+    function saveCheckProxyList() { return record("saveCheckProxyList", arguments, true) }
 }
