@@ -137,11 +137,6 @@ Window {
             clearProgramIp()
         }
     }
-    // The public IP the environment check found, as the bars show it.
-    property string localIpText: "---.---.---.---"
-    property color localIpColor: "#242634"
-    // The search bar takes the list area's top; the lists start below it.
-    property int listTop: 66
     property alias listLoadingVisible: listLoadingId.visible
     // The row menu's range entry shows it; the settings page sets it after a range change.
     property string rowMenuRangeText: ""
@@ -1114,7 +1109,7 @@ Window {
                 // The lists of lines of the SOCKS5 plans, below the search bar.
                 LineList {
                     id: lineListId
-                    y: mainWindow.listTop
+                    y: mainWindow.proxyListTop
                     width: parent.width
                     height: listAreaId.bottomBarY - y
                     visible: proxyListBtnId.checked && (planPage === "socks5" || planPage === "resid")
@@ -1122,14 +1117,14 @@ Window {
                 LineList {
                     id: unlimitLineListId
                     unlimit: true
-                    y: mainWindow.listTop
+                    y: mainWindow.proxyListTop
                     width: parent.width
                     height: listAreaId.bottomBarY - y
                     visible: proxyListBtnId.checked && planPage === "unlimit"
                 }
                 TodayList {
                     id: listviewTodayId
-                    y: mainWindow.listTop
+                    y: mainWindow.todayListTop
                     width: parent.width
                     height: listAreaId.bottomBarY - y
                     visible: todayListBtnId.checked && (planPage === "socks5" || planPage === "resid")
@@ -1137,7 +1132,7 @@ Window {
                 TodayList {
                     id: listviewTodayUnlimitId
                     unlimit: true
-                    y: mainWindow.listTop
+                    y: mainWindow.todayListTop
                     width: parent.width
                     height: listAreaId.bottomBarY - y
                     visible: todayListBtnId.checked && planPage === "unlimit"

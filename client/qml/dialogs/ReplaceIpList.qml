@@ -157,7 +157,7 @@ Item {
                                 x: 10
                                 width: parent.width - 12
                                 anchors.verticalCenter: parent.verticalCenter
-                                text: modelData.key === "ip" ? rowId.line.qIp
+                                text: !rowId.line ? "" : modelData.key === "ip" ? rowId.line.qIp
                                     : modelData.key === "ping" ? "" + rowId.line.qPing
                                     : modelData.key === "country" ? rowId.line.qCountry
                                     : modelData.key === "city" ? rowId.line.qCity
@@ -166,7 +166,7 @@ Item {
                                 elide: Text.ElideRight
                                 font.pixelSize: 13
                                 color: modelData.key === "ping" ? "#34D94D"
-                                     : (modelData.key === "online" && !rowId.line.qOnLine ? "#FF5764" : "#222636")
+                                     : (modelData.key === "online" && rowId.line && !rowId.line.qOnLine ? "#FF5764" : "#222636")
                             }
                         }
                     }

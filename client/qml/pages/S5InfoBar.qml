@@ -135,21 +135,17 @@ Item {
             Text {
                 objectName: "localIpText"
                 x: 20; y: 46
-                text: mainWindow.localIpText
+                text: mainWindow.currentIpText
                 textFormat: Text.PlainText
                 font.pixelSize: 16
                 font.bold: true
-                color: mainWindow.localIpColor
+                color: mainWindow.currentIpColor
             }
             Link {
                 objectName: "checkIpLink"
                 x: parent.width - width - 20; y: 16
                 text: qsTr("Check") + qmlLanguage.emptyString
-                onClicked: {
-                    mainWindow.listLoadingVisible = true
-                    mainWindow.isCheckByUser = true
-                    Controller.checkIp()
-                }
+                onClicked: mainWindow.checkEnvironment()
             }
         }
         Box {

@@ -49,13 +49,14 @@ Item {
         }
         return ""
     }
+    // A row's line may be released (the engine stopped) before the view gets its new list.
     function available(line) {
-        return !line.qIsExpired && line.qBindTime !== 0
+        return !!line && !line.qIsExpired && line.qBindTime !== 0
     }
     function cellColor(line, key) {
         if (key === "ping")
             return "#34D94D"
-        if ((key === "available" && !available(line)) || (key === "online" && !line.qOnLine))
+        if ((key === "available" && !available(line)) || (key === "online" && line && !line.qOnLine))
             return "#FF5764"
         return "#222636"
     }
@@ -208,6 +209,9 @@ Item {
             mainWindow.listLoadingVisible = false
             if (root.socks5View())
                 mainWindow.todayListModel = root.searched()
+            // The proxy-check dialog shows the outcome of its own bind.
+            if (("" + loader2Id.source) === "qrc:/CheckIpProxyStateList.qml")
+                return
             if (status)
                 mainWindow.toastBound(function() { return qsTr(message) })
             else
