@@ -137,9 +137,6 @@ Window {
             clearProgramIp()
         }
     }
-    // The public IP the environment check found, as the bars show it.
-    property string localIpText: "---.---.---.---"
-    property color localIpColor: "#242634"
     // The search bar takes the list area's top; the lists start below it.
     property int listTop: 66
     property alias listLoadingVisible: listLoadingId.visible
@@ -1107,10 +1104,11 @@ Window {
                     z: 10
                 }
 
-                // The lists of lines of the SOCKS5 plans, below the search bar.
+                // The lists of lines of the SOCKS5 plans, below the search bar (and the check-URL
+                // bar over the line list).
                 LineList {
                     id: lineListId
-                    y: mainWindow.listTop
+                    y: mainWindow.proxyListTop
                     width: parent.width
                     height: listAreaId.bottomBarY - y
                     visible: proxyListBtnId.checked && (planPage === "socks5" || planPage === "resid")
@@ -1125,7 +1123,7 @@ Window {
                 }
                 TodayList {
                     id: listviewTodayId
-                    y: mainWindow.listTop
+                    y: mainWindow.todayListTop
                     width: parent.width
                     height: listAreaId.bottomBarY - y
                     visible: todayListBtnId.checked && (planPage === "socks5" || planPage === "resid")

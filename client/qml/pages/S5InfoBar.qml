@@ -135,11 +135,11 @@ Item {
             Text {
                 objectName: "localIpText"
                 x: 20; y: 46
-                text: mainWindow.localIpText
+                text: mainWindow.currentIpText
                 textFormat: Text.PlainText
                 font.pixelSize: 16
                 font.bold: true
-                color: mainWindow.localIpColor
+                color: mainWindow.currentIpColor
             }
             Link {
                 objectName: "checkIpLink"

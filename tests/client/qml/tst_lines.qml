@@ -424,7 +424,7 @@ PageCase {
         open({ getChangeIpInfo: lines, getIsLogin: true, getIsStart: true })
         chooseLanguage(data.index)
         win.isCheck = true
-        win.localIpText = "203.0.113.7"
+        win.currentIpText = "203.0.113.7"
         win.proxyListModel = lines
         waitForRendering(win.contentItem)
         picture("pages-" + data.tag + "-line-list.png")
