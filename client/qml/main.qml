@@ -1106,7 +1106,8 @@ Window {
                     z: 10
                 }
 
-                // The lists of lines of the SOCKS5 plans, below the search bar.
+                // The lists of lines of the SOCKS5 plans, below the search bar (and the check-URL
+                // bar over the line list).
                 LineList {
                     id: lineListId
                     y: mainWindow.proxyListTop

@@ -8,6 +8,7 @@ coordinates times the scale; screenshots are kept as artefacts."""
 import ctypes
 import json
 import os
+import re
 import shutil
 import subprocess
 import threading
@@ -222,6 +223,35 @@ class Desktop:
         # The window's own pixels: the compositor draws the screen on its overlay, not on the root.
         subprocess.run(["import", "-window", wid, str(target)], env=self.env, check=True, timeout=30)
         return target
+
+
+GUIDE_STEP = re.compile(r"guide step (\w+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+)")
+
+
+def guide_steps(log):
+    """The first-run guide's steps as the client logged them when it made each guide:
+    [(control, x, y, width, height)], in window coordinates."""
+    return [(m.group(1), *map(float, m.groups()[1:])) for m in GUIDE_STEP.finditer(log)]
+
+
+def guide_buttons(target, size, arrow, gap, window=(1408, 870), edge=10):
+    """The centres of a step's "Skip" and "Next step" for its control's place, its call-out's
+    size, arrow and frame gap, as the step places its call-out (inside the window)."""
+    x, y, w, h = target
+    cw, ch = size
+    fx, fy, fw, fh = x - gap, y - gap, w + 2 * gap, h + 2 * gap
+
+    def inside(position, extent, room):
+        return max(edge, min(room - edge - extent, position))
+    left = inside(fx + fw + 10 if arrow == "left" else fx - 10 - cw if arrow == "right" else x + w / 2 - cw / 2,
+                  cw, window[0])
+    top = inside(fy + fh + 10 if arrow == "up" else fy - 10 - ch if arrow == "down" else y + h / 2 - ch / 2,
+                 ch, window[1])
+    # The arrow takes its room from the call-out's body on its side.
+    right = left + cw - (16 if arrow == "right" else 0)
+    bottom = top + ch - (16 if arrow == "down" else 0)
+    # Two 84-wide buttons 12 apart, 16 from the body's right and 14 from its bottom.
+    return (right - 16 - 84 - 12 - 42, bottom - 14 - 15), (right - 16 - 42, bottom - 14 - 15)
 
 
 def image_size(path: Path):

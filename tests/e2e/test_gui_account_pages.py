@@ -16,7 +16,7 @@ from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
 
 from fakes.service import FakeService
 from fakes.web import Reply
-from gui import Desktop, Namespace, have_tools, wait_until
+from gui import Desktop, Namespace, guide_buttons, guide_steps, have_tools, wait_until
 from test_gui_frame import SEND_REPORTS
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
@@ -197,7 +197,7 @@ def test_screenshots_of_the_pages(tmp_path, world, language):
         {"Content-Type": "application/json"}))
     with Desktop(tmp_path, language=language) as desktop:
         # The first run shows the guide at once: its first step, then the second, which points at
-        # a control of the line pages ("s5walletRect"), then skipped.
+        # the SOCKS5 bar's balance ("s5walletRect"), then skipped.
         client, wid, _ = start(desktop, namespace, service, first_run=True)
         wait_until(lambda: "guide step updateRect" in desktop.client_log(), 60, what="the guide")
         settle(1.5)
@@ -207,8 +207,9 @@ def test_screenshots_of_the_pages(tmp_path, world, language):
         desktop.click(wid, tabs_centre + 210 - 16 - 42, CARD + 14 + 51 + 6 + 10 + 157 - 14 - 15)
         settle()
         desktop.screenshot(wid, f"pages-{tag}-guide-step-2")
-        # A step without its control frames the top left corner; its call-out stays in the window.
-        desktop.click(wid, 10 + 420 - 16 - 84 - 12 - 42, 24 + 157 - 14 - 15)
+        # The balance of the SOCKS5 bar; Skip ends the guide.
+        wallet = next(rest for name, *rest in guide_steps(desktop.client_log()) if name == "s5walletRect")
+        desktop.click(wid, *guide_buttons(wallet, (420, 157), "up", 14)[0])
         # Skipped while signed out: the sign-in dialog two seconds later.
         started(desktop)
         settle(2.5)

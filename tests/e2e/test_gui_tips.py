@@ -45,8 +45,11 @@ def shot_until(desktop, wid, name, drawn, timeout=30.0):
 def sign_in(desktop, wid, service):
     desktop.click(wid, *LOG_IN)
     settle(1.5 * desktop.scale)
+    # A client that has signed in before fills the dialog in: typed text replaces it.
+    press(desktop, wid, "ctrl+a")
     type_text(desktop, wid, "demo")
     press(desktop, wid, "Tab")
+    press(desktop, wid, "ctrl+a")
     type_text(desktop, wid, "demo-pass")
     press(desktop, wid, "Return")
     service.wait_for("api", "/api/socks/login")

@@ -52,6 +52,8 @@ Item {
         Box {
             objectName: "balanceBox"
             width: 300
+            // The first-run guide frames the balance by this name.
+            Item { objectName: "s5walletRect"; anchors.fill: parent }
             Caption {
                 x: 20; y: 16
                 text: mainWindow.planPage === "setting" ? qsTr("Account") + qmlLanguage.emptyString

@@ -11,6 +11,9 @@ Item {
     width: 1096
     height: 82
 
+    // The first-run guide frames the filters by this name.
+    Item { objectName: "searchRect"; anchors.fill: parent }
+
     // The today tab is shown (else the line-list tab).
     property bool todayTab: false
 

@@ -266,6 +266,8 @@ Item {
         height: root.height
         radius: 10
         color: "white"
+        // The ISP guide frames the choosers by this name.
+        Item { objectName: root.isp ? "ispOperRect" : "dcOperRect"; anchors.fill: parent }
 
         Column {
             x: 20; y: 16
@@ -456,6 +458,9 @@ Item {
                     btText: qsTr("Add to IP Allowlist") + qmlLanguage.emptyString
                     textColor: "#166eff"; bold: true; pixelSize: 13
                     onClicked: if (enabled) root.addToAllowList()
+                    // The first-run guides of both plans frame the link by this name; the two
+                    // bars share their place.
+                    Item { objectName: "allowIpRect"; anchors.fill: parent }
                 }
                 DTNorButton {
                     objectName: root.isp ? "ispCheckBtn" : "dcCheckBtn"

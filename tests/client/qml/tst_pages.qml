@@ -549,9 +549,11 @@ TestCase {
         compare([frame.x, frame.y, frame.width, frame.height], [at.x - 14, at.y - 14, lang.width + 28, lang.height + 28])
         var callout = find("guideCallout", step)
         compare(callout.y, at.y + lang.height + 14 + 10)
-        // A step whose control does not exist frames the empty corner.
-        var missing = find("guideStep_1", guide)
-        compare([missing.target.x, missing.target.y, missing.target.width], [0, 0, 0])
+        // The SOCKS5 bar's balance.
+        var wallet = find("balanceBox")
+        var w = wallet.mapToItem(null, 0, 0)
+        var walletStep = find("guideStep_1", guide)
+        compare([walletStep.target.x, walletStep.target.y, walletStep.target.width], [w.x, w.y, wallet.width])
     }
 
     function test_guide_finishing_data() {
