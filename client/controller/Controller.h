@@ -283,6 +283,8 @@ class Controller : public QObject {
 
   // ---- proxy checks and check-address history (checks.cpp) ----
   Q_INVOKABLE void checkProxy(const QString& ip, const QString& oper);
+  // checkProxy of a line whose port is known (the today list's first line of the IP holds it).
+  void checkProxyOnPort(const QString& ip, int port, const QString& oper);
   Q_INVOKABLE void checkProxyUrl(const QString& ip, const QString& oper, const QString& url,
                                  const QString& port);
   void dealCheckProxyStatus(QJsonObject& answer, const QString& tag);
@@ -554,7 +556,10 @@ class Controller : public QObject {
   ftpMan* ftp = nullptr;
 
   // ---- proxy lines, areas and checks ----
-  // The per-user list files (userfiles.cpp). The writer works on its own copy of the list.
+  // The per-user list files (userfiles.cpp). A saver copies the list and leaves the file to the
+  // list-file writer's thread, in order: true says the file is on its way (its outcome is
+  // logged), false that no file may be written under the user name. saveJsonFile writes at
+  // once, after the files asked for before, and gives the outcome.
   Q_INVOKABLE bool saveJsonFile(QList<QObject*> fname, QString savefname, bool checkUnlimit = false,
                                 bool isHistory = false);
   Q_INVOKABLE bool saveTodayList();

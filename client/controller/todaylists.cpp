@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include "ProxyServerInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/logic/listfiles.h"
@@ -74,7 +75,10 @@ void Controller::mergeServiceToday(bool unlimited, const QJsonObject& answer) {
   TodayMerge merge{unlimited ? TodayPath::unlimited : TodayPath::socks5,
                    unlimited ? lists.proxyTodayUnlimtSerList : lists.proxyTodayServerInfoList,
                    ports.portInfoList, answerContext()};
-  if (!unlimited) merge.recheck = [this](const QString& ip) { checkProxy(ip, QString()); };
+  if (!unlimited)
+    merge.recheck = [this](const ProxyServerInfo& line) {
+      checkProxyOnPort(line.getIp(), line.getBindPort(), QString());
+    };
   const TodayMergeCounts counts =
       mergeTodayAnswer(merge, answer.value(QStringLiteral("ret_data")).toArray());
   qDebug() << (unlimited ? "unlimit today" : "today") << "answered" << counts.answered << "kept"

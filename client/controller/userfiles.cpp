@@ -23,8 +23,24 @@ LineList& Controller::lineListOf(ListKind kind) {
   return lists.proxyTodayServerInfoList;
 }
 
+namespace {
+
+// How long a reader or a direct write waits for the list files still being written: the normal
+// case is at once; a file system that hangs must not freeze the pages for good.
+constexpr int kSettleMs = 3000;
+
+bool settled(const ListFileWriter& writer) {
+  if (writer.waitIdle(kSettleMs)) return true;
+  qDebug() << "list files still being written after" << kSettleMs << "ms";
+  return false;
+}
+
+}  // namespace
+
 bool Controller::saveJsonFile(QList<QObject*> fname, QString savefname, bool checkUnlimit,
                               bool isHistory) {
+  // Written here and now, for the caller takes the outcome; after the files asked for before.
+  if (!settled(*files.listWriter)) return false;
   return saveListFile(fname, savefname, checkUnlimit, isHistory, files.payloadCipher);
 }
 
@@ -35,8 +51,11 @@ bool Controller::saveListOf(ListKind kind) {
     return false;
   }
   const ListFileSpec& spec = listFileSpec(kind);
-  return saveJsonFile(lineListOf(kind).view(), files.cacheFilePath + QLatin1Char('/') + name,
-                      spec.checkUnlimit, spec.isHistory);
+  // The lines as they are now; the writer logs the outcome.
+  files.listWriter->write({lineFileRecords(lineListOf(kind).view()),
+                           files.cacheFilePath + QLatin1Char('/') + name, spec.checkUnlimit,
+                           spec.isHistory, files.payloadCipher});
+  return true;
 }
 
 bool Controller::saveTodayList() { return saveListOf(ListKind::today); }
@@ -50,6 +69,7 @@ bool Controller::saveTodayISPList() { return saveListOf(ListKind::todayIsp); }
 bool Controller::saveTodayDCList() { return saveListOf(ListKind::todayDc); }
 
 bool Controller::readListOf(ListKind kind, const QString& fileName) {
+  settled(*files.listWriter);
   // The name stays inside the folder.
   if (!isSafeUserName(fileName) || fileName.isEmpty()) {
     qDebug() << listFileSpec(kind).reader << "file name refused:" << fileName;
@@ -124,6 +144,7 @@ void Controller::loadUserListFiles() {
 }
 
 void Controller::takeOverLegacyListFiles() {
+  settled(*files.listWriter);
   const QString storedUser = UserInfo::getInstance()->userName;
   for (ListKind kind : {ListKind::today, ListKind::favourite}) {
     const ReadContext context{files.payloadCipher, nowSecs(), ports.portInfoList, {}};
