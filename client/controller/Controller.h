@@ -149,6 +149,9 @@ class Controller : public QObject {
   const Route* routeFor(const QString& url, bool failureOnly = false) const;
   // The text a row is tested by: a bare route path or a full address on its host.
   const QString& routeText(const Route& route) const;
+  // Whether the answer being handled was asked for while another engine run (or no run) was
+  // current: the lists it would merge into were emptied and read again since.
+  bool answerOfAnotherEngineRun() const;
  private slots:
   void replyReadyRead();
   // Connected to nothing; kept for the pages' meta-object.
@@ -556,10 +559,8 @@ class Controller : public QObject {
   ftpMan* ftp = nullptr;
 
   // ---- proxy lines, areas and checks ----
-  // The per-user list files (userfiles.cpp). A saver copies the list and leaves the file to the
-  // list-file writer's thread, in order: true says the file is on its way (its outcome is
-  // logged), false that no file may be written under the user name. saveJsonFile writes at
-  // once, after the files asked for before, and gives the outcome.
+  // The per-user list files (userfiles.cpp). The savers write at once, after the files queued
+  // for the list-file writer's thread, and give the outcome.
   Q_INVOKABLE bool saveJsonFile(QList<QObject*> fname, QString savefname, bool checkUnlimit = false,
                                 bool isHistory = false);
   Q_INVOKABLE bool saveTodayList();
@@ -584,6 +585,13 @@ class Controller : public QObject {
   Q_INVOKABLE bool readDCListInfo(const QString& fileName);
   // Empties the lists and reads the signed-in user's files back, marking their ports.
   Q_INVOKABLE void loadUserListFiles();
+  // A list, message or settings file could not be written (a full disk, a size limit); the
+  // former file is kept as it was. The message names the file and the reason.
+ signals:
+  void saveFileFailed(const QString& message);
+
+ public:
+  void reportSaveFailure(const QString& path, const QString& reason);
   // The list files of the former layout, named without a user name (init).
   void takeOverLegacyListFiles();
   // The sorters (sorting.cpp): each sorts its list in place and gives a copy of it.
@@ -1003,6 +1011,8 @@ class Controller : public QObject {
   QString programDir() const;
   // One list file: the signed-in user's file of the list, and one reader over the lists.
   bool saveListOf(ListKind kind);
+  // The same file left to the list-file writer's thread (the large answers' lists).
+  void queueListFile(ListKind kind);
   bool readListOf(ListKind kind, const QString& fileName);
   LineList& lineListOf(ListKind kind);
   // The service's today-list answer merged into the plan's list, saved and reported.

@@ -74,7 +74,8 @@ void Controller::dealCheckProxyStatus(QJsonObject& answer, const QString& tag) {
     } else if (code == -2) {
       uploadClientLog(QStringLiteral("WARN"),
                       changeBeginning + ip + QStringLiteral(",客户端网络不通，未更换"));
-      emit checkProxyIpStatus(true, QString());
+      // Not a working exit: the page tells the user to look at the network instead.
+      emit checkProxyIpStatus(true, QStringLiteral("network error"));
     } else {
       uploadClientLog(QStringLiteral("ERROR"),
                       changeBeginning + ip + QStringLiteral(",IP状态异常，可以更换"));
@@ -173,6 +174,7 @@ bool Controller::saveQStringListToJson(const QStringList& list, const QString& p
   if (path.isEmpty() ||
       !writeWholeFile(path, QJsonDocument(QJsonArray::fromStringList(list)).toJson(), &error)) {
     qDebug() << "无法打开文件：" << path << error;
+    if (!path.isEmpty()) reportSaveFailure(path, error);
     return false;
   }
   qDebug() << "QStringList 已成功保存到" << path;

@@ -10,6 +10,12 @@
 #include "controller/requestlogic.h"
 #include "controller/routes.h"
 
+namespace {
+
+constexpr int kLoggedBodyBytes = 512;
+
+}  // namespace
+
 void Controller::dealJsonData(QNetworkReply* reply, const QByteArray& body) {
   const QString name = reply->objectName();
   const QString url = urlPartOf(name);
@@ -21,14 +27,15 @@ void Controller::dealJsonData(QNetworkReply* reply, const QByteArray& body) {
   if (route != nullptr && route->facts.enciphered && !body.trimmed().startsWith('{'))
     text = files.payloadCipher.decrypt(body.trimmed());
 
-  // An unusable answer to a counted route takes the route's failure path, so that its page is
-  // told instead of waiting; the count drops there, once.
+  // An unusable answer (not JSON, nested past the reader's depth, cut off, not an object)
+  // takes the route's failure path, so that its page is told instead of waiting; the count of
+  // a counted route drops there, once.
   const auto unusable = [&] {
-    if (route == nullptr || !route->facts.counted) return;
-    if (route->text == &ServiceAddresses::changePortSessionRoute)
+    if (route == nullptr) return;
+    if (route->facts.counted && route->text == &ServiceAddresses::changePortSessionRoute)
       emit changeIpSession(false, QString());
     if (route->failure != nullptr) route->failure(*this, tag);
-    --requests.waitSetPortChan;
+    if (route->facts.counted) --requests.waitSetPortChan;
   };
 
   QJsonParseError error{};
@@ -37,8 +44,9 @@ void Controller::dealJsonData(QNetworkReply* reply, const QByteArray& body) {
     // The sign-in and token answers carry the account token.
     const bool secret = route != nullptr && (route->text == &ServiceAddresses::loginRoute ||
                                              route->text == &ServiceAddresses::setTokenUrl);
-    qDebug() << name << "error=" << error.error
-             << "resdata=" << (secret ? QStringLiteral("<omitted>") : QString::fromUtf8(body));
+    // The head of the text says what came back; a long body would flood the log.
+    qDebug() << name << "error=" << error.error << "bytes=" << body.size() << "resdata="
+             << (secret ? QStringLiteral("<omitted>") : QString::fromUtf8(body.left(kLoggedBodyBytes)));
     unusable();
     return;
   }

@@ -119,6 +119,7 @@ bool Controller::savePublishInfoBase(const QString& path, const QList<QObject*>&
   const QByteArray text = files.payloadCipher.encrypt(messageFileText(list));
   if (!writeWholeFile(path, text, &error)) {
     qDebug() << path << "file save err:" << error;
+    reportSaveFailure(path, error);
     return false;
   }
   qDebug() << path << list.size() << "file save succ";

@@ -1,12 +1,14 @@
 // The engine's reports of batch binds made through its batch-bind link by the user's own
 // programs: the exits go into the SOCKS5 today list, the summary becomes a system notice.
 #include <QCryptographicHash>
+#include <QDateTime>
 #include <QDebug>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QMap>
 #include <QNetworkDatagram>
+#include <QProcess>
 #include <QUdpSocket>
 
 #include "PortInfo.h"
@@ -17,17 +19,43 @@
 #include "controller/logic/bindbook.h"
 #include "controller/logic/lineorders.h"
 #include "controller/logic/listfiles.h"
+#include "platform/Ports.h"
+
+namespace {
+
+// Whether the datagram comes from a UDP socket of the running engine. Any program of this
+// machine can send from 127.0.0.1, so the address alone proves nothing. The senders are looked up in the descriptors
+// once per start, and again at most every few hundred milliseconds when a sender is not among
+// them, so that a flood of forged datagrams costs a lookup now and then, not one each.
+bool sentByEngine(Controller& c, const QNetworkDatagram& datagram) {
+  if (datagram.senderAddress().toIPv4Address() != QHostAddress(QHostAddress::LocalHost).toIPv4Address())
+    return false;
+  EngineState& e = c.engine;
+  const int port = datagram.senderPort();
+  if (e.reportSenderOverride) return e.reportSenderOverride(port);
+  const bool known = e.reportSendersStart == e.startedAtMs;
+  if (known && e.reportSenderPorts.contains(port)) return true;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (known && now - e.reportLookupMs < EngineState::reportLookupGapMs) return false;
+  e.reportLookupMs = now;
+  const qint64 enginePid = e.m_process->state() != QProcess::NotRunning
+                               ? e.m_process->processId()
+                               : c.processIdByName(e.engineExeName);
+  e.reportSenderPorts = platform::udpPortsOf(enginePid);
+  e.reportSendersStart = e.startedAtMs;
+  return e.reportSenderPorts.contains(port);
+}
+
+}  // namespace
 
 void Controller::recvUdpSocketFromLocalProxy() {
   while (engine.engineUdpSocket->hasPendingDatagrams()) {
     const QNetworkDatagram datagram = engine.engineUdpSocket->receiveDatagram();
-    qDebug() << "recvUdpSocketFromLocalProxy data:" << datagram.data();
-    // Only the engine on this machine reports; the socket is on the loopback address, and a
-    // datagram from any other sender is not one.
-    if (datagram.senderAddress().toIPv4Address() != QHostAddress(QHostAddress::LocalHost).toIPv4Address()) {
-      qDebug() << "report from" << datagram.senderAddress().toString() << "dropped";
+    if (!sentByEngine(*this, datagram)) {
+      qDebug() << "report from" << datagram.senderAddress().toString() << datagram.senderPort() << "dropped";
       continue;
     }
+    qDebug() << "recvUdpSocketFromLocalProxy data:" << datagram.data();
     const QJsonDocument report = QJsonDocument::fromJson(datagram.data());
     if (!report.isObject() || report.object().isEmpty() ||
         report.object().value(QStringLiteral("code")).toInt(-1) != 0)

@@ -41,10 +41,27 @@ void dropReply(QNetworkReply* reply, QObject* receiver) {
   reply->deleteLater();
 }
 
+// The engine run a request was sent in: the start's time, or -1 while no engine runs.
+const char* const kEngineRunProperty = "engineRun";
+
+qint64 currentEngineRun(const EngineState& engine) { return engine.isStart ? engine.startedAtMs : -1; }
+
 void logNetworkErrors(QNetworkReply* reply, QObject* context) {
   QObject::connect(
       reply, &QNetworkReply::errorOccurred, context,
       [](QNetworkReply::NetworkError error) { qDebug() << "Network Error Code:" << error; });
+}
+
+// Aborts the reply once its announced or received body passes maxBytes: it then ends as a
+// failed reply (operation cancelled) and takes its sender's failure path.
+void limitReplySize(QNetworkReply* reply, qint64 maxBytes) {
+  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
+                   [reply, maxBytes](qint64 received, qint64 total) {
+                     if (received <= maxBytes && total <= maxBytes) return;
+                     qDebug().noquote() << reply->objectName() << "answer over" << maxBytes
+                                        << "bytes, cut off";
+                     reply->abort();
+                   });
 }
 
 // Waits for the reply in a nested event loop that holds back user input only: other replies,
@@ -145,8 +162,10 @@ QNetworkReply* Controller::postForm(QNetworkAccessManager* manager, const QStrin
   }
   form->setParent(reply);
   reply->setObjectName(routeAndTag(url, tag));
+  reply->setProperty(kEngineRunProperty, currentEngineRun(engine));
   requests.lastPosted = reply;
   logNetworkErrors(reply, this);
+  limitReplySize(reply, requests.maxReplyBytes);
   return reply;
 }
 
@@ -185,7 +204,9 @@ void Controller::httpRequestByGet(const QString& url, const QUrlQuery& query) {
   qDebug().noquote() << "httpRequestByGet get=" << url;
   QNetworkReply* reply = requests.syncNetworkManager->get(newRequest(withQuery(url, query)));
   reply->setObjectName(url);
+  reply->setProperty(kEngineRunProperty, currentEngineRun(engine));
   logNetworkErrors(reply, this);
+  limitReplySize(reply, requests.maxReplyBytes);
   connect(reply, &QNetworkReply::finished, this, &Controller::replyReadyRead);
   auto* watchdog = new QReplyTimeout(reply, requests.getTimeoutMs);
   connect(watchdog, &QReplyTimeout::timeout, this, [this, reply, url] {
@@ -216,6 +237,7 @@ void Controller::syncHttpGet(const QString& url, const QUrlQuery& query) {
   }
   reply->setObjectName(url);
   logNetworkErrors(reply, this);
+  limitReplySize(reply, requests.maxReplyBytes);
   finishBlockingRequest(reply, requests.syncGetTimeoutMs, false);
 }
 
@@ -253,6 +275,7 @@ QString Controller::getPublicIPv4By3RdApi(const QString& url) {
   }
   reply->setObjectName(url);
   logNetworkErrors(reply, this);
+  limitReplySize(reply, requests.maxReplyBytes);
   QString result;
   if (!waitForReply(reply, requests.publicIpTimeoutMs))
     qDebug().noquote() << url << reply->url().toString() << ":"
@@ -286,6 +309,12 @@ void Controller::replyReadyRead() {
   }
   reply->close();
   reply->deleteLater();
+}
+
+bool Controller::answerOfAnotherEngineRun() const {
+  if (requests.answering == nullptr) return false;
+  const QVariant sentIn = requests.answering->property(kEngineRunProperty);
+  return sentIn.isValid() && sentIn.toLongLong() != currentEngineRun(engine);
 }
 
 void Controller::replyReadyReadV2() { qDebug() << "replyReadyReadV2"; }

@@ -78,10 +78,12 @@ void Controller::saveConfigToFile() {
   QString error;
   if (ensureDirExists(files.cacheFilePath) &&
       writeWholeFile(settingsFilePath(), QJsonDocument(json).toJson(QJsonDocument::Compact),
-                     &error))
+                     &error)) {
     qDebug() << "save config succ";
-  else
-    qDebug() << "save config fail!" << error;
+    return;
+  }
+  qDebug() << "save config fail!" << error;
+  reportSaveFailure(settingsFilePath(), error);
 }
 
 void Controller::checkSwitchChange(bool status) {

@@ -43,6 +43,10 @@ struct TodayTarget {
 };
 
 void mergeInto(Controller& c, const QJsonObject& answer, const TodayTarget& t) {
+  if (c.answerOfAnotherEngineRun()) {
+    qDebug() << "static today answer of another engine run, not merged";
+    return;
+  }
   StaticTodayContext context = contextOf(c, t.kind);
   context.counted = [&c, &t](int count) {
     t.count = count;

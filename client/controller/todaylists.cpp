@@ -72,6 +72,10 @@ void Controller::mergeServiceToday(bool unlimited, const QJsonObject& answer) {
     emit(this->*status)(false, answerMsg(answer));
     return;
   }
+  if (answerOfAnotherEngineRun()) {
+    qDebug() << (unlimited ? "unlimit today" : "today") << "answer of another engine run, not merged";
+    return;
+  }
   TodayMerge merge{unlimited ? TodayPath::unlimited : TodayPath::socks5,
                    unlimited ? lists.proxyTodayUnlimtSerList : lists.proxyTodayServerInfoList,
                    ports.portInfoList, answerContext()};
@@ -85,10 +89,10 @@ void Controller::mergeServiceToday(bool unlimited, const QJsonObject& answer) {
            << counts.folded << "refreshed" << counts.refreshed << "new" << counts.appended
            << "removed" << counts.removed;
   if (unlimited) {
-    saveTodayUnlimitList();
+    queueListFile(ListKind::todayUnlimit);
     emit getTodayUnlimitListStatus(true, tr("Refresh unlimit todaylist success"));
   } else {
-    saveTodayList();
+    queueListFile(ListKind::today);
     emit getTodayListStatus(true, tr("Refresh todaylist success"));
   }
 }
@@ -100,11 +104,15 @@ void Controller::dealGetTodayListV2(QJsonObject& answer) {
   }
   const QJsonArray entries = answer.value(QStringLiteral("data")).toArray();
   if (entries.isEmpty()) return;
+  if (answerOfAnotherEngineRun()) {
+    qDebug() << "engine today answer of another engine run, not merged";
+    return;
+  }
   TodayMerge merge{TodayPath::engine, lists.proxyTodayServerInfoList, ports.portInfoList,
                    answerContext()};
   const TodayMergeCounts counts = mergeTodayAnswer(merge, entries);
   qDebug() << "engine today answered" << counts.answered << "new" << counts.appended << "removed"
            << counts.removed;
-  saveTodayList();
+  queueListFile(ListKind::today);
   emit getTodayListStatus(true, tr("Refresh todaylist success"));
 }

@@ -50,12 +50,41 @@ bool Controller::saveListOf(ListKind kind) {
     qDebug() << "user name unfit for a file name," << listFileSpec(kind).suffix << "not saved";
     return false;
   }
+  // Written here and now, for the caller takes the outcome; after the files queued before.
+  if (!settled(*files.listWriter)) return false;
   const ListFileSpec& spec = listFileSpec(kind);
-  // The lines as they are now; the writer logs the outcome.
+  const QString path = files.cacheFilePath + QLatin1Char('/') + name;
+  QString error;
+  if (saveListFile(lineListOf(kind).view(), path, spec.checkUnlimit, spec.isHistory,
+                   files.payloadCipher, &error))
+    return true;
+  reportSaveFailure(path, error);
+  return false;
+}
+
+void Controller::queueListFile(ListKind kind) {
+  const QString name = listFileName(UserInfo::getInstance()->userName, kind);
+  if (name.isEmpty()) {
+    qDebug() << "user name unfit for a file name," << listFileSpec(kind).suffix << "not saved";
+    return;
+  }
+  // The lines as they are now; the writer logs the outcome, and a failure reaches the pages from
+  // the GUI thread. The controller outlives its writer, whose end waits for the queue.
+  if (!files.listWriterReports) {
+    files.listWriter->onFailure([this](const QString& path, const QString& reason) {
+      QMetaObject::invokeMethod(
+          this, [this, path, reason] { reportSaveFailure(path, reason); }, Qt::QueuedConnection);
+    });
+    files.listWriterReports = true;
+  }
+  const ListFileSpec& spec = listFileSpec(kind);
   files.listWriter->write({lineFileRecords(lineListOf(kind).view()),
                            files.cacheFilePath + QLatin1Char('/') + name, spec.checkUnlimit,
                            spec.isHistory, files.payloadCipher});
-  return true;
+}
+
+void Controller::reportSaveFailure(const QString& path, const QString& reason) {
+  emit saveFileFailed(QFileInfo(path).fileName() + QStringLiteral(": ") + reason);
 }
 
 bool Controller::saveTodayList() { return saveListOf(ListKind::today); }

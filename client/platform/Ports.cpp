@@ -78,25 +78,45 @@ QList<quint16> portsOwnedByOthers(const QList<TcpRow>& rows, const QHash<quint64
   return ports;
 }
 
+QSet<quint64> socketInodesOf(qint64 pid) {
+  QSet<quint64> inodes;
+  const QLatin1String prefix("socket:[");
+  const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
+  for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
+    const QString target = QFile::symLinkTarget(fds.filePath(fd));
+    const int at = target.lastIndexOf(QLatin1Char('/'));
+    const QString link = target.mid(at + 1);
+    if (!link.startsWith(prefix) || !link.endsWith(QLatin1Char(']'))) continue;
+    bool ok = false;
+    const quint64 inode = link.mid(prefix.size(), link.size() - prefix.size() - 1).toULongLong(&ok);
+    if (ok) inodes.insert(inode);
+  }
+  return inodes;
+}
+
 QHash<quint64, qint64> socketInodeOwners() {
   QHash<quint64, qint64> owners;
-  const QLatin1String prefix("socket:[");
   const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
   for (const QString& name : pids) {
     bool ok = false;
     const qint64 pid = name.toLongLong(&ok);
     if (!ok) continue;
-    const QDir fds(QStringLiteral("/proc/%1/fd").arg(pid));
-    for (const QString& fd : fds.entryList(QDir::System | QDir::NoDotAndDotDot)) {
-      const QString target = QFile::symLinkTarget(fds.filePath(fd));
-      const int at = target.lastIndexOf(QLatin1Char('/'));
-      const QString link = target.mid(at + 1);
-      if (!link.startsWith(prefix) || !link.endsWith(QLatin1Char(']'))) continue;
-      const quint64 inode = link.mid(prefix.size(), link.size() - prefix.size() - 1).toULongLong(&ok);
-      if (ok) owners.insert(inode, pid);
-    }
+    for (quint64 inode : socketInodesOf(pid)) owners.insert(inode, pid);
   }
   return owners;
+}
+
+QSet<int> udpPortsOf(qint64 pid) {
+  QSet<int> ports;
+  if (pid <= 0) return ports;
+  const QSet<quint64> inodes = socketInodesOf(pid);
+  if (inodes.isEmpty()) return ports;
+  QFile file(QStringLiteral("/proc/net/udp"));
+  if (!file.open(QIODevice::ReadOnly)) return ports;
+  // The UDP table has the TCP table's columns.
+  for (const TcpRow& row : tcpRowsInProcNetTable(file.readAll()))
+    if (row.inode != 0 && inodes.contains(row.inode)) ports.insert(row.port);
+  return ports;
 }
 
 QList<quint16> usedTcpPorts(qint64 excludedPid) {

@@ -41,6 +41,12 @@ QList<quint16> portsOwnedByOthers(const QList<TcpRow>& rows, const QHash<quint64
 // The socket inodes held by the descriptors of every process this user may look into.
 QHash<quint64, qint64> socketInodeOwners();
 
+// The socket inodes held by the descriptors of one process; empty when they cannot be read.
+QSet<quint64> socketInodesOf(qint64 pid);
+
+// The local ports of the IPv4 UDP sockets that process pid holds.
+QSet<int> udpPortsOf(qint64 pid);
+
 // The machine's TCP tables, IPv4 and IPv6 (every row, any state): the local ports held by
 // processes other than excludedPid and 0, ascending; empty when no table can be read.
 QList<quint16> usedTcpPorts(qint64 excludedPid);

@@ -78,10 +78,12 @@ Window {
     property var ispRegionEntries: []
     property var ispDurationEntries: []
     property var ispTypeEntries: []
-    property string ispBalanceText: "0"
+    // "--" until the ISP bar first sets it.
+    property string ispBalanceText: "--"
     property var dcRegionEntries: []
     property var dcDurationEntries: []
-    property int dcCount: 0
+    // The DC bar's count: "--" until first set, then the rows shown.
+    property var dcCount: "--"
     property int dcCountAll: 0
     property bool updateMarkVisible: false
 
@@ -95,18 +97,71 @@ Window {
     property string accountExpire: "--"
     property string flowExpire: "--"
     property string flowBalance: "--"
-    property var checkUrlChoices: []
     property bool ipNumsRefreshing: false
     property bool expireRefreshing: false
     property bool flowRefreshing: false
     property bool ispNumsRefreshing: false
     // The SOCKS5, ISP and datacenter pages' local-proxy switches follow this.
     signal localProxySwitch(bool on)
+    // The state the three switch copies draw: each binds its checked to it and calls
+    // clickLocalProxy() on a click. Only a change while isCheck is true acts on the engine.
+    property bool localProxyOn: false
+    onLocalProxySwitch: localProxyOn = on
+    onLocalProxyOnChanged: if (isCheck === true) localProxyChanged()
+    function clickLocalProxy() {
+        if (isCheck === true)
+            localProxyOn = !localProxyOn
+    }
+    function localProxyChanged() {
+        if (localProxyOn && Controller.getIsLogin()) {
+            Controller.getFavouriteList()
+            Controller.getTodayList("0")
+            Controller.getISPOrderList()
+            Controller.getDCTodayList()
+            Controller.getWhiteListReq()
+            noDataTipRectId.visible = false
+            if (startProxyInt === 1)
+                Controller.startProxyV2()
+            else
+                Controller.startProxy()
+        } else if (localProxyOn) {
+            loader2Id.source = "qrc:/Login.qml"
+            // Runs this function again, switched off.
+            localProxyOn = false
+            toastBound(function() { return qsTr("Please log in first!") })
+        } else {
+            if (startProxyInt === 1)
+                Controller.stopProxyV2()
+            else
+                Controller.stopProxy()
+            clearProgramIp()
+        }
+    }
+    // The public IP the environment check found, as the bars show it.
+    property string localIpText: "---.---.---.---"
+    property color localIpColor: "#242634"
+    // The search bar takes the list area's top; the lists start below it.
+    property int listTop: 66
     property alias listLoadingVisible: listLoadingId.visible
     // The row menu's range entry shows it; the settings page sets it after a range change.
     property string rowMenuRangeText: ""
     // The check-URL bar's history; the port chooser reloads it after a bind with proxy check.
     property var checkUrlHistory: []
+    // The public IP the environment check found, as the SOCKS5 and ISP bars show it (red after a
+    // failed check), and the datacenter bar's copy; the bars' Check buttons call checkEnvironment.
+    property string currentIpText: "---.---.---.---"
+    property color currentIpColor: "#242634"
+    property string dcCurrentIpText: "---.---.---.---"
+    property color dcCurrentIpColor: "#242634"
+    property bool checkIpLoading: false
+    function checkEnvironment() {
+        checkIpLoading = true
+        isCheckByUser = true
+        Controller.checkIp()
+    }
+    // The search bar and the check-URL bar above the SOCKS5 lists; the lists start below them.
+    readonly property int proxyListTop: searchBarId.height + 10 + checkUrlBarId.height + 10
+    readonly property int todayListTop: searchBarId.height + 10
 
     // The filter bars restore their remembered values and close their popups on these.
     signal restoreFilters(string view)
@@ -512,6 +567,9 @@ Window {
     Connections {
         target: Controller
         function onProxyClientMessage(status, msg) {
+            // An engine that did not start, or ended by itself, leaves the switches off.
+            if (!status)
+                localProxySwitch(false)
             tipsTextId.text = status
                     ? Qt.binding(function() { return qsTr("proxy start success!") + qmlLanguage.emptyString })
                     : Qt.binding(function() { return qsTr("proxy start fail!") + qmlLanguage.emptyString })
@@ -519,6 +577,10 @@ Window {
             opacityAnimatorId.start()
         }
         function onSendLocalPort(port) {}
+        function onSaveFileFailed(message) {
+            tipsTextId.text = qsTr("Could not save ") + message
+            opacityAnimatorId.start()
+        }
         function onSendServerStatus(status, message) {
             if (status) {
                 console.log("local proxy start succ")
@@ -528,6 +590,9 @@ Window {
                 console.log("local proxy start fail!")
             }
         }
+        // A bind that finds no IPs, or no valid time, left on the plan offers the recharge page.
+        function onUserNoIpNums(planType) { loader2Id.setSource("qrc:/TipsBuy.qml", { planType: planType }) }
+        function onUserNoValidTime() { loader2Id.setSource("qrc:/TipsBuy.qml", { planType: "unlimit" }) }
         function onBindPortForProgramProxyStatus(status, message) {
             if (processesPageId.item)
                 processesPageId.item.programIp = message
@@ -797,6 +862,25 @@ Window {
             x: 262; y: 78
             width: 1096; height: 110
             visible: !pricingBtnId.checked
+
+            S5InfoBar {
+                id: s5BarId
+                visible: !soks5ISPlan.checked && !dcProxyBtnId.checked
+            }
+        }
+        StaticIpBar {
+            id: ispBarId
+            isp: true
+            x: 262; y: 78
+            z: 5
+            visible: soks5ISPlan.checked
+        }
+        StaticIpBar {
+            id: dcBarId
+            isp: false
+            x: 262; y: 78
+            z: 5
+            visible: dcProxyBtnId.checked
         }
         Item {
             id: ipsOperRectId
@@ -963,6 +1047,12 @@ Window {
                     anchors.fill: parent
                     visible: apiProxyBtnId.checked && !settingBtnId.checked && soks5UnlimitPlan.checked
                 }
+                StaticIpList {
+                    id: staticIpListId
+                    width: parent.width
+                    height: bottomRectId.y
+                    visible: offerList || ownIsp || ownDc
+                }
                 AllowListPage {
                     id: allowListPageId
                     z: 20
@@ -970,6 +1060,25 @@ Window {
                     height: bottomRectId.y
                     visible: ipAllowlistBtnId.checked && (soks5ISPlan.checked || dcProxyBtnId.checked)
                 }
+
+                SearchBar {
+                    id: searchBarId
+                    todayTab: todayListBtnId.checked
+                    visible: (proxyListBtnId.checked || todayListBtnId.checked)
+                             && (planPage === "socks5" || planPage === "resid")
+                }
+                CheckUrlBar {
+                    id: checkUrlBarId
+                    y: searchBarId.height + 10
+                    visible: proxyListBtnId.checked && (planPage === "socks5" || planPage === "resid")
+                }
+                FavouritePages {
+                    id: favouritePagesId
+                    width: parent.width
+                    height: bottomRectId.y
+                    shown: favouriteBtnId.checked && (planPage === "socks5" || planPage === "resid" || planPage === "unlimit")
+                }
+                EnvCheck {}
 
                 Item {
                     id: noDataTipRectId
@@ -1000,6 +1109,44 @@ Window {
                     // Under the no-data notice while both show, so the dots never cover its text.
                     anchors.verticalCenterOffset: noDataTipRectId.visible ? 80 : 0
                     z: 10
+                }
+
+                // The lists of lines of the SOCKS5 plans, below the search bar.
+                LineList {
+                    id: lineListId
+                    y: mainWindow.listTop
+                    width: parent.width
+                    height: listAreaId.bottomBarY - y
+                    visible: proxyListBtnId.checked && (planPage === "socks5" || planPage === "resid")
+                }
+                LineList {
+                    id: unlimitLineListId
+                    unlimit: true
+                    y: mainWindow.listTop
+                    width: parent.width
+                    height: listAreaId.bottomBarY - y
+                    visible: proxyListBtnId.checked && planPage === "unlimit"
+                }
+                TodayList {
+                    id: listviewTodayId
+                    y: mainWindow.listTop
+                    width: parent.width
+                    height: listAreaId.bottomBarY - y
+                    visible: todayListBtnId.checked && (planPage === "socks5" || planPage === "resid")
+                }
+                TodayList {
+                    id: listviewTodayUnlimitId
+                    unlimit: true
+                    y: mainWindow.listTop
+                    width: parent.width
+                    height: listAreaId.bottomBarY - y
+                    visible: todayListBtnId.checked && planPage === "unlimit"
+                }
+
+                // The one row menu of every list; the lists open it on a right click.
+                RowMenu {
+                    id: rowMenuId
+                    chooser: portChooserId
                 }
 
                 // The Processes page, whose tab is hidden; the handlers below fill its IP field.
@@ -1170,6 +1317,10 @@ Window {
             width: 1358; height: 780
             visible: pricingBtnId.checked
             z: 100
+            Pricing {
+                id: pricingPageId
+                anchors.fill: parent
+            }
         }
 
         // The list pages' row menus open it beside themselves and hide with it.

@@ -2,31 +2,28 @@
 
 #include <cstdio>
 
-#include <boost/asio/post.hpp>
-
 #include "lib/log.h"
 
 namespace orv::lib {
+namespace {
 
 // The log is made first, so it is still there while the last lines are written at exit.
-Printer::Printer() { log::flush(); }
+std::FILE* afterTheLog() {
+  log::flush();
+  return stdout;
+}
 
-Printer::~Printer() { writer_.join(); }
+}  // namespace
+
+Printer::Printer()
+    : writer_(afterTheLog(), kMaxQueued, [](std::size_t dropped) {
+        log::line("{} lines for standard output dropped: it was not read", dropped);
+        return std::string();
+      }) {}
 
 void Printer::print(std::string line) {
-  if (queued_.fetch_add(1) >= kMaxQueued) {
-    queued_.fetch_sub(1);
-    dropped_.fetch_add(1);
-    return;
-  }
   line.push_back('\n');
-  boost::asio::post(writer_, [this, line = std::move(line)] {
-    if (const std::size_t dropped = dropped_.exchange(0))
-      log::line("{} lines for standard output dropped: it was not read", dropped);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fflush(stdout);
-    queued_.fetch_sub(1);
-  });
+  writer_.push(std::move(line));
 }
 
 void print(std::string line) {

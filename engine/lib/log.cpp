@@ -1,14 +1,12 @@
 #include "lib/log.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
-#include <deque>
-#include <mutex>
 #include <string>
-#include <thread>
+
+#include "lib/LineWriter.h"
 
 namespace orv::log {
 namespace {
@@ -20,69 +18,10 @@ std::atomic<bool> g_debug{[] {
   return v != nullptr && std::string_view(v) == "1";
 }()};
 
-class Writer {
- public:
-  Writer() : thread_([this] { run(); }) {}
-  ~Writer() {
-    {
-      std::lock_guard lock(mutex_);
-      stopping_ = true;
-    }
-    wake_.notify_all();
-    thread_.join();
-  }
-
-  void push(std::string line) {
-    {
-      std::lock_guard lock(mutex_);
-      if (queue_.size() >= kMaxQueued) {
-        ++dropped_;
-        return;
-      }
-      if (dropped_ != 0) {
-        queue_.push_back(fmt::format("({} log lines dropped)\n", dropped_));
-        dropped_ = 0;
-      }
-      queue_.push_back(std::move(line));
-    }
-    wake_.notify_one();
-  }
-
-  void flush() {
-    std::unique_lock lock(mutex_);
-    drained_.wait(lock, [this] { return queue_.empty() && !writing_; });
-  }
-
- private:
-  void run() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-      wake_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
-      if (queue_.empty() && stopping_) return;
-      std::deque<std::string> batch;
-      batch.swap(queue_);
-      writing_ = true;
-      lock.unlock();
-      for (const auto& l : batch) std::fwrite(l.data(), 1, l.size(), stderr);
-      std::fflush(stderr);
-      lock.lock();
-      writing_ = false;
-      drained_.notify_all();
-    }
-  }
-
-  std::mutex mutex_;
-  std::condition_variable wake_;
-  std::condition_variable drained_;
-  std::deque<std::string> queue_;
-  std::size_t dropped_ = 0;
-  bool writing_ = false;
-  bool stopping_ = false;
-  std::thread thread_;
-};
-
-Writer& writer() {
-  static Writer w;
+lib::LineWriter& writer() {
+  static lib::LineWriter w(stderr, kMaxQueued, [](std::size_t dropped) {
+    return fmt::format("({} log lines dropped)\n", dropped);
+  });
   return w;
 }
 

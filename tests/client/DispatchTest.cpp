@@ -463,10 +463,12 @@ void DispatchTest::statusAnswers_data() {
   QTest::newRow("failure keeps isStart")
       << QByteArray(R"({"code":-1,"msg":"gateway"})") << false
       << QStringList{"sendServerStatus(false, )"} << false << "old";
-  QTest::newRow("empty object keeps probing")
-      << QByteArray("{}") << true << QStringList{} << false << "old";
-  QTest::newRow("not JSON keeps probing")
-      << QByteArray("<html>") << true << QStringList{} << false << "old";
+  // An unusable answer takes the probe's failure path: with no engine process left, the probe
+  // ends.
+  QTest::newRow("empty object is a failed probe")
+      << QByteArray("{}") << false << QStringList{"sendServerStatus(false, )"} << false << "old";
+  QTest::newRow("not JSON is a failed probe")
+      << QByteArray("<html>") << false << QStringList{"sendServerStatus(false, )"} << false << "old";
 }
 
 void DispatchTest::statusAnswers() {

@@ -60,6 +60,7 @@ class PortsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void portZeroTakesTheFirstFreeUsablePort();
   void rangeCheck_data();
   void rangeCheck();
@@ -75,6 +76,11 @@ class PortsTest : public QObject {
   void formerListFilesGoOnlyOnceTheAccountHoldsThem();
   void failedProbeEndsOnlyForAGoneOrSilentEngine();
 };
+
+// This program stands in for the engine: its own sockets send the reports.
+void PortsTest::initTestCase() {
+  Controller::getInstance()->engine.reportSenderOverride = [](int) { return true; };
+}
 
 void PortsTest::portZeroTakesTheFirstFreeUsablePort() {
   QList<QObject*> table;

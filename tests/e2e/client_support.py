@@ -36,7 +36,7 @@ class HarnessError(Exception):
 
 
 class Harness:
-    def __init__(self, home, service_json, extra_env=None):
+    def __init__(self, home, service_json, extra_env=None, **popen):
         env = dict(os.environ)
         env.update({
             "HOME": str(home), "ORV_SERVICE_CONFIG": str(service_json), "QT_QPA_PLATFORM": "offscreen",
@@ -47,7 +47,7 @@ class Harness:
         (home / "run").mkdir(mode=0o700, exist_ok=True)
         env.update(extra_env or {})
         self.proc = subprocess.Popen([str(HARNESS)], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
-                                     stderr=subprocess.PIPE, env=env, cwd=str(home))
+                                     stderr=subprocess.PIPE, env=env, cwd=str(home), **popen)
         self.lines: list[dict] = []  # everything the harness printed, in order
         self._incoming: queue.Queue = queue.Queue()
         self._stderr = bytearray()

@@ -219,8 +219,6 @@ def test_retrieving_a_line_after_a_failed_check_binds_it_on_the_checked_port(rig
     assert (newest["qIp"], newest["qBindPort"]) == ("9.9.9.7", port)
 
 
-@pytest.mark.xfail(strict=False, reason="on a loaded machine the client's port table comes back without the "
-                   "re-linked today line after the restart while the engine keeps its session; under study")
 def test_today_lines_are_bound_again_after_an_engine_restart_without_the_gateway(rig):
     rig.start()
     port = rig.range[3]
@@ -243,6 +241,27 @@ def test_today_lines_are_bound_again_after_an_engine_restart_without_the_gateway
     assert rig.outcome("setPortSessionStatus", "setAllTodayPortSession") == [True, "Bind Success!"]
     assert len(rig.rpc.received()) == frames, "the engine re-bound a filed session without the gateway"
     assert rig.tables_equal() == [port]
+
+
+def test_a_today_list_answered_after_the_engine_stopped_leaves_the_file_the_restart_reads(rig):
+    # The service answers the today list asked for at the engine's start only once the engine
+    # has been stopped, when the lists are empty: merged, it would save an empty today list.
+    rig.service.push("api", "/api/todayList/getInfo",
+                     Reply(200, {"code": 0, "msg": "", "ret_data": []}, {"Content-Type": "application/json"},
+                           delay=10))
+    rig.start()
+    port = rig.range[2]
+    rig.add_line(4)
+    rig.rpc.push({"do": "accept", "code": 1})
+    assert rig.bind(4, port) == [True, "Bind Success!"]
+    rig.stop()
+    end = time.monotonic() + 30
+    while "answer of another engine run" not in rig.client.stderr and time.monotonic() < end:
+        rig.client.wait(500)
+    assert "today answer of another engine run, not merged" in rig.client.stderr
+    assert [l["ip"] for l in rig.list_file("_todayList.json")] == ["9.9.9.4"]
+    rig.start()
+    assert rig.tables_equal(timeout=20) == [port]
 
 
 def test_a_batch_bind_of_the_users_programs_reaches_the_client_by_its_report(rig):

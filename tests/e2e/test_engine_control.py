@@ -62,6 +62,22 @@ def signed_in(home, fake_service, request):
     harness.stop()
 
 
+def hold_port_once_free(port: int, timeout: float = 15) -> socket.socket:
+    """A socket bound (not listening, so connections are refused) to the loopback port as soon
+    as its owner lets it go."""
+    deadline = time.monotonic() + timeout
+    while True:
+        holder = socket.socket()
+        try:
+            holder.bind(("127.0.0.1", port))
+            return holder
+        except OSError:
+            holder.close()
+            if time.monotonic() > deadline:
+                raise AssertionError(f"port {port} stayed taken")
+            time.sleep(0.01)
+
+
 def messages(client):
     return [tuple(s["args"]) for s in client.signals("proxyClientMessage")]
 
@@ -377,9 +393,13 @@ def test_the_detached_start_gives_its_engine_no_password_and_the_probe_ends_with
     api = client.get("apiPort")
     assert [s["args"] for s in client.signals("sendLocalPort")] == [[str(api)]]
     assert client.get("localApiBase") == f"http://127.0.0.1:{api}"
+    # Every client takes the lowest free port for its engine: once this engine is gone, hold its
+    # port so that an engine of a test running beside this one cannot answer this probe.
+    holder = hold_port_once_free(api)
     # The engine reads an empty password from the null device, refuses its settings and ends;
     # the probe sees it gone well before its grace period is over.
     [status] = client.wait_signal("sendServerStatus", timeout=15)
+    holder.close()
     assert status["args"] == [False, ""]
     assert (True, "Start success!") not in messages(client)
     assert client.get("isStart") is True

@@ -83,6 +83,20 @@ def press(desktop, wid, name):
     desktop.xdotool("key", "--window", wid, name)
 
 
+def sign_in(desktop, wid, service):
+    """The demo account through the header's sign-in dialog; waits for the service's answer."""
+    since = max((r.seq for r in service.records()), default=0)
+    desktop.click(wid, *LOG_IN)
+    settle()
+    type_text(desktop, wid, "demo")
+    press(desktop, wid, "Tab")
+    type_text(desktop, wid, "demo-pass")
+    press(desktop, wid, "Return")
+    wait_until(lambda: any(r.path == "/api/socks/login" for r in service.records(since=since)), 30,
+               what="the sign-in")
+    return since
+
+
 def no_page_warnings(desktop):
     return [line for line in desktop.client_log().splitlines() if " warning qrc:" in line]
 
@@ -141,12 +155,13 @@ def offer_update(service, key, tampered=False):
     return package
 
 
-@pytest.mark.parametrize("tampered", [False, True])
-def test_update_offered_verified_and_handed_over(tmp_path, world, tampered):
+@pytest.mark.parametrize("tampered,language", [(False, "en_US.UTF-8"), (True, "en_US.UTF-8"),
+                                               (False, "zh_TW.UTF-8")])
+def test_update_offered_verified_and_handed_over(tmp_path, world, tampered, language):
     namespace, service, key = world
     package = offer_update(service, key, tampered)
-    name = "tampered" if tampered else "signed"
-    with Desktop(tmp_path) as desktop:
+    name = ("tampered" if tampered else "signed") + ("" if language.startswith("en") else "-zh")
+    with Desktop(tmp_path, language=language) as desktop:
         client, wid, opened = start(desktop, namespace, service)
         started(desktop)
         desktop.screenshot(wid, f"update-{name}-offer")

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "lib/LineWriter.h"
 #include "lib/Printer.h"
 
 namespace {
@@ -59,6 +60,38 @@ TEST(Printer, AStalledPipeHoldsUpNoCallerAndKeepsTheBacklogInOrder) {
   EXPECT_EQ(received.size(), expected.size());
   EXPECT_TRUE(received == expected) << "the lines are cut, reordered or mixed";
   EXPECT_EQ(more, 0) << "a line beyond the backlog was written";
+}
+
+// The log's writer and the printer's are one; where their notes of dropped lines go is the writer's.
+TEST(LineWriter, TheNoteOfDroppedLinesStandsWhereTheyWouldHave) {
+  int pipeFds[2];
+  ASSERT_EQ(::pipe(pipeFds), 0);
+  const int pipeSize = ::fcntl(pipeFds[0], F_GETPIPE_SZ);
+  std::FILE* out = ::fdopen(pipeFds[1], "w");
+  ASSERT_NE(out, nullptr);
+  const std::string big(4 * static_cast<std::size_t>(pipeSize), 'x');
+  std::string received;
+  const std::string expected = big + "\na\nb\n(2 dropped)\n";
+  {
+    orv::lib::LineWriter writer(out, 3, [](std::size_t n) { return "(" + std::to_string(n) + " dropped)\n"; });
+    // The stalled first line counts until it is written, so the backlog is full after b.
+    for (const char* line : {"", "a\n", "b\n", "c\n", "d\n"}) writer.push(*line ? line : big + "\n");
+    char chunk[65536];
+    while (received.size() < expected.size()) {
+      const ssize_t n = ::read(pipeFds[0], chunk, sizeof chunk);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      received.append(chunk, static_cast<std::size_t>(n));
+    }
+    writer.push("e\n");  // queued as usual once there is room
+    writer.flush();
+  }
+  std::fclose(out);
+  char rest[64];
+  const ssize_t more = ::read(pipeFds[0], rest, sizeof rest);
+  ::close(pipeFds[0]);
+  EXPECT_TRUE(received == expected) << received.substr(big.size());
+  EXPECT_EQ(std::string(rest, more > 0 ? more : 0), "e\n");
 }
 
 }  // namespace

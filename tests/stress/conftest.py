@@ -25,6 +25,12 @@ wait_for_port = _e2e.wait_for_port
 write_service_config = _e2e.write_service_config
 ip = _e2e.ip
 home = _e2e.home
+make_fake_service = _e2e.make_fake_service
+fake_service = _e2e.fake_service
+# What the client's end-to-end helpers import from the conftest they find.
+BIN_DIR = _e2e.BIN_DIR
+SOURCE_DIR = _e2e.SOURCE_DIR
+loopback_for = _e2e.loopback_for
 
 from engine_util import (  # noqa: E402  (needs the path above)
     FILE_KEY, JSON_TYPE, MAIN_KEY, bind_form as _bind_form, call, engine_options, post_form)

@@ -327,12 +327,12 @@ ListFileImage listFileImage(const QVector<LineFileRecord>& lines, bool isHistory
 }
 
 bool saveListFile(const QList<QObject*>& lines, const QString& path, bool checkUnlimit,
-                  bool isHistory, const PayloadCipher& cipher) {
-  return saveListRecords(lineFileRecords(lines), path, checkUnlimit, isHistory, cipher);
+                  bool isHistory, const PayloadCipher& cipher, QString* reason) {
+  return saveListRecords(lineFileRecords(lines), path, checkUnlimit, isHistory, cipher, reason);
 }
 
 bool saveListRecords(const QVector<LineFileRecord>& lines, const QString& path, bool checkUnlimit,
-                     bool isHistory, const PayloadCipher& cipher) {
+                     bool isHistory, const PayloadCipher& cipher, QString* reason) {
   const ListFileImage image = listFileImage(lines, isHistory);
   for (const QString& ip : image.repeatedIps) qDebug() << "ip=" << ip << "is repeat!";
   if (checkUnlimit) {
@@ -348,6 +348,7 @@ bool saveListRecords(const QVector<LineFileRecord>& lines, const QString& path, 
   QString error;
   if (!writeWholeFile(path, bytes, &error)) {
     qDebug() << "num=" << image.count << path << "file save err:" << error;
+    if (reason != nullptr) *reason = error;
     return false;
   }
   qDebug() << path << "num=" << image.count << "file save succ";

@@ -82,11 +82,12 @@ struct ListFileImage {
 ListFileImage listFileImage(const QList<QObject*>& lines, bool isHistory);
 ListFileImage listFileImage(const QVector<LineFileRecord>& lines, bool isHistory);
 
-// Writes the list enciphered to path, whole; logs the outcome. The list is not touched.
+// Writes the list enciphered to path, whole; logs the outcome. The list is not touched. On a
+// failure the reason goes to reason when given.
 bool saveListFile(const QList<QObject*>& lines, const QString& path, bool checkUnlimit,
-                  bool isHistory, const PayloadCipher& cipher);
+                  bool isHistory, const PayloadCipher& cipher, QString* reason = nullptr);
 bool saveListRecords(const QVector<LineFileRecord>& lines, const QString& path, bool checkUnlimit,
-                     bool isHistory, const PayloadCipher& cipher);
+                     bool isHistory, const PayloadCipher& cipher, QString* reason = nullptr);
 
 // ---- reading ----
 

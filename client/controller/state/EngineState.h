@@ -1,7 +1,9 @@
 #pragma once
 // The engine process, its two ports and the socket of its UDP reports.
+#include <QSet>
 #include <QString>
 #include <QtGlobal>
+#include <functional>
 
 class QProcess;
 class QUdpSocket;
@@ -15,6 +17,15 @@ struct EngineState {
   bool isStart = false;
   QUdpSocket* engineUdpSocket = nullptr;
   int udpReportPort = 0;
+  // The ports of the running engine's UDP sockets, where its reports come from, looked up in
+  // its descriptors: any other sender on this machine could forge a report.
+  QSet<int> reportSenderPorts;
+  qint64 reportSendersStart = -1;  // the start (startedAtMs) they were looked up for
+  qint64 reportLookupMs = 0;
+  static constexpr qint64 reportLookupGapMs = 200;
+  // When set, decides alone which sender ports of 127.0.0.1 are the engine's: the client's own
+  // tests stand in for the engine with sockets of their own.
+  std::function<bool(int port)> reportSenderOverride;
   // The last start, and whether its first status answer is still to come.
   qint64 startedAtMs = 0;
   bool awaitingFirstStatus = false;

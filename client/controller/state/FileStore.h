@@ -15,4 +15,5 @@ struct FileStore {
   QString payloadKey;
   // Last of the store, so that it is the first to go and writes the files still queued.
   std::unique_ptr<ListFileWriter> listWriter = std::make_unique<ListFileWriter>();
+  bool listWriterReports = false;  // its failures are told to the pages
 };

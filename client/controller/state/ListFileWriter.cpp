@@ -14,6 +14,7 @@ struct ListFileWriter::Shared {
   bool writing = false;
   bool stopping = false;
   int failures = 0;
+  ListFileWriter::Failure failure;
   std::thread thread;
 };
 
@@ -28,7 +29,13 @@ void run(const std::shared_ptr<ListFileWriter::Shared>& shared) {
     shared->queue.pop_front();
     shared->writing = true;
     held.unlock();
-    const bool written = saveListRecords(job.lines, job.path, job.checkUnlimit, job.isHistory, job.cipher);
+    QString reason;
+    const bool written =
+        saveListRecords(job.lines, job.path, job.checkUnlimit, job.isHistory, job.cipher, &reason);
+    held.lock();
+    const ListFileWriter::Failure failure = shared->failure;
+    held.unlock();
+    if (!written && failure) failure(job.path, reason);
     job = {};
     held.lock();
     shared->writing = false;
@@ -65,6 +72,11 @@ void ListFileWriter::write(Job job) {
     shared_->thread = std::thread([shared] { run(shared); });
   }
   shared_->changed.notify_all();
+}
+
+void ListFileWriter::onFailure(Failure failure) {
+  const std::lock_guard<std::mutex> held(shared_->lock);
+  shared_->failure = std::move(failure);
 }
 
 bool ListFileWriter::idle() const {

@@ -4,6 +4,7 @@
 // The lines are copied on the asking thread; the writer never touches a line object.
 #include <QString>
 #include <QVector>
+#include <functional>
 #include <memory>
 
 #include "PayloadCipher.h"
@@ -29,6 +30,9 @@ class ListFileWriter {
 
   // Queues the file; its outcome is logged when it is written.
   void write(Job job);
+  // Called on the writer's thread for each write that failed, with the file and the reason.
+  using Failure = std::function<void(const QString& path, const QString& reason)>;
+  void onFailure(Failure failure);
   // Whether every file asked for so far has been written or has failed.
   bool idle() const;
   // Waits at most ms for that; whether it came.

@@ -19,6 +19,9 @@ struct Requests {
   int syncPostTimeoutMs = 15000;
   int syncGetTimeoutMs = 5000;
   int publicIpTimeoutMs = 20000;
+  // No answer of the service or the engine comes near this size; a longer one is cut off and
+  // failed, so that a runaway or hostile peer cannot fill the client's memory.
+  qint64 maxReplyBytes = 16 * 1024 * 1024;
   // Counted requests still waiting for their answer; the list timers skip their turn meanwhile.
   int waitSetPortChan = 0;
   QMutex tokenMutex;

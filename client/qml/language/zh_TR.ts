@@ -743,6 +743,65 @@ this product...</source>
     </message>
 </context>
 <context>
+    <name>LineList</name>
+    <message>
+        <source>ProxyIP</source>
+        <translation>代理IP</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>延遲</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>州/省</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source>ZIP</source>
+        <translation>郵遞區號</translation>
+    </message>
+    <message>
+        <source>ISP</source>
+        <translation>ISP</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>線上</translation>
+    </message>
+    <message>
+        <source>Get proxy list success!</source>
+        <translation>獲取代理列表成功!</translation>
+    </message>
+    <message>
+        <source>There are no corresponding resources for this IP segment, please contact customer service.</source>
+        <translation>此IP段暫無對應資源，請聯繫客服。</translation>
+    </message>
+    <message>
+        <source>get proxy list timeout,please refresh proxy list</source>
+        <translation>獲取代理列表逾時，請重新整理代理列表</translation>
+    </message>
+    <message>
+        <source>IP format filling error!</source>
+        <translation>IP格式填寫錯誤!</translation>
+    </message>
+    <message>
+        <source>Please refresh S5Unlimit proxylist.</source>
+        <translation>請重新整理S5Unlimit代理列表。</translation>
+    </message>
+    <message>
+        <source>get unlimit proxy list timeout,please refresh unlimit proxy list</source>
+        <translation>獲取無限代理列表逾時，請重新整理無限代理列表</translation>
+    </message>
+</context>
+<context>
     <name>Login</name>
     <message>
         <source>Log In</source>
@@ -898,6 +957,201 @@ Please enter the website to be detected.</source>
     </message>
 </context>
 <context>
+    <name>Pricing</name>
+    <message>
+        <source>  /IP</source>
+        <translation>  /IP</translation>
+    </message>
+    <message>
+        <source> Days</source>
+        <translation> 日</translation>
+    </message>
+    <message>
+        <source>100% Real Residential SOCKS5 Proxies</source>
+        <translation>100% 真實住宅 SOCKS5 代理</translation>
+    </message>
+    <message>
+        <source>Billed by amount of purchased IPs and plan period,unlimited bandwidth.</source>
+        <translation>按購買IP數量和套餐週期計費，不限頻寬。</translation>
+    </message>
+    <message>
+        <source>Billed by bind times,use in software can bind again if still online. Plan no expire.</source>
+        <translation>按綁定次數計費，在軟體中使用時若仍在線可再次綁定。套餐永不過期。</translation>
+    </message>
+    <message>
+        <source>Billed by plan period,Unlimeted IPs &amp; Bind Times &amp; Traffic &amp; Requests.</source>
+        <translation>按套餐週期計費，不限IP、綁定次數、流量與請求。</translation>
+    </message>
+    <message>
+        <source>Buy Now &gt;</source>
+        <translation>立即購買 &gt;</translation>
+    </message>
+    <message>
+        <source>Buy Plan</source>
+        <translation>購買套餐</translation>
+    </message>
+    <message>
+        <source>DUAL ISP</source>
+        <translation>雙ISP</translation>
+    </message>
+    <message>
+        <source>Datacenter</source>
+        <translation>數據中心</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>Dedicated DC Proxies:</source>
+        <translation>獨享數據中心代理:</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>時長</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>時長:</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Enterprise Plan</source>
+        <translation>企業計劃</translation>
+    </message>
+    <message>
+        <source>Global Proxies Integrated Proxy Software</source>
+        <translation>全球代理 整合代理軟體</translation>
+    </message>
+    <message>
+        <source>High-speed and stable dedicated data center proxies.</source>
+        <translation>高速穩定的獨享數據中心代理。</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>IP Region</source>
+        <translation>IP地區</translation>
+    </message>
+    <message>
+        <source>IP Type</source>
+        <translation>IP類型</translation>
+    </message>
+    <message>
+        <source>ISP</source>
+        <translation>ISP</translation>
+    </message>
+    <message>
+        <source>ISP Proxies:</source>
+        <translation>ISP代理:</translation>
+    </message>
+    <message>
+        <source>LOCAL MAINSTREAM ISP</source>
+        <translation>本地主流ISP</translation>
+    </message>
+    <message>
+        <source>MONTHLY</source>
+        <translation>月付</translation>
+    </message>
+    <message>
+        <source>Please choose one plan to buy</source>
+        <translation>請選擇要購買的套餐</translation>
+    </message>
+    <message>
+        <source>Popular Plan</source>
+        <translation>熱門計劃</translation>
+    </message>
+    <message>
+        <source>Powerful &amp; User Friendly Interface</source>
+        <translation>強大且易用的介面</translation>
+    </message>
+    <message>
+        <source>QUARTERLY</source>
+        <translation>季付</translation>
+    </message>
+    <message>
+        <source>Replenishment is in progress.</source>
+        <translation>正在補貨中。</translation>
+    </message>
+    <message>
+        <source>Restocking</source>
+        <translation>補貨中</translation>
+    </message>
+    <message>
+        <source>S5</source>
+        <translation>S5</translation>
+    </message>
+    <message>
+        <source>S5  Unlimited</source>
+        <translation>S5  無限制</translation>
+    </message>
+    <message>
+        <source>S5 Proxies:</source>
+        <translation>S5 代理:</translation>
+    </message>
+    <message>
+        <source>S5 Unlimited Proxies:</source>
+        <translation>S5 無限制代理:</translation>
+    </message>
+    <message>
+        <source>SEMIANNUAL</source>
+        <translation>半年付</translation>
+    </message>
+    <message>
+        <source>SINGLE ISP</source>
+        <translation>單ISP</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜尋</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>摘要</translation>
+    </message>
+    <message>
+        <source>TWO-MONTH</source>
+        <translation>雙月付</translation>
+    </message>
+    <message>
+        <source>TWO-WEEK</source>
+        <translation>雙週付</translation>
+    </message>
+    <message>
+        <source>Total Price:</source>
+        <translation>總價:</translation>
+    </message>
+    <message>
+        <source>Total:</source>
+        <translation>總計:</translation>
+    </message>
+    <message>
+        <source>Total: </source>
+        <translation>總量: </translation>
+    </message>
+    <message>
+        <source>Unlimited Bandwidth &amp; Requests</source>
+        <translation>不限頻寬與請求</translation>
+    </message>
+    <message>
+        <source>WEEKLY</source>
+        <translation>週付</translation>
+    </message>
+    <message>
+        <source>country name</source>
+        <translation>國家名稱</translation>
+    </message>
+</context>
+<context>
     <name>Publish</name>
     <message>
         <source>Bulletin Board</source>
@@ -936,6 +1190,188 @@ Please enter the website to be detected.</source>
     </message>
 </context>
 <context>
+    <name>RenewOne</name>
+    <message>
+        <source>*If the renewal is successful, a corresponding IP balance will be deducted</source>
+        <translation>*續費成功後將扣除相應的IP餘額</translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation>餘額</translation>
+    </message>
+    <message>
+        <source>Expiration time</source>
+        <translation>到期時間</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>IP Type</source>
+        <translation>IP類型</translation>
+    </message>
+    <message>
+        <source>IP balance:</source>
+        <translation>IP餘額:</translation>
+    </message>
+    <message>
+        <source>New expiration time:</source>
+        <translation>新到期時間:</translation>
+    </message>
+    <message>
+        <source>Please select</source>
+        <translation>請選擇</translation>
+    </message>
+    <message>
+        <source>Please select duration.</source>
+        <translation>請選擇時長。</translation>
+    </message>
+    <message>
+        <source>Recharge</source>
+        <translation>儲值</translation>
+    </message>
+    <message>
+        <source>Region</source>
+        <translation>地區</translation>
+    </message>
+    <message>
+        <source>Renew</source>
+        <translation>續費</translation>
+    </message>
+    <message>
+        <source>Renewal IP information</source>
+        <translation>續費IP資訊</translation>
+    </message>
+    <message>
+        <source>Select renewal duration</source>
+        <translation>選擇續費時長</translation>
+    </message>
+    <message>
+        <source>Your IP balance is insufficient for renewal.</source>
+        <translation>您的IP餘額不足，無法續費。</translation>
+    </message>
+    <message>
+        <source>renrew Success!</source>
+        <translation>續費成功!</translation>
+    </message>
+</context>
+<context>
+    <name>ReplaceIpList</name>
+    <message>
+        <source>Replace</source>
+        <translation>替換</translation>
+    </message>
+    <message>
+        <source>ProxyIP</source>
+        <translation>代理IP</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>延遲</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>線上</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+</context>
+<context>
+    <name>RowMenu</name>
+    <message>
+        <source>Connect An Unused port</source>
+        <translation>連接未使用的埠</translation>
+    </message>
+    <message>
+        <source>Forward Port To Proxy</source>
+        <translation>轉發埠到代理</translation>
+    </message>
+    <message>
+        <source>Forword </source>
+        <translation>轉發 </translation>
+    </message>
+    <message>
+        <source>Add To Favorites</source>
+        <translation>加入收藏</translation>
+    </message>
+    <message>
+        <source>Remove Favorites</source>
+        <translation>移除收藏</translation>
+    </message>
+    <message>
+        <source>The proxy detection function has been enabled,
+Please enter the website to be detected.</source>
+        <translation>已開啟代理檢測功能,
+請輸入要檢測的網站。</translation>
+    </message>
+    <message>
+        <source>Please login first!</source>
+        <translation>請先登入!</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先開啟代理!</translation>
+    </message>
+    <message>
+        <source>Line Offline!</source>
+        <translation>線路離線!</translation>
+    </message>
+</context>
+<context>
+    <name>S5InfoBar</name>
+    <message>
+        <source>Account</source>
+        <translation>帳號</translation>
+    </message>
+    <message>
+        <source>Expiration Time</source>
+        <translation>到期時間</translation>
+    </message>
+    <message>
+        <source>Still Have</source>
+        <translation>剩餘</translation>
+    </message>
+    <message>
+        <source>IPs</source>
+        <translation>個IP</translation>
+    </message>
+    <message>
+        <source>Recharge</source>
+        <translation>儲值</translation>
+    </message>
+    <message>
+        <source>Local Proxy</source>
+        <translation>本地代理</translation>
+    </message>
+    <message>
+        <source>Local IP</source>
+        <translation>本地IP</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>檢測</translation>
+    </message>
+    <message>
+        <source>Proxy Switch</source>
+        <translation>代理開關</translation>
+    </message>
+</context>
+<context>
     <name>SettingsPage</name>
     <message>
         <source>Please start the proxy first!</source>
@@ -959,6 +1395,116 @@ Please enter the website to be detected.</source>
     </message>
 </context>
 <context>
+    <name>StaticIpBar</name>
+    <message>
+        <source>Add to IP Allowlist</source>
+        <translation>加入IP白名單</translation>
+    </message>
+    <message>
+        <source>Available:</source>
+        <translation>可用:</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>檢測</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>時長:</translation>
+    </message>
+    <message>
+        <source>IPs</source>
+        <translation>個IP</translation>
+    </message>
+    <message>
+        <source>Ip type:</source>
+        <translation>IP類型:</translation>
+    </message>
+    <message>
+        <source>Local IP</source>
+        <translation>本機IP</translation>
+    </message>
+    <message>
+        <source>Local Proxy</source>
+        <translation>本機代理</translation>
+    </message>
+    <message>
+        <source>Please select</source>
+        <translation>請選擇</translation>
+    </message>
+    <message>
+        <source>Recharge</source>
+        <translation>儲值</translation>
+    </message>
+    <message>
+        <source>Region:</source>
+        <translation>地區:</translation>
+    </message>
+    <message>
+        <source>Still Have:</source>
+        <translation>剩餘:</translation>
+    </message>
+    <message>
+        <source>Proxy Switch</source>
+        <translation>代理開關</translation>
+    </message>
+</context>
+<context>
+    <name>StaticIpList</name>
+    <message>
+        <source>BindPort</source>
+        <translation>綁定埠</translation>
+    </message>
+    <message>
+        <source>BindTime</source>
+        <translation>綁定時間</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>Expiration time</source>
+        <translation>到期時間</translation>
+    </message>
+    <message>
+        <source>IP Type</source>
+        <translation>IP類型</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>延遲</translation>
+    </message>
+    <message>
+        <source>Please login first!</source>
+        <translation>請先登入!</translation>
+    </message>
+    <message>
+        <source>Please select region and duration and ip_type</source>
+        <translation>請選擇地區、時長和IP類型</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先啟動代理!</translation>
+    </message>
+    <message>
+        <source>ProxyIP</source>
+        <translation>代理IP</translation>
+    </message>
+    <message>
+        <source>Renew</source>
+        <translation>續費</translation>
+    </message>
+    <message>
+        <source>State/City</source>
+        <translation>州/城市</translation>
+    </message>
+    <message>
+        <source>renew</source>
+        <translation>續費</translation>
+    </message>
+</context>
+<context>
     <name>Tips</name>
     <message>
         <source>Tips</source>
@@ -967,6 +1513,120 @@ Please enter the website to be detected.</source>
     <message>
         <source>OK</source>
         <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>TipsBuy</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>No plan balance, please recharge!</source>
+        <translation>套餐餘額不足，請儲值!</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+</context>
+<context>
+    <name>TodayList</name>
+    <message>
+        <source>ProxyIP</source>
+        <translation>代理IP</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>延遲</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source>ZIP</source>
+        <translation>郵遞區號</translation>
+    </message>
+    <message>
+        <source>BindType</source>
+        <translation>綁定類型</translation>
+    </message>
+    <message>
+        <source>BindTime</source>
+        <translation>綁定時間</translation>
+    </message>
+    <message>
+        <source>BindPort</source>
+        <translation>綁定埠</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>可用</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>線上</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>替換</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先開啟代理!</translation>
+    </message>
+    <message>
+        <source>Refresh todaylist success</source>
+        <translation>重新整理今日列表成功</translation>
+    </message>
+    <message>
+        <source>Bind Success!</source>
+        <translation>綁定成功!</translation>
+    </message>
+    <message>
+        <source>The current IP has been manually released and cannot be replaced.</source>
+        <translation>目前IP已被手動釋放，無法更換。</translation>
+    </message>
+    <message>
+        <source>Please check your network environment</source>
+        <translation>請檢查您的網路環境</translation>
+    </message>
+    <message>
+        <source>The current IP address is available and cannot be replaced. If in doubt, please contact customer service</source>
+        <translation>目前IP位址可用，無法更換。如有疑問，請聯繫客服</translation>
+    </message>
+    <message>
+        <source>No other IP resources are detected in the area, please contact customer service to deal with it.</source>
+        <translation>該地區未偵測到其他IP資源，請聯繫客服處理。</translation>
+    </message>
+    <message>
+        <source>Network timeout detected, please check your network settings.</source>
+        <translation>偵測到網路逾時，請檢查您的網路設定。</translation>
+    </message>
+    <message>
+        <source>IP replacement failed, please contact customer service to deal with it.</source>
+        <translation>IP更換失敗，請聯繫客服處理。</translation>
+    </message>
+    <message>
+        <source>change IP timeout,please retry again</source>
+        <translation>更換IP逾時，請重試</translation>
+    </message>
+    <message>
+        <source>No more port to bind,Please reset port range.</source>
+        <translation>沒有可綁定的埠，請重設埠範圍。</translation>
+    </message>
+    <message>
+        <source>The selected port is unusable, please select another port.</source>
+        <translation>所選埠不可用，請選擇其他埠。</translation>
     </message>
 </context>
 <context>
@@ -1253,6 +1913,305 @@ IP 白名單顯示所有已加入的本機 IP。</translation>
     <message>
         <source>proxy start fail!</source>
         <translation>代理啟動失敗!</translation>
+    </message>
+    <message>
+        <source>Could not save </source>
+        <translation>無法儲存 </translation>
+    </message>
+</context>
+<context>
+    <name>Tips2</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Your current IP:</source>
+        <translation>您當前的IP:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>Tips3</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Sorry, the current network environment</source>
+        <translation>抱歉，當前網路環境</translation>
+    </message>
+    <message>
+        <source>does not support</source>
+        <translation>不支援</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>EnvCheck</name>
+    <message>
+        <source>Check IP Status:</source>
+        <translation>檢測IP狀態:</translation>
+    </message>
+    <message>
+        <source>The current environment can use ORV Proxy Manager normally.</source>
+        <translation>當前環境可以正常使用 ORV Proxy Manager。</translation>
+    </message>
+    <message>
+        <source>Sorry not supported in current region!</source>
+        <translation>抱歉，當前地區不支援！</translation>
+    </message>
+    <message>
+        <source>please check your network environment</source>
+        <translation>請檢查您的網路環境</translation>
+    </message>
+</context>
+<context>
+    <name>SearchBar</name>
+    <message>
+        <source>Country</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>州</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source> ISP </source>
+        <translation> ISP </translation>
+    </message>
+    <message>
+        <source>Bind type</source>
+        <translation>綁定類型</translation>
+    </message>
+    <message>
+        <source>Zip code</source>
+        <translation>郵遞區號</translation>
+    </message>
+    <message>
+        <source>Please fill in the A and B segments of the IP </source>
+        <translation>請填寫IP的A段和B段 </translation>
+    </message>
+    <message>
+        <source>example: </source>
+        <translation>例如: </translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜尋</translation>
+    </message>
+</context>
+<context>
+    <name>CheckUrlBar</name>
+    <message>
+        <source>Check Proxy</source>
+        <translation>檢測代理</translation>
+    </message>
+    <message>
+        <source>Enable Check Proxy and enter the target website to test if the proxy is available.</source>
+        <translation>開啟檢測代理並輸入目標網站，以測試代理是否可用。</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>歷史記錄</translation>
+    </message>
+    <message>
+        <source>Tutorial</source>
+        <translation>教程</translation>
+    </message>
+</context>
+<context>
+    <name>CheckIpProxyStateList</name>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先開啟代理!</translation>
+    </message>
+    <message>
+        <source>Fail</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>Testing</source>
+        <translation>檢測中</translation>
+    </message>
+    <message>
+        <source>Enter target site:</source>
+        <translation>輸入目標網站:</translation>
+    </message>
+    <message>
+        <source>IP:PORT </source>
+        <translation>IP:端口 </translation>
+    </message>
+    <message>
+        <source>COUNTRY</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>CITY</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source>TEST RESULTS</source>
+        <translation>檢測結果</translation>
+    </message>
+    <message>
+        <source>STATE</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <source>If the proxy check fails, the balance will not be deducted. Please obtain the proxy again</source>
+        <translation>如果代理檢測失敗，將不會扣除餘額。請重新獲取代理</translation>
+    </message>
+    <message>
+        <source>Please check your network environment</source>
+        <translation>請檢查您的網路環境</translation>
+    </message>
+    <message>
+        <source>Available IP:</source>
+        <translation>可用IP:</translation>
+    </message>
+    <message>
+        <source>Detecting IP:</source>
+        <translation>檢測IP:</translation>
+    </message>
+    <message>
+        <source>Port forwarding list</source>
+        <translation>端口轉發列表</translation>
+    </message>
+    <message>
+        <source>Retrieve proxy again</source>
+        <translation>重新獲取代理</translation>
+    </message>
+</context>
+<context>
+    <name>CheckIpProxyStateHistory</name>
+    <message>
+        <source>IP:PORT </source>
+        <translation>IP:端口 </translation>
+    </message>
+    <message>
+        <source>COUNTRY</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>CITY</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source>Target URL</source>
+        <translation>目標網址</translation>
+    </message>
+    <message>
+        <source>TEST RESULTS</source>
+        <translation>檢測結果</translation>
+    </message>
+    <message>
+        <source>TEST TIME</source>
+        <translation>檢測時間</translation>
+    </message>
+</context>
+<context>
+    <name>FavouriteView</name>
+    <message>
+        <source>ProxyIP</source>
+        <translation>代理IP</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>延遲</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>州</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source>BindTime</source>
+        <translation>綁定時間</translation>
+    </message>
+    <message>
+        <source>BindPort</source>
+        <translation>綁定端口</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>可用</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>在線</translation>
+    </message>
+    <message>
+        <source>Remark</source>
+        <translation>備註</translation>
+    </message>
+    <message>
+        <source>Please login first!</source>
+        <translation>請先登錄!</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先開啟代理!</translation>
+    </message>
+    <message>
+        <source>Line Offline!</source>
+        <translation>線路已離線!</translation>
+    </message>
+</context>
+<context>
+    <name>FavouritePages</name>
+    <message>
+        <source>success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>Favourite Success!</source>
+        <translation>收藏成功!</translation>
+    </message>
+    <message>
+        <source>set favour fail:</source>
+        <translation>收藏失敗:</translation>
+    </message>
+    <message>
+        <source>remark Success!</source>
+        <translation>備註成功!</translation>
+    </message>
+    <message>
+        <source>set remark fail:</source>
+        <translation>備註失敗:</translation>
+    </message>
+    <message>
+        <source>Remove Success!</source>
+        <translation>移除成功!</translation>
+    </message>
+    <message>
+        <source>set dislike fail:</source>
+        <translation>移除失敗:</translation>
     </message>
 </context>
 </TS>

@@ -260,7 +260,7 @@ Item {
         target: Controller
         function onLoginStatus(status, message) {
             if (status) {
-                mainWindow.checkUrlChoices = Controller.getCheckUrlHistoryList()
+                mainWindow.checkUrlHistory = Controller.getCheckUrlHistoryList()
                 loader2Id.source = ""
                 root.fillAccount()
                 root.signedIn = true

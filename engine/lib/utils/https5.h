@@ -49,11 +49,6 @@ using DialFunction = std::function<boost::asio::awaitable<boost::system::result<
 boost::asio::awaitable<boost::system::result<boost::asio::ip::tcp::socket>> DialDirect(std::string host,
                                                                                      std::uint16_t port);
 
-// The system resolver's IPv4 addresses of host. Lookups run on a small pool of their own, so a hung
-// lookup holds up neither an I/O thread nor the other lookups; cancelling the wait abandons the lookup.
-boost::asio::awaitable<boost::system::result<std::vector<boost::asio::ip::address_v4>>> LookupHostIPv4(
-    std::string host);
-
 // What every request needs besides its URL: the trust store and the way to connect. Cheap to copy;
 // copies share the TLS settings. Safe to use from any number of tasks at once.
 class WebClient {

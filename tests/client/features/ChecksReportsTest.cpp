@@ -5,6 +5,7 @@
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QUdpSocket>
+#include <utility>
 
 #include "PublishMsgInfo.h"
 #include "TestMain.h"
@@ -16,6 +17,7 @@ class ChecksReportsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
   void checkOutcomes_data();
   void checkOutcomes();
   void checkOfAnUnboundLine();
@@ -26,6 +28,11 @@ class ChecksReportsTest : public QObject {
   void rebindTodayLists();
   void retrieveTakesARandomLine();
 };
+
+// This program stands in for the engine: its own sockets send the reports.
+void ChecksReportsTest::initTestCase() {
+  Controller::getInstance()->engine.reportSenderOverride = [](int) { return true; };
+}
 
 void ChecksReportsTest::checkOutcomes_data() {
   QTest::addColumn<QString>("oper");
@@ -42,7 +49,7 @@ void ChecksReportsTest::checkOutcomes_data() {
   const QString url = QStringLiteral(",url=http://example.com/path");
   // clang-format off
   QTest::newRow("change, works") << "changeIp" << 0 << "checkProxyIpStatus(true, )" << "WARN" << change + ",IP状态正常，未更换" << false << 0;
-  QTest::newRow("change, network down") << "changeIp" << -2 << "checkProxyIpStatus(true, )" << "WARN" << change + ",客户端网络不通，未更换" << false << 0;
+  QTest::newRow("change, network down") << "changeIp" << -2 << "checkProxyIpStatus(true, network error)" << "WARN" << change + ",客户端网络不通，未更换" << false << 0;
   QTest::newRow("change, faulty") << "changeIp" << -1 << "checkProxyIpStatus(false, dial failed)" << "ERROR" << change + ",IP状态异常，可以更换" << false << 0;
   QTest::newRow("check, network down") << "checkIp" << -2 << "checkPortSessionStatus(false, network error)" << "WARN" << check + ",客户端网络不通，不绑定" << false << -1;
   QTest::newRow("check, faulty") << "checkIp" << 5 << "checkPortSessionStatus(false, proxy ip error)" << "WARN" << check + url + ",IP状态异常，不绑定" << false << -1;
@@ -334,7 +341,12 @@ void ChecksReportsTest::udpReportSenders() {
   send(R"({})");
   // Another loopback address is not the engine.
   send(good, QHostAddress(QStringLiteral("127.0.0.2")));
+  // Without the stand-in, a sender on 127.0.0.1 that is not a socket of the engine (none runs
+  // here) is not the engine either.
+  const auto standIn = std::exchange(c->engine.reportSenderOverride, nullptr);
+  send(good);
   QTest::qWait(300);
+  c->engine.reportSenderOverride = standIn;
   QCOMPARE(refreshed.count(), 0);
   QVERIFY(c->lists.proxyTodayServerInfoList.isEmpty());
   send(good);

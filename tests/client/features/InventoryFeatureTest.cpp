@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "FakeService.h"
+#include "StaticIpFixture.h"
 #include "ProxyServerInfo.h"
 #include "TestMain.h"
 #include "UserInfo.h"
@@ -30,15 +31,9 @@ class InventoryFeatureTest : public QObject {
   void initTestCase() {
     fake = std::make_unique<FakeService>(dir.path());
     QVERIFY(fake->started());
-    qputenv("ORV_SERVICE_CONFIG", fake->serviceJson().toLocal8Bit());
-    c = Controller::getInstance();
-    c->identity.lang = QStringLiteral("en");
-    UserInfo::getInstance()->uid = 4711;
-    UserInfo::getInstance()->userName = QStringLiteral("demo");
-    QJsonObject prices = json(R"({"code":1,"allGeoMap":[{"regioncode":"US-OH","region":"USA"}],
+    c = fixture::staticIpController(*fake, 4711, R"({"code":1,"allGeoMap":[{"regioncode":"US-OH","region":"USA"}],
       "data":{"GeoMap":[{"regioncode":"US-OH","region":"United States-Ohio"}],
               "PlanPkg":[{"title":"Week","pack_type":"WEEKLY","pack_length":7}]}})");
-    c->dealGetISPPlanPriceV2(prices, QString());
   }
 
   void offeredIps() {

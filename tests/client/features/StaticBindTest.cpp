@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "FakeService.h"
+#include "StaticIpFixture.h"
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
 #include "TestMain.h"
@@ -31,14 +32,8 @@ class StaticBindTest : public QObject {
   void initTestCase() {
     fake = std::make_unique<FakeService>(dir.path());
     QVERIFY(fake->started());
-    qputenv("ORV_SERVICE_CONFIG", fake->serviceJson().toLocal8Bit());
-    c = Controller::getInstance();
-    c->identity.lang = QStringLiteral("en");
-    UserInfo::getInstance()->uid = 77;
-    UserInfo::getInstance()->userName = QStringLiteral("demo");
-    QJsonObject prices = QJsonDocument::fromJson(R"({"code":1,"allGeoMap":[{"regioncode":"US-OH","region":"USA"}],
-      "data":{"PlanPkg":[{"title":"Week","pack_type":"WEEKLY","pack_length":7}]}})").object();
-    c->dealGetISPPlanPriceV2(prices, QString());
+    c = fixture::staticIpController(*fake, 77, R"({"code":1,"allGeoMap":[{"regioncode":"US-OH","region":"USA"}],
+      "data":{"PlanPkg":[{"title":"Week","pack_type":"WEEKLY","pack_length":7}]}})");
     c->engine.programPort = 30003;
     for (auto [port, used, usable] : {std::tuple{30001, true, true}, std::tuple{30002, false, false},
                                       std::tuple{30003, false, true}, std::tuple{30004, false, true},

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "FakeService.h"
+#include "StaticIpFixture.h"
 #include "ISPRegionInfo.h"
 #include "PlanPkgInfo.h"
 #include "PortInfo.h"
@@ -71,16 +72,10 @@ class StaticTodayFeatureTest : public QObject {
   void initTestCase() {
     fake = std::make_unique<FakeService>(dir.path());
     QVERIFY(fake->started());
-    qputenv("ORV_SERVICE_CONFIG", fake->serviceJson().toLocal8Bit());
-    c = Controller::getInstance();
-    c->identity.lang = QStringLiteral("en");
+    c = fixture::staticIpController(*fake, 4711, R"({"code":1,"allGeoMap":[{"regioncode":"US-OH","region":"USA"}],
+      "data":{"GeoMap":[{"regioncode":"US-OH","region":"United States-Ohio"}]}})");
     c->files.cacheFilePath = cache.path();
     c->timers.clock = [] { return clockNow; };
-    UserInfo::getInstance()->uid = 4711;
-    UserInfo::getInstance()->userName = QStringLiteral("demo");
-    QJsonObject prices = json(R"({"code":1,"allGeoMap":[{"regioncode":"US-OH","region":"USA"}],
-      "data":{"GeoMap":[{"regioncode":"US-OH","region":"United States-Ohio"}]}})");
-    c->dealGetISPPlanPriceV2(prices, QString());
     auto* tokyo = new ISPRegionInfo;
     tokyo->setRegionCode("JP-13");
     tokyo->setRegionName("Japan-Tokyo");

@@ -34,6 +34,8 @@
 #include <thread>
 #include <type_traits>
 
+#include "PortInfo.h"
+#include "ProxyServerInfo.h"
 #include "UpdateInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
@@ -175,6 +177,7 @@ std::map<QString, Field> memberFields(Controller* c) {
       {"syncGetTimeoutMs", field([c]() -> auto& { return c->requests.syncGetTimeoutMs; })},
       {"isStart", field([c]() -> auto& { return c->engine.isStart; })},
       {"apiPort", field([c]() -> auto& { return c->engine.apiPort; })},
+      {"udpReportPort", field([c]() -> auto& { return c->engine.udpReportPort; })},
       {"programPort", field([c]() -> auto& { return c->engine.programPort; })},
       {"startPort", field([c]() -> auto& { return c->ports.startPort; })},
       {"portNum", field([c]() -> auto& { return c->ports.portNum; })},
@@ -236,6 +239,31 @@ std::map<QString, std::function<QJsonValue(const QJsonArray&)>> functions(Contro
        [c](const QJsonArray&) {
          c->readPublishInfo();
          return QJsonValue();
+       }},
+      // Each port entry that refers to a line: whether a list of the controller still holds
+      // that very object (one no list holds is a released line) and the port the line names.
+      {"portTableLines",
+       [c](const QJsonArray&) {
+         const LineList* lists[] = {&c->lists.proxyServerInfoList, &c->lists.proxyServerUnlimitInfoList,
+                                    &c->lists.proxyResidServerInfoList, &c->lists.proxyTodayServerInfoList,
+                                    &c->lists.proxyTodayUnlimtSerList, &c->lists.proxyTodayResidSerList,
+                                    &c->staticIps.proxyTodayISPList, &c->staticIps.proxyTodayDCList,
+                                    &c->lists.proxyFavouriteInfoList, &c->lists.proxyFavouriteUnlimitInfoList,
+                                    &c->lists.proxyFavouriteResidInfoList};
+         QJsonArray entries;
+         for (QObject* object : c->ports.portInfoList) {
+           const auto* entry = qobject_cast<PortInfo*>(object);
+           if (entry == nullptr || entry->getLineInfo() == nullptr) continue;
+           const ProxyServerInfo* listed = nullptr;
+           for (const LineList* list : lists)
+             if (list->indexOf(entry->getLineInfo()) >= 0)
+               listed = qobject_cast<const ProxyServerInfo*>(entry->getLineInfo());
+           entries.append(QJsonObject{{"port", entry->getPort()},
+                                      {"used", entry->getUsed()},
+                                      {"listed", listed != nullptr},
+                                      {"linePort", listed != nullptr ? listed->getBindPort() : -1}});
+         }
+         return QJsonValue(entries);
        }},
       // ["line" or "today", {list-file keys}]: a line the service's list would have given.
       {"addLine",

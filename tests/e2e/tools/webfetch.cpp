@@ -23,6 +23,7 @@
 #include "lib/Printer.h"
 #include "lib/lib.h"
 #include "lib/utils/https5.h"
+#include "tanglet/common/net/lookup.h"
 #include "lib/utils/jwt.h"
 
 namespace {
@@ -130,7 +131,7 @@ asio::awaitable<void> Web(std::string method, std::string url, Options o) {
 }
 
 asio::awaitable<void> Lookup(std::string host) {
-  auto found = co_await utils::LookupHostIPv4(host);
+  auto found = co_await orv::tanglet::net::LookupIPv4(host);
   if (!found) {
     Result({{"ok", false}, {"error", found.error().message()}});
     co_return;

@@ -29,6 +29,7 @@
 #include "lib/log.h"
 #include "lib/utils/https5.h"
 #include "tanglet/common/net/addr.h"
+#include "tanglet/common/net/lookup.h"
 
 namespace orv::rpc {
 
@@ -74,7 +75,7 @@ awaitable<bool> beforeDeadline(Op op, Clock::time_point at) {
 
 // The lookup's failure as the dial error reports it.
 std::string lookupText(const std::string& host, const error_code& ec) {
-  return "lookup " + host + ": " + (ec == utils::WebError::no_address ? std::string("no IPv4 address") : ec.message());
+  return "lookup " + host + ": " + (ec == tanglet::net::LookupError::no_address ? std::string("no IPv4 address") : ec.message());
 }
 
 }  // namespace
@@ -261,7 +262,7 @@ awaitable<Result<std::shared_ptr<Connection>>> RpcClient::dial(const std::string
   } else {
     // Gateways are reached over IPv4 only.
     asio::steady_timer timer(co_await asio::this_coro::executor, dialEnd);
-    auto r = co_await (utils::LookupHostIPv4(host) || timer.async_wait(kTuple));
+    auto r = co_await (tanglet::net::LookupIPv4(host) || timer.async_wait(kTuple));
     if (r.index() == 1) co_return Clock::now() >= deadlineAt ? deadlineError() : transport("dial tcp " + address + ": i/o timeout");
     auto found = std::get<0>(std::move(r));
     if (!found) co_return transport("dial tcp " + address + ": " + lookupText(host, found.error()));

@@ -42,6 +42,32 @@ QtObject {
     signal sendLocalPort(string port)
     signal sendServerStatus(bool status, string message)
     signal bindPortForProgramProxyStatus(bool status, string message)
+    // The line lists, today lists, change of IP and the local-proxy switch.
+    signal getLineListStatus(bool status, string message)
+    signal getLineOnLineStatus(bool status)
+    signal getLineListTimeout()
+    signal getUnlimitLineListStatus(bool status, string message)
+    signal getUnlimitLineListTimeout()
+    signal getTodayListStatus(bool status, string message)
+    signal getTodayUnlimitListStatus(bool status, string message)
+    signal checkSearchIp(bool status, string message)
+    signal checkProxyIpStatus(bool status, string message)
+    signal getChangeIpStatus(bool status, string message)
+    signal getChangeIpListTimeout()
+    signal changeIpSession(bool status, string message)
+    signal changePortSessionTimeout()
+    // The static IPs, their renewal and the prices.
+    signal getISPProxyListStatus(bool status, string message)
+    signal getISPUserStatus(bool status, string message)
+    signal getTodayISPListStatus(bool status, string message)
+    signal getTodayDCListStatus(bool status, string message)
+    signal getIspProxylistTimeout()
+    signal getIspTodaylistTimeout()
+    signal getDcTodaylistTimeout()
+    signal renewISPStatus(bool status, string message)
+    signal pricingRespStatus(string type, bool status, string message)
+    signal userNoIpNums(string planType)
+    signal userNoValidTime()
 
     function reset() { Log.calls = []; Log.returns = {} }
     function script(returns) { Log.returns = returns }
@@ -55,9 +81,72 @@ QtObject {
         Log.calls.push(name + "(" + shown.join(",") + ")")
         var key = name
         if (args.length > 0 && Log.returns[name + ":" + args[0]] !== undefined) key = name + ":" + args[0]
-        return Log.returns[key] !== undefined ? Log.returns[key] : fallback
+        var scripted = Log.returns[key]
+        // A scripted function answers from the call's arguments, at the moment of the call.
+        if (typeof scripted === "function")
+            return scripted.apply(null, args)
+        return scripted !== undefined ? scripted : fallback
     }
 
+    // The line lists, today lists, favourites, change of IP and the local-proxy switch.
+    function changePortSession(sessionId, ip, server, sn, area, region) { return record("changePortSession", arguments, undefined) }
+    function checkProxy(ip, oper) { return record("checkProxy", arguments, undefined) }
+    function getChangeIpInfo() { return record("getChangeIpInfo", arguments, []) }
+    function getChangeIpList() { return record("getChangeIpList", arguments, undefined) }
+    function getFavouriteList() { return record("getFavouriteList", arguments, undefined) }
+    function getPortInfoList() { return record("getPortInfoList", arguments, []) }
+    function getTodayList(type) { return record("getTodayList", arguments, undefined) }
+    function getUserIpNumber() { return record("getUserIpNumber", arguments, undefined) }
+    function setChangeIpInfo(sessionId, ip, port, server, sn, country, state, city, region) { return record("setChangeIpInfo", arguments, undefined) }
+    function setDislikeIP(user, ip, sn, server, sessionId) { return record("setDislikeIP", arguments, undefined) }
+    function setDislikeIPResid(user, ip, sn, server, sessionId) { return record("setDislikeIPResid", arguments, undefined) }
+    function setDislikeIPUnlimit(user, ip, sn, server, sessionId) { return record("setDislikeIPUnlimit", arguments, undefined) }
+    function setFavourite(user, ip, area, sn, server, sessionId) { return record("setFavourite", arguments, undefined) }
+    function setFavouriteResid(user, ip, area, sn, server, sessionId) { return record("setFavouriteResid", arguments, undefined) }
+    function setFavouriteUnlimit(user, ip, area, sn, server, sessionId) { return record("setFavouriteUnlimit", arguments, undefined) }
+    function sortByIp() { return record("sortByIp", arguments, []) }
+    function sortUnlimitByIp() { return record("sortUnlimitByIp", arguments, []) }
+    function startProxy() { return record("startProxy", arguments, true) }
+    function startProxyV2() { return record("startProxyV2", arguments, true) }
+    function getUserExpTime() { return record("getUserExpTime", arguments, undefined) }
+
+    // The static IPs, their renewal and the prices.
+    function addDCPayList(code, price, num) { return record("addDCPayList", arguments, undefined) }
+    function addISPPayList(code, price, num) { return record("addISPPayList", arguments, undefined) }
+    function autoUploadSuggest(title, context) { return record("autoUploadSuggest", arguments, undefined) }
+    function clearDCPayList() { return record("clearDCPayList", arguments, undefined) }
+    function clearISPPayList() { return record("clearISPPayList", arguments, undefined) }
+    function daterCenterPay(time, total, totalPrice) { return record("daterCenterPay", arguments, undefined) }
+    function geISPRegionDanJia(duration, code, ispType) { return record("geISPRegionDanJia", arguments, 0) }
+    function getChooseISPRenew() { return record("getChooseISPRenew", arguments, []) }
+    function getDaysByTimeType(duration) { return record("getDaysByTimeType", arguments, 7) }
+    function getDCPlanInfoByArea(area, duration, search) { return record("getDCPlanInfoByArea", arguments, []) }
+    function getDCPricingAreaList(search) { return record("getDCPricingAreaList", arguments, []) }
+    function getDCRegionDanJia(duration, code) { return record("getDCRegionDanJia", arguments, 0) }
+    function getDCRegionName(code) { return record("getDCRegionName", arguments, "DC " + code) }
+    function getIspTotalBalance() { return record("getIspTotalBalance", arguments, 0) }
+    function getISPDuration(title) { return record("getISPDuration", arguments, 0) }
+    function getISPPlanInfoByArea(area, duration, search, ispType) { return record("getISPPlanInfoByArea", arguments, []) }
+    function getISPPricingAreaList(search, ispType) { return record("getISPPricingAreaList", arguments, []) }
+    function getISPRegionNameV2(code) { return record("getISPRegionNameV2", arguments, "ISP " + code) }
+    function getOneISPRenew() { return record("getOneISPRenew", arguments, []) }
+    function getPricingListInfo(planType) { return record("getPricingListInfo", arguments, []) }
+    function getS5Pricing(caption) { return record("getS5Pricing", arguments, []) }
+    function getUnlimitPlanReq() { return record("getUnlimitPlanReq", arguments, undefined) }
+    function ispPay(time, total, totalPrice, ispType) { return record("ispPay", arguments, undefined) }
+    function oneISPRenew(ip) { return record("oneISPRenew", arguments, undefined) }
+    function paymentToExplorerByPC(search) { return record("paymentToExplorerByPC", arguments, undefined) }
+    function renewISPIps(oneIp, duration, ispType) { return record("renewISPIps", arguments, undefined) }
+    function searchDCDurationList(text) { return record("searchDCDurationList", arguments, []) }
+    function searchDCRegionList(text) { return record("searchDCRegionList", arguments, []) }
+    function searchISPDurationList(text) { return record("searchISPDurationList", arguments, []) }
+    function searchISPRegionList(text) { return record("searchISPRegionList", arguments, []) }
+    function sortTodayDCProxyServerInfoByCity(ascending) { return record("sortTodayDCProxyServerInfoByCity", arguments, []) }
+    function sortTodayDCProxyServerInfoByCountry(ascending) { return record("sortTodayDCProxyServerInfoByCountry", arguments, []) }
+    function sortTodayDCProxyServerInfoByExpiretime(ascending) { return record("sortTodayDCProxyServerInfoByExpiretime", arguments, []) }
+    function sortTodayISPProxyServerInfoByCity(ascending) { return record("sortTodayISPProxyServerInfoByCity", arguments, []) }
+    function sortTodayISPProxyServerInfoByCountry(ascending) { return record("sortTodayISPProxyServerInfoByCountry", arguments, []) }
+    function sortTodayISPProxyServerInfoByExpiretime(ascending) { return record("sortTodayISPProxyServerInfoByExpiretime", arguments, []) }
     function bindISPOneIp(region, poolTag, ip, dayType, country, state, city, port, ispType) { return record("bindISPOneIp", arguments, undefined) }
     function addPrograme(name) { return record("addPrograme", arguments, undefined) }
     function clearBrowserCache(chrome, firefox, ie, edge) { return record("clearBrowserCache", arguments, true) }
@@ -160,7 +249,15 @@ QtObject {
     function searchClientSourceImgUrl(pictureType, index) { return record("searchClientSourceImgUrl", arguments, "") }
     function searchCountryNameList(text) { return record("searchCountryNameList", arguments, []) }
     function searchStateNameList(country, text) { return record("searchStateNameList", arguments, []) }
-    function searchTodayList(country, state, city, bindType, startIp, endIp) { return record("searchTodayList", arguments, []) }
+    function searchTodayList(country, state, city, bindType, startIp, endIp) {
+        // The controller's range check refuses a bad range with a signal and an empty list.
+        if (Log.returns.badRange) {
+            record("searchTodayList", arguments, [])
+            checkSearchIp(false, "IP format filling error!")
+            return []
+        }
+        return record("searchTodayList", arguments, [])
+    }
     function setCurrentPage(name) { return record("setCurrentPage", arguments, undefined) }
     function setFavouriteRemark(ip, planType, text) { return record("setFavouriteRemark", arguments, undefined) }
     function setFirstRun(page) { return record("setFirstRun", arguments, undefined) }
@@ -179,4 +276,28 @@ QtObject {
     function stopProgramProxy() { return record("stopProgramProxy", arguments, undefined) }
     function stopProxy() { return record("stopProxy", arguments, undefined) }
     function stopProxyV2() { return record("stopProxyV2", arguments, undefined) }
+
+    // The environment check, the search and check-URL bars, the check dialogs and favourites.
+    signal checkIpStatus(bool status, string ip, string message, int code)
+    signal checkIpStatusTimeout()
+    signal getAreaListStatus(bool status, string message)
+    signal checkPortSessionStatus(bool status, string message)
+    signal checkPortSessionTimeout()
+    signal setPortSessionStatus(bool status, string message)
+    signal setPortSessionTimeout(string message)
+    signal setFavouriteStatus(bool status, string message)
+    signal setFavouriteRemarkStatus(bool status, string message)
+    signal setDislikeStatus(bool status, string message)
+    signal getFavouriteListStatus(bool status, string message)
+    signal getFavouriteResidListStatus(bool status, string message)
+    signal getFavouriteUnlimitListStatus(bool status, string message)
+    function checkSwitchChange(status) { return record("checkSwitchChange", arguments, undefined) }
+    function emptyCheckUrlHistoryList() { return record("emptyCheckUrlHistoryList", arguments, undefined) }
+    function getBindTypeList() { return record("getBindTypeList", arguments, ["manual", "API"]) }
+    function getCheckIpInfo() { return record("getCheckIpInfo", arguments, []) }
+    function getCheckIpInfoFirst() { return record("getCheckIpInfoFirst", arguments, []) }
+    function getHelpCheckProxyUrl() { return record("getHelpCheckProxyUrl", arguments, "https://www.example.test/check-help") }
+    function ipSetHideIp(ip) { return record("ipSetHideIp", arguments, ("" + ip).split(".").slice(0, 2).join(".") + ".***.***") }
+    function retrievePortSession() { return record("retrievePortSession", arguments, undefined) }
+    function saveCheckProxyList() { return record("saveCheckProxyList", arguments, true) }
 }

@@ -1,0 +1,197 @@
+import QtQuick 2.15
+import QtQuick.Controls 2.15
+import Qt.Controller 1.0
+import "../controls"
+
+// One plan's favourite lines. A click with any button selects the line for the row menu; the
+// right button opens the menu while the engine runs for a signed-in user. The remark button
+// opens the remark dialog; a remark longer than its cell shows whole while hovered.
+ListView {
+    id: root
+    clip: true
+    boundsBehavior: Flickable.StopAtBounds
+    headerPositioning: ListView.OverlayHeader
+    ScrollBar.vertical: ScrollBar {}
+
+    // The unlimited plan's view: City in place of State, no Available column.
+    property bool unlimit: false
+    readonly property var titles: unlimit
+        ? [QT_TR_NOOP("ProxyIP"), QT_TR_NOOP("Ping"), QT_TR_NOOP("Country"), QT_TR_NOOP("City"), QT_TR_NOOP("BindTime"),
+           QT_TR_NOOP("BindPort"), QT_TR_NOOP("Online"), QT_TR_NOOP("Remark")]
+        : [QT_TR_NOOP("ProxyIP"), QT_TR_NOOP("Ping"), QT_TR_NOOP("Country"), QT_TR_NOOP("State"), QT_TR_NOOP("BindTime"),
+           QT_TR_NOOP("BindPort"), QT_TR_NOOP("Available"), QT_TR_NOOP("Online"), QT_TR_NOOP("Remark")]
+    readonly property var columns: unlimit ? [160, 80, 150, 150, 130, 100, 90, 236]
+                                           : [150, 70, 130, 130, 120, 90, 90, 80, 236]
+    readonly property int remarkTipWidth: unlimit ? 180 : 130
+
+    // The row menu opens at (x, y) of the list area with "Remove Favorites" shown; an offline
+    // line gets that entry alone.
+    signal rowMenuRequested(bool online, real x, real y)
+
+    function bindTimeText(seconds) {
+        return seconds === 0 ? "" : Qt.formatDateTime(new Date(seconds * 1000), "MM-dd HH:mm") + " "
+    }
+    function bindPortText(line) {
+        return line.qBindPort !== 0 && !line.qIsExpired ? "" + line.qBindPort : ""
+    }
+    function available(line) {
+        return !line.qIsExpired && line.qBindTime !== 0
+    }
+    function areaText(line) {
+        return line.qCountry + "-" + (line.qCity === "" ? "random" : line.qCity)
+                + "-" + (line.qState === "" ? "random" : line.qState)
+    }
+    function select(line, index) {
+        currentIndex = index
+        mainWindow.selectIp = line.qIp
+        mainWindow.selectServer = line.qProxyIp
+        mainWindow.selectSn = line.qSn
+        mainWindow.selectSessionId = line.qSessionId
+        mainWindow.selectRegion = line.qRegion
+        mainWindow.selectIndex = index
+        mainWindow.selectArea = areaText(line)
+        if (line.qOnLine)
+            mainWindow.isRecharge = line.qIsExpired || line.qIsFromOtherDevice
+    }
+    function clicked(line, index, button, x, y) {
+        select(line, index)
+        if (!Controller.getIsLogin() || !Controller.getIsStart()) {
+            if (!Controller.getIsLogin())
+                mainWindow.toastBound(function() { return qsTr("Please login first!") })
+            else
+                mainWindow.toastBound(function() { return qsTr("Please start the proxy first!") })
+            return
+        }
+        if (button !== Qt.RightButton)
+            return
+        if (!line.qOnLine)
+            mainWindow.toastBound(function() { return qsTr("Line Offline!") })
+        rowMenuRequested(line.qOnLine, x, y)
+    }
+    function editRemark(line) {
+        if (!Controller.getIsLogin()) {
+            mainWindow.pleaseLogIn()
+            return
+        }
+        loader2Id.setSource("qrc:/Remark.qml", { planType: unlimit ? "unlimit" : "", ip: line.qIp, lastText: line.qRemark })
+    }
+
+    header: TableHeader {
+        z: 2
+        columns: root.columns
+        titles: root.titles
+        translate: function(title) { return qsTr(title) }
+    }
+
+    delegate: Rectangle {
+        id: rowId
+        objectName: (root.unlimit ? "favouriteUnlimitRow_" : "favouriteRow_") + index
+        width: root.width
+        height: 40
+        // Above the next rows while its remark shows whole.
+        z: remarkAreaId.containsMouse ? 1 : 0
+        color: root.currentIndex === index || rowAreaId.containsMouse ? "#E7EFFD"
+             : index % 2 === 0 ? "white" : "#F8FAFD"
+
+        readonly property var line: modelData
+        readonly property bool remarkLong: Controller.getStringLength(line.qRemark) > 3
+
+        MouseArea {
+            id: rowAreaId
+            anchors.fill: parent
+            hoverEnabled: true
+            acceptedButtons: Qt.LeftButton | Qt.RightButton
+            onClicked: {
+                var at = mapToItem(listAreaId, mouse.x, mouse.y)
+                root.clicked(rowId.line, index, mouse.button, at.x, at.y)
+            }
+        }
+        Row {
+            height: parent.height
+            TableCell {
+                objectName: "favouriteIp"
+                width: root.columns[0]
+                text: mainWindow.isToday ? rowId.line.qIp : rowId.line.qHideIp
+            }
+            TableCell { width: root.columns[1]; text: "" + rowId.line.qPing; color: "#30CC6C" }
+            TableCell { width: root.columns[2]; text: rowId.line.qCountry }
+            TableCell {
+                objectName: "favouriteArea"
+                width: root.columns[3]
+                text: root.unlimit ? rowId.line.qCity : rowId.line.qState
+            }
+            TableCell { objectName: "favouriteBindTime"; width: root.columns[4]; text: root.bindTimeText(rowId.line.qBindTime) }
+            TableCell { objectName: "favouriteBindPort"; width: root.columns[5]; text: root.bindPortText(rowId.line) }
+            TableCell {
+                objectName: "favouriteAvailable"
+                visible: !root.unlimit
+                width: root.unlimit ? 0 : root.columns[6]
+                text: root.available(rowId.line) ? "true" : "false"
+                color: root.available(rowId.line) ? "#222636" : "red"
+            }
+            TableCell {
+                objectName: "favouriteOnline"
+                width: root.columns[root.unlimit ? 6 : 7]
+                text: rowId.line.qOnLine ? "true" : "false"
+                color: rowId.line.qOnLine ? "#222636" : "red"
+            }
+            Item {
+                width: root.columns[root.unlimit ? 7 : 8]
+                height: parent.height
+                Image {
+                    id: remarkBtnId
+                    objectName: "favouriteRemarkBtn"
+                    x: 10
+                    width: 16; height: 16
+                    anchors.verticalCenter: parent.verticalCenter
+                    source: remarkBtnAreaId.containsMouse ? "qrc:/image/icon_edit_s.png" : "qrc:/image/icon_edit_n.png"
+                    MouseArea {
+                        id: remarkBtnAreaId
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        cursorShape: Qt.PointingHandCursor
+                        onClicked: root.editRemark(rowId.line)
+                    }
+                }
+                Text {
+                    objectName: "favouriteRemark"
+                    x: remarkBtnId.x + remarkBtnId.width + 8
+                    width: parent.width - x - 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    text: rowId.line.qRemark
+                    textFormat: Text.PlainText
+                    elide: Text.ElideRight
+                    font.pixelSize: 13
+                    color: "#222636"
+                    MouseArea {
+                        id: remarkAreaId
+                        anchors.fill: parent
+                        hoverEnabled: true
+                        acceptedButtons: Qt.NoButton
+                    }
+                }
+            }
+        }
+        Rectangle {
+            objectName: "favouriteRemarkTip"
+            visible: remarkAreaId.containsMouse && rowId.remarkLong
+            x: root.width - width
+            y: parent.height
+            width: root.remarkTipWidth
+            height: remarkTipTextId.height + 12
+            radius: 4
+            color: "#7A858E"
+            Text {
+                id: remarkTipTextId
+                x: 6
+                width: parent.width - 12
+                anchors.verticalCenter: parent.verticalCenter
+                text: rowId.line.qRemark
+                textFormat: Text.PlainText
+                wrapMode: Text.WrapAnywhere
+                font.pixelSize: 12
+                color: "white"
+            }
+        }
+    }
+}

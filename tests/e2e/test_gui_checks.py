@@ -1,0 +1,67 @@
+"""The real client on a virtual desktop against the fake service, both in one network namespace of
+loopback only: an environment check that the service refuses, for the region (-1) or for another
+reason (2), shows its dialog once the start-up has run and its strip in the header; the local
+proxy stays off, so a sign-in afterwards fetches none of the lists that switching it on fetches.
+Pixels of the screenshots tell the strip and the dialog's pink box apart from the white page."""
+import json
+import subprocess
+
+import pytest
+
+from fakes.web import Reply
+from gui import Desktop, have_tools
+from test_gui_account_pages import (no_page_warnings, no_update, settle, sign_in, start, started,
+                                    world)  # noqa: F401 (the fixture)
+
+pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+
+CARD = 5
+# The dialogs' cards are centred in the window (1408 x 870): Tips2 is 227 high, Tips3 173.
+CARD_LEFT = 704 - 191
+DIALOGS = {-1: {"top": 435 - 227 / 2, "height": 227}, 2: {"top": 435 - 173 / 2, "height": 173}}
+# The two strips share their place in the header; the region strip is the wider one.
+STRIP = (CARD + 474 + 8, CARD + 19 + 12)
+REGION_ONLY = (CARD + 474 + 270, CARD + 19 + 12)
+PINK = "FFEAEC"
+# Switching the local proxy on fetches these first.
+SWITCH_ON_LISTS = ["/api/todayList/getInfo", "/api/todayList/getFavouriteInfo"]
+
+
+def pixel(path, x, y):
+    out = subprocess.run(["convert", str(path), "-format", f"%[hex:u.p{{{int(x)},{int(y)}}}]", "info:"],
+                         capture_output=True, text=True, check=True).stdout.strip()
+    return out[:6].upper()
+
+
+@pytest.mark.parametrize("code", [-1, 2])
+@pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
+def test_refused_check_strip_dialog_and_an_inert_switch(tmp_path, world, language, code):
+    namespace, service, _ = world
+    tag = f"{language[:2]}-{'region' if code == -1 else 'network'}"
+    no_update(service)
+    service.set_default("api", "/api/check/ip/test", Reply(200, json.dumps(
+        {"code": code, "msg": "refused here", "ret_data": {"ip": "203.0.113.9"}}), {"Content-Type": "application/json"}))
+    with Desktop(tmp_path, language=language) as desktop:
+        client, wid, _ = start(desktop, namespace, service)
+        service.wait_for("api", "/api/check/ip/test", timeout=60)
+        started(desktop)
+        settle(1.5)
+        shot = desktop.screenshot(wid, f"checks-{tag}-dialog")
+        box = DIALOGS[code]
+        assert pixel(shot, CARD_LEFT + 16 + 4, box["top"] + 52 + 4) == PINK
+        # OK closes it; nobody is signed in, so it asks to sign the stored account in.
+        desktop.click(wid, 704, box["top"] + box["height"] - 16 - 18)
+        settle(1.5)
+        shot = desktop.screenshot(wid, f"checks-{tag}-strip")
+        assert pixel(shot, *STRIP) == PINK
+        assert (pixel(shot, *REGION_ONLY) == PINK) == (code == -1)
+        # The dialog has gone: the page under it is no longer dimmed.
+        assert pixel(shot, CARD_LEFT + 16 + 4, box["top"] + 52 + 4) != PINK
+
+        since = sign_in(desktop, wid, service)
+        settle(4)
+        asked = [r.path for r in service.records(since=since)]
+        assert not [path for path in asked if path in SWITCH_ON_LISTS], asked
+        desktop.screenshot(wid, f"checks-{tag}-signed-in")
+        assert client.poll() is None, desktop.client_log()
+        assert no_page_warnings(desktop) == []
