@@ -123,7 +123,7 @@ int main(int argc, char** argv) {
   }
 
   std::vector<Step> steps;
-  const QByteArray lineList = answerOf(c, 0, lines, now);
+  const QByteArray lineList = answerOf(c, 0, lines, now, "data");
   steps.push_back({"line list", lineList, [&] {
                      QJsonObject answer = parsed(lineList);
                      c.dealProxyServerInfo(answer, QString());
@@ -141,13 +141,10 @@ int main(int argc, char** argv) {
                      QJsonObject answer = parsed(favourites);
                      c.dealGetFavouriteList(answer, QString());
                    }});
-  const bool sortable =
-      c.metaObject()->indexOfMethod("sortByIp()") >= 0;
+  // The line list's lines come in position order, which is not their IP text's order.
   steps.push_back({"sortByIp", {}, [&] {
-                     QList<QObject*> sorted;
-                     QMetaObject::invokeMethod(&c, "sortByIp", Q_RETURN_ARG(QList<QObject*>, sorted));
+                     if (c.sortByIp().size() != c.lists.proxyServerInfoList.size()) std::abort();
                    }});
-  steps.back().available = sortable;
   steps.push_back({"searchTodayList", {}, [&] {
                      c.searchTodayList(QStringLiteral("United"), QString(), QString(), QString(),
                                        QStringLiteral("10.0"), QStringLiteral("10.255"));
@@ -163,7 +160,20 @@ int main(int argc, char** argv) {
     sinceTick.restart();
   });
   std::size_t next = 0;
-  std::function<void()> runNext = [&] {
+  std::function<void()> runNext;
+  // A step ends when the list files it asked for are written too; the event loop runs meanwhile,
+  // so that the ticks go on measuring the GUI thread.
+  QElapsedTimer stepClock;
+  Step* current = nullptr;
+  std::function<void()> awaitFiles = [&] {
+    if (!c.files.listWriter->idle()) {
+      QTimer::singleShot(1, awaitFiles);
+      return;
+    }
+    current->ms = stepClock.nsecsElapsed() / 1e6;
+    QTimer::singleShot(30, runNext);
+  };
+  runNext = [&] {
     if (next > 0) steps[next - 1].stallMs = largestGap;
     if (next == steps.size()) {
       app.quit();
@@ -171,17 +181,18 @@ int main(int argc, char** argv) {
     }
     Step& step = steps[next++];
     // Settle, then start the step with a fresh gap.
-    QTimer::singleShot(30, [&step, &largestGap, &sinceTick, &runNext] {
+    QTimer::singleShot(30, [&step, &largestGap, &sinceTick, &runNext, &stepClock, &current, &awaitFiles] {
       largestGap = 0;
       sinceTick.restart();
-      QTimer::singleShot(0, [&step, &runNext] {
-        if (step.available) {
-          QElapsedTimer clock;
-          clock.start();
-          step.run();
-          step.ms = clock.nsecsElapsed() / 1e6;
+      QTimer::singleShot(0, [&step, &runNext, &stepClock, &current, &awaitFiles] {
+        if (!step.available) {
+          QTimer::singleShot(30, runNext);
+          return;
         }
-        QTimer::singleShot(30, runNext);
+        stepClock.start();
+        current = &step;
+        step.run();
+        awaitFiles();
       });
     });
   };

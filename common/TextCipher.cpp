@@ -90,35 +90,50 @@ Base64Result decodeEngine(std::string_view text) {
   return r;
 }
 
-}  // namespace
-
-std::string xorWithKey(std::string_view data, std::string_view key) {
-  if (data.empty() || key.empty()) return {};
-  std::string out(data.size(), '\0');
-  for (std::size_t i = 0; i < data.size(); ++i) out[i] = static_cast<char>(data[i] ^ key[i % key.size()]);
-  return out;
+// Key streams and base64 run over texts of megabytes (the list files): no division and no
+// growth per byte.
+void xorInPlace(char* data, std::size_t size, std::string_view key) {
+  const std::size_t k = key.size();
+  std::size_t j = 0;
+  for (std::size_t i = 0; i < size; ++i) {
+    data[i] = static_cast<char>(data[i] ^ key[j]);
+    if (++j == k) j = 0;
+  }
 }
 
-std::string base64Encode(std::string_view bytes) {
-  std::string out;
-  out.reserve((bytes.size() + 2) / 3 * 4);
+// Writes the (size + 2) / 3 * 4 characters of the text.
+void base64EncodeInto(std::string_view bytes, char* out) {
   std::size_t i = 0;
   for (; i + 3 <= bytes.size(); i += 3) {
     uint32_t n = (uint32_t(uint8_t(bytes[i])) << 16) | (uint32_t(uint8_t(bytes[i + 1])) << 8) | uint8_t(bytes[i + 2]);
-    out.push_back(kAlphabet[n >> 18]);
-    out.push_back(kAlphabet[(n >> 12) & 63]);
-    out.push_back(kAlphabet[(n >> 6) & 63]);
-    out.push_back(kAlphabet[n & 63]);
+    *out++ = kAlphabet[n >> 18];
+    *out++ = kAlphabet[(n >> 12) & 63];
+    *out++ = kAlphabet[(n >> 6) & 63];
+    *out++ = kAlphabet[n & 63];
   }
   std::size_t rest = bytes.size() - i;
   if (rest > 0) {
     uint32_t n = uint32_t(uint8_t(bytes[i])) << 16;
     if (rest == 2) n |= uint32_t(uint8_t(bytes[i + 1])) << 8;
-    out.push_back(kAlphabet[n >> 18]);
-    out.push_back(kAlphabet[(n >> 12) & 63]);
-    out.push_back(rest == 2 ? kAlphabet[(n >> 6) & 63] : '=');
-    out.push_back('=');
+    *out++ = kAlphabet[n >> 18];
+    *out++ = kAlphabet[(n >> 12) & 63];
+    *out++ = rest == 2 ? kAlphabet[(n >> 6) & 63] : '=';
+    *out++ = '=';
   }
+}
+
+}  // namespace
+
+std::string xorWithKey(std::string_view data, std::string_view key) {
+  if (data.empty() || key.empty()) return {};
+  std::string out(data);
+  xorInPlace(out.data(), out.size(), key);
+  return out;
+}
+
+std::string base64Encode(std::string_view bytes) {
+  std::string out((bytes.size() + 2) / 3 * 4, '\0');
+  base64EncodeInto(bytes, out.data());
   return out;
 }
 
@@ -145,7 +160,10 @@ std::string encode(std::string_view plain, std::string_view key, std::string_vie
   std::string seed;
   seed.reserve(timeStamp.size() + randomPart.size() + key.size());
   seed.append(timeStamp).append(randomPart).append(key);
-  std::string inner = xorWithKey(base64Encode(plain), md5Hex(seed));
+  const std::size_t bodySize = (plain.size() + 2) / 3 * 4;
+  std::string inner(bodySize, '\0');
+  base64EncodeInto(plain, inner.data());
+  if (bodySize > 0) xorInPlace(inner.data(), bodySize, md5Hex(seed));
   inner += xorWithKey(timeStamp, randomPart);
   inner += xorWithKey(randomPart, key);
   return base64Encode(inner);

@@ -286,6 +286,8 @@ class Controller : public QObject {
 
   // ---- proxy checks and check-address history (checks.cpp) ----
   Q_INVOKABLE void checkProxy(const QString& ip, const QString& oper);
+  // checkProxy of a line whose port is known (the today list's first line of the IP holds it).
+  void checkProxyOnPort(const QString& ip, int port, const QString& oper);
   Q_INVOKABLE void checkProxyUrl(const QString& ip, const QString& oper, const QString& url,
                                  const QString& port);
   void dealCheckProxyStatus(QJsonObject& answer, const QString& tag);
@@ -557,7 +559,8 @@ class Controller : public QObject {
   ftpMan* ftp = nullptr;
 
   // ---- proxy lines, areas and checks ----
-  // The per-user list files (userfiles.cpp). The writer works on its own copy of the list.
+  // The per-user list files (userfiles.cpp). The savers write at once, after the files queued
+  // for the list-file writer's thread, and give the outcome.
   Q_INVOKABLE bool saveJsonFile(QList<QObject*> fname, QString savefname, bool checkUnlimit = false,
                                 bool isHistory = false);
   Q_INVOKABLE bool saveTodayList();
@@ -1008,6 +1011,8 @@ class Controller : public QObject {
   QString programDir() const;
   // One list file: the signed-in user's file of the list, and one reader over the lists.
   bool saveListOf(ListKind kind);
+  // The same file left to the list-file writer's thread (the large answers' lists).
+  void queueListFile(ListKind kind);
   bool readListOf(ListKind kind, const QString& fileName);
   LineList& lineListOf(ListKind kind);
   // The service's today-list answer merged into the plan's list, saved and reported.

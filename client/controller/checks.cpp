@@ -36,7 +36,10 @@ void Controller::sendProxyCheck(const QString& port, const QString& url, const Q
 
 void Controller::checkProxy(const QString& ip, const QString& oper) {
   const LinePtr line = findInSelectProxyListByIp(lists.proxyTodayServerInfoList, ip);
-  const int port = line ? line->getBindPort() : 0;
+  checkProxyOnPort(ip, line ? line->getBindPort() : 0, oper);
+}
+
+void Controller::checkProxyOnPort(const QString& ip, int port, const QString& oper) {
   if (port == 0) {
     if (oper == QLatin1String("changeIp")) {
       uploadClientLog(QStringLiteral("WARN"),

@@ -95,10 +95,10 @@ void Controller::mergeFavourites(bool unlimited, const QJsonObject& answer) {
            << "matched" << counts.matched << "new" << counts.appended << "removed"
            << counts.removed << "today lines" << counts.shared;
   if (unlimited) {
-    saveFavouriteUnlimitList();
+    queueListFile(ListKind::favouriteUnlimit);
     emit getFavouriteUnlimitListStatus(true, tr("Refresh favouritelist unlimit success"));
   } else {
-    saveFavouriteList();
+    queueListFile(ListKind::favourite);
     emit getFavouriteListStatus(true, tr("Refresh favouritelist success"));
   }
 }

@@ -6,6 +6,7 @@
 #include <QJsonObject>
 #include <QUrlQuery>
 
+#include "ProxyServerInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/logic/listfiles.h"
@@ -78,17 +79,20 @@ void Controller::mergeServiceToday(bool unlimited, const QJsonObject& answer) {
   TodayMerge merge{unlimited ? TodayPath::unlimited : TodayPath::socks5,
                    unlimited ? lists.proxyTodayUnlimtSerList : lists.proxyTodayServerInfoList,
                    ports.portInfoList, answerContext()};
-  if (!unlimited) merge.recheck = [this](const QString& ip) { checkProxy(ip, QString()); };
+  if (!unlimited)
+    merge.recheck = [this](const ProxyServerInfo& line) {
+      checkProxyOnPort(line.getIp(), line.getBindPort(), QString());
+    };
   const TodayMergeCounts counts =
       mergeTodayAnswer(merge, answer.value(QStringLiteral("ret_data")).toArray());
   qDebug() << (unlimited ? "unlimit today" : "today") << "answered" << counts.answered << "kept"
            << counts.folded << "refreshed" << counts.refreshed << "new" << counts.appended
            << "removed" << counts.removed;
   if (unlimited) {
-    saveTodayUnlimitList();
+    queueListFile(ListKind::todayUnlimit);
     emit getTodayUnlimitListStatus(true, tr("Refresh unlimit todaylist success"));
   } else {
-    saveTodayList();
+    queueListFile(ListKind::today);
     emit getTodayListStatus(true, tr("Refresh todaylist success"));
   }
 }
@@ -109,6 +113,6 @@ void Controller::dealGetTodayListV2(QJsonObject& answer) {
   const TodayMergeCounts counts = mergeTodayAnswer(merge, entries);
   qDebug() << "engine today answered" << counts.answered << "new" << counts.appended << "removed"
            << counts.removed;
-  saveTodayList();
+  queueListFile(ListKind::today);
   emit getTodayListStatus(true, tr("Refresh todaylist success"));
 }

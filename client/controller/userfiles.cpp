@@ -23,8 +23,24 @@ LineList& Controller::lineListOf(ListKind kind) {
   return lists.proxyTodayServerInfoList;
 }
 
+namespace {
+
+// How long a reader or a direct write waits for the list files still being written: the normal
+// case is at once; a file system that hangs must not freeze the pages for good.
+constexpr int kSettleMs = 3000;
+
+bool settled(const ListFileWriter& writer) {
+  if (writer.waitIdle(kSettleMs)) return true;
+  qDebug() << "list files still being written after" << kSettleMs << "ms";
+  return false;
+}
+
+}  // namespace
+
 bool Controller::saveJsonFile(QList<QObject*> fname, QString savefname, bool checkUnlimit,
                               bool isHistory) {
+  // Written here and now, for the caller takes the outcome; after the files asked for before.
+  if (!settled(*files.listWriter)) return false;
   return saveListFile(fname, savefname, checkUnlimit, isHistory, files.payloadCipher);
 }
 
@@ -34,6 +50,8 @@ bool Controller::saveListOf(ListKind kind) {
     qDebug() << "user name unfit for a file name," << listFileSpec(kind).suffix << "not saved";
     return false;
   }
+  // Written here and now, for the caller takes the outcome; after the files queued before.
+  if (!settled(*files.listWriter)) return false;
   const ListFileSpec& spec = listFileSpec(kind);
   const QString path = files.cacheFilePath + QLatin1Char('/') + name;
   QString error;
@@ -42,6 +60,27 @@ bool Controller::saveListOf(ListKind kind) {
     return true;
   reportSaveFailure(path, error);
   return false;
+}
+
+void Controller::queueListFile(ListKind kind) {
+  const QString name = listFileName(UserInfo::getInstance()->userName, kind);
+  if (name.isEmpty()) {
+    qDebug() << "user name unfit for a file name," << listFileSpec(kind).suffix << "not saved";
+    return;
+  }
+  // The lines as they are now; the writer logs the outcome, and a failure reaches the pages from
+  // the GUI thread. The controller outlives its writer, whose end waits for the queue.
+  if (!files.listWriterReports) {
+    files.listWriter->onFailure([this](const QString& path, const QString& reason) {
+      QMetaObject::invokeMethod(
+          this, [this, path, reason] { reportSaveFailure(path, reason); }, Qt::QueuedConnection);
+    });
+    files.listWriterReports = true;
+  }
+  const ListFileSpec& spec = listFileSpec(kind);
+  files.listWriter->write({lineFileRecords(lineListOf(kind).view()),
+                           files.cacheFilePath + QLatin1Char('/') + name, spec.checkUnlimit,
+                           spec.isHistory, files.payloadCipher});
 }
 
 void Controller::reportSaveFailure(const QString& path, const QString& reason) {
@@ -59,6 +98,7 @@ bool Controller::saveTodayISPList() { return saveListOf(ListKind::todayIsp); }
 bool Controller::saveTodayDCList() { return saveListOf(ListKind::todayDc); }
 
 bool Controller::readListOf(ListKind kind, const QString& fileName) {
+  settled(*files.listWriter);
   // The name stays inside the folder.
   if (!isSafeUserName(fileName) || fileName.isEmpty()) {
     qDebug() << listFileSpec(kind).reader << "file name refused:" << fileName;
@@ -133,6 +173,7 @@ void Controller::loadUserListFiles() {
 }
 
 void Controller::takeOverLegacyListFiles() {
+  settled(*files.listWriter);
   const QString storedUser = UserInfo::getInstance()->userName;
   for (ListKind kind : {ListKind::today, ListKind::favourite}) {
     const ReadContext context{files.payloadCipher, nowSecs(), ports.portInfoList, {}};

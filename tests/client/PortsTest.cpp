@@ -374,6 +374,7 @@ void PortsTest::freeAnswersResetLinesTableViewAndFiles() {
   QCOMPARE(c->ports.portInfoList2.size(), 2);
   QTRY_VERIFY(viewRecord.isNull());
   const QString folder = c->files.cacheFilePath + QLatin1Char('/');
+  QVERIFY(c->files.listWriter->waitIdle(10000));
   for (const char* name : {"freer_todayList.json", "freer_todayUnlimitList.json",
                            "freer_favouriteList.json", "freer_favouriteUnlimitList.json"})
     QVERIFY2(QFile::exists(folder + name), name);
@@ -385,6 +386,7 @@ void PortsTest::freeAnswersResetLinesTableViewAndFiles() {
   QCOMPARE(b->getBindPort(), 0);
   QCOMPARE(dc->getBindPort(), 0);  // not in a searched list: through the view record of it
   for (QObject* record : c->ports.portInfoList2) QVERIFY(!record->property("qUsed").toBool());
+  QVERIFY(c->files.listWriter->waitIdle(10000));
   QFile today(folder + "freer_todayList.json");
   QVERIFY(today.open(QIODevice::ReadOnly));
   const auto lines = listFileArray(today.readAll(), c->files.payloadCipher);
@@ -467,6 +469,7 @@ void PortsTest::formerListFilesGoOnlyOnceTheAccountHoldsThem() {
   for (const LinePtr& line : c->lists.proxyTodayServerInfoList) ids << line->getId();
   QCOMPARE(ids, (QList<int>{-3, -2, -1}));
   QVERIFY(!QFile::exists(former));
+  QVERIFY(c->files.listWriter->waitIdle(10000));
   QVERIFY(QFile::exists(folder + QStringLiteral("/heir_todayList.json")));
   QVERIFY(c->lists.proxyFavouriteInfoList.isEmpty());  // no former favourites: nothing read
   releaseLists(c);

@@ -147,42 +147,204 @@ QJsonObject lineObject(const ProxyServerInfo& line) {
   };
 }
 
+LineFileRecord lineFileRecord(const ProxyServerInfo& line) {
+  LineFileRecord r;
+  r.id = line.getId();
+  r.bindPort = line.getBindPort();
+  r.proxyStatus = line.getProxyStatus();
+  r.duration = line.getDuration();
+  r.bindTime = line.getBindTime();
+  r.expireTime = line.getExpireTime();
+  r.offlineTime = line.getOfflineTime();
+  r.onLine = line.getOnLine();
+  r.isFromOtherDevice = line.getIsFromOtherDevice();
+  r.canReplace = line.getCanReplace();
+  r.proxyIp = line.getProxyIp();
+  r.country = line.getCountry();
+  r.city = line.getCity();
+  r.zip = line.getZip();
+  r.isp = line.getIsp();
+  r.iso = line.getIso();
+  r.sn = line.getSn();
+  r.ip = line.getIp();
+  r.state = line.getState();
+  r.sessionId = line.getSessionId();
+  r.serverRegion = line.getProxyServerRegion();
+  r.planType = line.getPlanType();
+  r.ispRegion = line.getIspRegion();
+  r.remark = line.getRemark();
+  r.bindType = line.getBindType();
+  r.ispType = line.getIspType();
+  r.targetUrl = line.getTargetUrl();
+  return r;
+}
+
+QVector<LineFileRecord> lineFileRecords(const QList<QObject*>& lines) {
+  QVector<LineFileRecord> records;
+  records.reserve(lines.size());
+  for (QObject* object : lines)
+    if (const auto* line = qobject_cast<const ProxyServerInfo*>(object))
+      records.append(lineFileRecord(*line));
+  return records;
+}
+
+namespace {
+
+// QJsonDocument's compact form written straight from the values: building a QJsonObject of 27
+// keys per line and then its text cost many times the text itself. What the plain writer is not
+// sure to write as Qt does (texts beyond printable ASCII, whole numbers a double cannot hold
+// exactly) is written by Qt.
+class CompactWriter {
+ public:
+  explicit CompactWriter(QByteArray& out) : out_(out) {}
+
+  // Whether Qt wrote a part: its text may then need Qt's round trip through UTF-16.
+  bool wroteThroughQt() const { return throughQt_; }
+
+  void key(const char* name) {
+    out_ += first_ ? '{' : ',';
+    first_ = false;
+    out_ += '"';
+    out_ += name;
+    out_ += "\":";
+  }
+  void end() { out_ += first_ ? "{}" : "}"; }
+
+  void text(const QString& value) {
+    const QChar* data = value.constData();
+    const int size = value.size();
+    for (int i = 0; i < size; ++i) {
+      const ushort c = data[i].unicode();
+      if (c < 0x20 || c >= 0x80 || c == '"' || c == '\\') {
+        byQt(QJsonValue(value));
+        return;
+      }
+    }
+    const int at = out_.size();
+    out_.resize(at + size + 2);
+    char* to = out_.data() + at;
+    *to++ = '"';
+    for (int i = 0; i < size; ++i) *to++ = char(data[i].unicode());
+    *to = '"';
+  }
+  void number(qint64 value) {
+    // Qt writes every number through a double.
+    constexpr qint64 exact = qint64(1) << 53;
+    if (value > exact || value < -exact) {
+      byQt(QJsonValue(value));
+      return;
+    }
+    char digits[24];
+    char* end = digits + sizeof digits;
+    char* at = end;
+    quint64 rest = value < 0 ? quint64(0) - quint64(value) : quint64(value);
+    do {
+      *--at = char('0' + rest % 10);
+      rest /= 10;
+    } while (rest != 0);
+    if (value < 0) *--at = '-';
+    out_.append(at, int(end - at));
+  }
+  void flag(bool value) { out_ += value ? "true" : "false"; }
+
+ private:
+  void byQt(const QJsonValue& value) {
+    throughQt_ = true;
+    const QByteArray array = QJsonDocument(QJsonArray{value}).toJson(QJsonDocument::Compact);
+    out_.append(array.constData() + 1, array.size() - 2);  // without "[" and "]"
+  }
+
+  QByteArray& out_;
+  bool first_ = true;
+  bool throughQt_ = false;
+};
+
+// The keys in the order QJsonObject keeps them (sorted), each with lineObject's value.
+bool appendLineJson(QByteArray& out, const LineFileRecord& r) {
+  CompactWriter w(out);
+  w.key("bindPort"); w.number(r.bindPort);
+  w.key("bindTime"); w.number(r.bindTime);
+  w.key("bindType"); w.text(r.bindType);
+  w.key("can_replace"); w.flag(r.canReplace);
+  w.key("city"); w.text(r.city);
+  w.key("country"); w.text(r.country);
+  w.key("duration"); w.number(qint32(r.duration));
+  w.key("expire_time"); w.number(r.expireTime);
+  w.key("id"); w.number(r.id);
+  w.key("ip"); w.text(r.ip);
+  w.key("isFromOtherDevice"); w.flag(r.isFromOtherDevice);
+  w.key("iso"); w.text(r.iso);
+  w.key("isp"); w.text(r.isp);
+  w.key("isp_type"); w.text(r.ispType);
+  w.key("offline_time"); w.number(r.offlineTime);
+  w.key("onLine"); w.flag(r.onLine);
+  w.key("plan_type_key"); w.text(r.planType);
+  w.key("postal"); w.text(r.zip);
+  w.key("proxy_status"); w.number(r.proxyStatus);
+  w.key("region"); w.text(r.ispRegion);
+  w.key("remarks"); w.text(r.remark);
+  w.key("server"); w.text(r.proxyIp);
+  w.key("server_region"); w.text(r.serverRegion);
+  w.key("sessionId"); w.text(r.sessionId);
+  w.key("sn"); w.text(r.sn);
+  w.key("state"); w.text(r.state);
+  w.key("target_url"); w.text(r.targetUrl);
+  w.end();
+  return w.wroteThroughQt();
+}
+
+}  // namespace
+
 ListFileImage listFileImage(const QList<QObject*>& lines, bool isHistory) {
+  return listFileImage(lineFileRecords(lines), isHistory);
+}
+
+ListFileImage listFileImage(const QVector<LineFileRecord>& lines, bool isHistory) {
   ListFileImage image;
-  QJsonArray array;
   // A set, not a list: a list of 50,000 lines would otherwise compare every IP with every other.
   QSet<QString> written;
   written.reserve(lines.size());
-  for (QObject* object : lines) {
-    const auto* line = qobject_cast<const ProxyServerInfo*>(object);
-    if (line == nullptr) continue;
-    if (!isHistory && written.contains(line->getIp())) {
-      image.repeatedIps.append(line->getIp());
-      continue;
+  QByteArray& json = image.json;
+  json.reserve(lines.size() * 640 + 2);
+  json += '[';
+  bool throughQt = false;
+  for (const LineFileRecord& line : lines) {
+    if (!isHistory) {
+      const int before = written.size();
+      written.insert(line.ip);
+      if (written.size() == before) {
+        image.repeatedIps.append(line.ip);
+        continue;
+      }
     }
-    written.insert(line->getIp());
-    array.append(lineObject(*line));
+    if (image.count++ > 0) json += ',';
+    throughQt |= appendLineJson(json, line);
   }
-  image.count = array.size();
-  image.json = QJsonDocument(array).toJson(QJsonDocument::Compact);
+  json += ']';
+  // The writer enciphered the UTF-16 text of the array: Qt's bytes go the same way.
+  if (throughQt) json = QString::fromUtf8(json).toUtf8();
   return image;
 }
 
 bool saveListFile(const QList<QObject*>& lines, const QString& path, bool checkUnlimit,
                   bool isHistory, const PayloadCipher& cipher, QString* reason) {
+  return saveListRecords(lineFileRecords(lines), path, checkUnlimit, isHistory, cipher, reason);
+}
+
+bool saveListRecords(const QVector<LineFileRecord>& lines, const QString& path, bool checkUnlimit,
+                     bool isHistory, const PayloadCipher& cipher, QString* reason) {
   const ListFileImage image = listFileImage(lines, isHistory);
   for (const QString& ip : image.repeatedIps) qDebug() << "ip=" << ip << "is repeat!";
   if (checkUnlimit) {
-    for (QObject* object : lines) {
-      const auto* line = qobject_cast<const ProxyServerInfo*>(object);
-      if (line == nullptr) continue;
-      if (line->getPlanType().isEmpty())
-        qWarning() << "ip=" << line->getIp() << "plan_type_key is empty";
+    for (const LineFileRecord& line : lines) {
+      if (line.planType.isEmpty())
+        qWarning() << "ip=" << line.ip << "plan_type_key is empty";
       else
-        qDebug() << "ip=" << line->getIp() << "plan_type_key is set";
+        qDebug() << "ip=" << line.ip << "plan_type_key is set";
     }
   }
-  const QByteArray bytes = cipher.encrypt(QString::fromUtf8(image.json)).toUtf8();
+  // The cipher's text is base64, so its bytes are those of its Latin-1 and UTF-8 forms alike.
+  const QByteArray bytes = cipher.encrypt(image.json);
   QString error;
   if (!writeWholeFile(path, bytes, &error)) {
     qDebug() << "num=" << image.count << path << "file save err:" << error;

@@ -10,6 +10,7 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <QVector>
 #include <functional>
 #include <optional>
 #include <random>
@@ -50,19 +51,43 @@ QString listFileName(const QString& userName, ListKind kind);
 // One line as its list file holds it: all 27 keys, whatever the list.
 QJsonObject lineObject(const ProxyServerInfo& line);
 
+// The values of one line a list file holds, copied out of the line, so that the file can be
+// written away from the thread that owns the line while the list goes on changing.
+struct LineFileRecord {
+  int id = 0;
+  int bindPort = 0;
+  int proxyStatus = 0;
+  uint duration = 0;
+  qint64 bindTime = 0;
+  qint64 expireTime = 0;
+  qint64 offlineTime = 0;
+  bool onLine = false;
+  bool isFromOtherDevice = false;
+  bool canReplace = false;
+  QString proxyIp, country, city, zip, isp, iso, sn, ip, state, sessionId, serverRegion, planType,
+      ispRegion, remark, bindType, ispType, targetUrl;
+};
+LineFileRecord lineFileRecord(const ProxyServerInfo& line);
+// The records of the entries that are lines, in list order.
+QVector<LineFileRecord> lineFileRecords(const QList<QObject*>& lines);
+
 struct ListFileImage {
   QByteArray json;          // compact JSON array
   int count = 0;            // lines written
   QStringList repeatedIps;  // one entry per line dropped as a repeat
 };
 // The array of the lines in list order, a later line with the exact IP of an earlier one dropped
-// unless the list is a history; entries that are not lines are skipped.
+// unless the list is a history; entries that are not lines are skipped. The bytes are those of
+// QJsonDocument's compact form of lineObject's objects.
 ListFileImage listFileImage(const QList<QObject*>& lines, bool isHistory);
+ListFileImage listFileImage(const QVector<LineFileRecord>& lines, bool isHistory);
 
 // Writes the list enciphered to path, whole; logs the outcome. The list is not touched. On a
 // failure the reason goes to reason when given.
 bool saveListFile(const QList<QObject*>& lines, const QString& path, bool checkUnlimit,
                   bool isHistory, const PayloadCipher& cipher, QString* reason = nullptr);
+bool saveListRecords(const QVector<LineFileRecord>& lines, const QString& path, bool checkUnlimit,
+                     bool isHistory, const PayloadCipher& cipher, QString* reason = nullptr);
 
 // ---- reading ----
 

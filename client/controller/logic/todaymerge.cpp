@@ -136,7 +136,7 @@ void refreshKnown(TodayMerge& merge, ProxyServerInfo& known, const ProxyServerIn
   if (merge.path != TodayPath::socks5) return;
   const qint64 age = merge.context.now - known.getBindTime();
   const qint64 recheckEnd = windows.replaceWindowSecs - windows.recheckLeadSecs;
-  if (age > recheckEnd - 60 && age <= recheckEnd && merge.recheck) merge.recheck(known.getIp());
+  if (age > recheckEnd - 60 && age <= recheckEnd && merge.recheck) merge.recheck(known);
   known.setCanReplace(!known.getIsExpired() && known.getBindTime() > 0 && known.getOfflineTime() > 0 &&
                       known.getOfflineTime() - known.getBindTime() <=
                           windows.replaceWindowSecs + windows.replaceGraceSecs);

@@ -80,8 +80,9 @@ struct TodayMerge {
   LineList& list;
   const QList<QObject*>& portTable;
   AnswerContext context;
-  // A SOCKS5 line of this device about four minutes old is checked again.
-  std::function<void(const QString& ip)> recheck = {};
+  // A SOCKS5 line of this device about four minutes old is checked again: the list's first line
+  // of its IP, handed over so that the check need not look for it.
+  std::function<void(const ProxyServerInfo& line)> recheck = {};
 };
 
 struct TodayMergeCounts {

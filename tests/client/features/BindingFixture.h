@@ -99,14 +99,17 @@ struct BindSetup {
                        });
   }
 
-  // The list file of the signed-in user, deciphered; empty when it was not written.
+  // The list file of the signed-in user, deciphered; empty when it was not written. Both wait
+  // for the files asked for so far.
   QJsonArray savedList(ListKind kind) const {
+    Controller::getInstance()->files.listWriter->waitIdle(10000);
     QFile file(folder.path() + QLatin1Char('/') + listFileName(QStringLiteral("alice"), kind));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return listFileArray(file.readAll(), Controller::getInstance()->files.payloadCipher)
         .value_or(QJsonArray());
   }
   bool saved(ListKind kind) const {
+    Controller::getInstance()->files.listWriter->waitIdle(10000);
     return QFile::exists(folder.path() + QLatin1Char('/') +
                          listFileName(QStringLiteral("alice"), kind));
   }

@@ -76,6 +76,7 @@ class ListFilesFeatureTest : public QObject {
   void cleanup();
   void saversWriteUnderTheUserName();
   void unsafeNamesWriteAndReadNothing();
+  void savesCopyTheListAndLandInOrder();
   void engineStartLoadsTheFiles();
   void formerLayoutIsTakenOver();
   void areaAnswerAndCacheFile();
@@ -124,6 +125,7 @@ void ListFilesFeatureTest::saversWriteUnderTheUserName() {
                           "bob_todayISPList.json", "bob_todayDCList.json"};
   for (int i = 0; i < savers.size(); ++i) {
     QVERIFY((c->*savers.at(i))());
+    QVERIFY(c->files.listWriter->waitIdle(10000));
     const QString path = folder + QLatin1Char('/') + names.at(i);
     QCOMPARE(modeOf(path), 0600u);
     const QJsonArray array = QJsonDocument::fromJson(c->files.payloadCipher.decrypt(readAll(path))).array();
@@ -132,7 +134,42 @@ void ListFilesFeatureTest::saversWriteUnderTheUserName() {
   }
   UserInfo::getInstance()->userName.clear();
   QVERIFY(c->saveTodayList());
+  QVERIFY(c->files.listWriter->waitIdle(10000));
   QVERIFY(QFileInfo::exists(folder + QStringLiteral("/_todayList.json")));
+}
+
+// The file is written away from the lines: it holds the list as it was at the call, later
+// writes of the same file land after earlier ones, and the controller's end writes what is left.
+void ListFilesFeatureTest::savesCopyTheListAndLandInOrder() {
+  const QString path = folder + QStringLiteral("/bob_todayList.json");
+  const PayloadCipher cipher = c->files.payloadCipher;
+  const auto ipsInFile = [&] {
+    QStringList ips;
+    for (const QJsonValue& value : QJsonDocument::fromJson(cipher.decrypt(readAll(path))).array())
+      ips << value.toObject().value("ip").toString();
+    return ips;
+  };
+  LineList& today = c->lists.proxyTodayServerInfoList;
+  const LinePtr line = lineWith("1.1.1.1", 5, 0);
+  today.append(line);
+  QVERIFY(c->saveTodayList());
+  line->setIp(QStringLiteral("2.2.2.2"));
+  today.append(lineWith("3.3.3.3", 6, 0));
+  QVERIFY(c->files.listWriter->waitIdle(10000));
+  QCOMPARE(ipsInFile(), QStringList{"1.1.1.1"});
+
+  for (int i = 0; i < 200; ++i) today.append(lineWith(qPrintable(QStringLiteral("9.9.9.%1").arg(i)), 7, 0));
+  QVERIFY(c->saveTodayList());
+  const LinePtr direct = lineWith("4.4.4.4", 8, 0);
+  QVERIFY(c->saveJsonFile({direct.data()}, path));
+  QCOMPARE(ipsInFile(), QStringList{"4.4.4.4"});
+
+  today.clear();
+  today.append(lineWith("5.5.5.5", 9, 0));
+  QVERIFY(c->saveTodayList());
+  delete c;
+  QCOMPARE(ipsInFile(), QStringList{"5.5.5.5"});
+  c = Controller::getInstance();
 }
 
 void ListFilesFeatureTest::unsafeNamesWriteAndReadNothing() {
@@ -146,6 +183,7 @@ void ListFilesFeatureTest::unsafeNamesWriteAndReadNothing() {
     QVERIFY(c->lists.proxyTodayServerInfoList.isEmpty());
     c->lists.proxyTodayServerInfoList.append(lineWith("1.1.1.1", 5, 50001));
   }
+  QVERIFY(c->files.listWriter->waitIdle(10000));
   QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), before);
   QVERIFY(!QFileInfo::exists(folder + QStringLiteral("/../x_todayList.json")));
   QVERIFY(!c->readTodayListInfo(QStringLiteral("../bob_todayList.json")));

@@ -60,7 +60,9 @@ class StaticTodayFeatureTest : public QObject {
     return nullptr;
   }
 
+  // Waits for the files asked for so far.
   QJsonArray savedList(ListKind kind) {
+    Controller::getInstance()->files.listWriter->waitIdle(10000);
     QFile file(cache.path() + QLatin1Char('/') + listFileName(QStringLiteral("demo"), kind));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return listFileArray(file.readAll(), c->files.payloadCipher).value_or(QJsonArray());
@@ -157,6 +159,7 @@ class StaticTodayFeatureTest : public QObject {
     QCOMPARE(status.at(0), QVariantList({false, "later"}));
     QVERIFY(counts.isEmpty());
     QCOMPARE(c->staticIps.dcIpNums, 3);
+    QVERIFY(c->files.listWriter->waitIdle(10000));
     QVERIFY(!QFile::exists(cache.path() + "/" + listFileName("demo", ListKind::todayDc)));
 
     const int timeoutMs = c->requests.formTimeoutMs;

@@ -61,7 +61,9 @@ class TodayFavouritesTest : public QObject {
                        {"server", "srv"},
                        {"remarks", "from service"}};
   }
+  // Waits for the files asked for so far.
   QJsonArray savedList(ListKind kind) const {
+    Controller::getInstance()->files.listWriter->waitIdle(10000);
     QFile file(dir.path() + "/files/" + listFileName("demo", kind));
     if (!file.open(QIODevice::ReadOnly)) return {};
     return listFileArray(file.readAll(), c->files.payloadCipher).value_or(QJsonArray());
@@ -224,6 +226,7 @@ class TodayFavouritesTest : public QObject {
     QCOMPARE(FakeService::field(sent[0], "session_id"), QString("sid1"));
     QCOMPARE(FakeService::field(sent[2], "plantype"), QString("flow"));
     // The add answers change neither file.
+    QVERIFY(c->files.listWriter->waitIdle(10000));
     QVERIFY(!QFile::exists(dir.path() + "/files/" + listFileName("demo", ListKind::favouriteUnlimit)));
   }
 

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
+#include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -99,6 +100,7 @@ class ListFilesTest : public QObject {
   void fileNames();
   void image_data();
   void image();
+  void imageBytesAreQtsCompactForm();
   void saveEnciphersWholeFiles();
   void independentReaderDeciphersTheFile();
   void failedWriteKeepsTheOldFile();
@@ -210,6 +212,53 @@ void ListFilesTest::image() {
   QVERIFY(!image.json.contains('\n') && !image.json.contains(": "));
   if (ips.isEmpty()) QCOMPARE(image.json, QByteArray("[]"));
   QCOMPARE(owner.size(), ips.size() - ips.count("<object>"));  // memory untouched
+}
+
+// The writer writes the text itself; its bytes must stay those of QJsonDocument's compact form
+// of lineObject, which the readers and the files already on disk rely on.
+void ListFilesTest::imageBytesAreQtsCompactForm() {
+  const qint64 exact = qint64(1) << 53;
+  const QList<qint64> numbers{0, -1, 1800000000, exact, -exact, exact + 1, -exact - 1,
+                              std::numeric_limits<qint64>::max(), std::numeric_limits<qint64>::min()};
+  QString controls;
+  for (ushort c = 0; c < 0x20; ++c) controls += QChar(c);
+  const QStringList texts{QString(), QStringLiteral(" !#$%&'()*+,-./09:;<=>?@AZ[]^_`az{|}~"),
+                          QStringLiteral("say \"hi\" \\ there"), controls, QString(QChar(0x7f)),
+                          QStringLiteral("Zürich 東京 😀"), QString(QChar(0xD800)) + QStringLiteral("x"),
+                          QStringLiteral("x") + QChar(0xDC00)};
+  LineList owner;
+  for (int i = 0; i < std::max(numbers.size(), texts.size()); ++i) {
+    const LinePtr line = makeLine();
+    const qint64 number = numbers.value(i % numbers.size());
+    const QString text = texts.value(i % texts.size());
+    line->setId(int(number));
+    line->setBindPort(i);
+    line->setProxyStatus(-i);
+    line->setDuration(uint(number));
+    line->setBindTime(number);
+    line->setExpireTime(numbers.value((i + 1) % numbers.size()));
+    line->setOfflineTime(number / 3);
+    line->setOnLine(i % 2 == 0);
+    line->setIsFromOtherDevice(i % 3 == 0);
+    line->setCanReplace(i % 2 == 1);
+    for (auto set : {&ProxyServerInfo::setProxyIp, &ProxyServerInfo::setCountry, &ProxyServerInfo::setCity,
+                     &ProxyServerInfo::setZip, &ProxyServerInfo::setIsp, &ProxyServerInfo::setIso,
+                     &ProxyServerInfo::setSn, &ProxyServerInfo::setState, &ProxyServerInfo::setSessionId,
+                     &ProxyServerInfo::setProxyServerRegion, &ProxyServerInfo::setPlanType,
+                     &ProxyServerInfo::setIspRegion, &ProxyServerInfo::setRemark, &ProxyServerInfo::setBindType,
+                     &ProxyServerInfo::setIspType, &ProxyServerInfo::setTargetUrl})
+      (line.data()->*set)(text);
+    line->setIp(QStringLiteral("10.0.0.%1").arg(i));
+    owner.append(line);
+  }
+  for (int count : {0, 1, owner.size()}) {
+    const QList<QObject*> lines = owner.view().mid(0, count);
+    QJsonArray array;
+    for (QObject* object : lines) array.append(lineObject(*qobject_cast<ProxyServerInfo*>(object)));
+    const QByteArray qts = QJsonDocument(array).toJson(QJsonDocument::Compact);
+    // The writer enciphered the text's UTF-16 form, whose UTF-8 is what went into the cipher.
+    QCOMPARE(listFileImage(lines, false).json, QString::fromUtf8(qts).toUtf8());
+  }
 }
 
 void ListFilesTest::saveEnciphersWholeFiles() {

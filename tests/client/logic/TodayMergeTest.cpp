@@ -90,8 +90,8 @@ TodayMergeCounts merge(TodayPath path, LineList& list, const QJsonArray& answer,
                        QStringList* rechecks = nullptr, QList<QObject*> ports = {},
                        AnswerContext made = context()) {
   TodayMerge m{path, list, ports, made};
-  m.recheck = [rechecks](const QString& ip) {
-    if (rechecks != nullptr) *rechecks << ip;
+  m.recheck = [rechecks](const ProxyServerInfo& line) {
+    if (rechecks != nullptr) *rechecks << line.getIp();
   };
   return mergeTodayAnswer(m, answer);
 }
