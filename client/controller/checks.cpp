@@ -71,7 +71,8 @@ void Controller::dealCheckProxyStatus(QJsonObject& answer, const QString& tag) {
     } else if (code == -2) {
       uploadClientLog(QStringLiteral("WARN"),
                       changeBeginning + ip + QStringLiteral(",客户端网络不通，未更换"));
-      emit checkProxyIpStatus(true, QString());
+      // Not a working exit: the page tells the user to look at the network instead.
+      emit checkProxyIpStatus(true, QStringLiteral("network error"));
     } else {
       uploadClientLog(QStringLiteral("ERROR"),
                       changeBeginning + ip + QStringLiteral(",IP状态异常，可以更换"));

@@ -101,6 +101,45 @@ Window {
     property bool ispNumsRefreshing: false
     // The SOCKS5, ISP and datacenter pages' local-proxy switches follow this.
     signal localProxySwitch(bool on)
+    // The state the three switch copies draw: each binds its checked to it and calls
+    // clickLocalProxy() on a click. Only a change while isCheck is true acts on the engine.
+    property bool localProxyOn: false
+    onLocalProxySwitch: localProxyOn = on
+    onLocalProxyOnChanged: if (isCheck === true) localProxyChanged()
+    function clickLocalProxy() {
+        if (isCheck === true)
+            localProxyOn = !localProxyOn
+    }
+    function localProxyChanged() {
+        if (localProxyOn && Controller.getIsLogin()) {
+            Controller.getFavouriteList()
+            Controller.getTodayList("0")
+            Controller.getISPOrderList()
+            Controller.getDCTodayList()
+            Controller.getWhiteListReq()
+            noDataTipRectId.visible = false
+            if (startProxyInt === 1)
+                Controller.startProxyV2()
+            else
+                Controller.startProxy()
+        } else if (localProxyOn) {
+            loader2Id.source = "qrc:/Login.qml"
+            // Runs this function again, switched off.
+            localProxyOn = false
+            toastBound(function() { return qsTr("Please log in first!") })
+        } else {
+            if (startProxyInt === 1)
+                Controller.stopProxyV2()
+            else
+                Controller.stopProxy()
+            clearProgramIp()
+        }
+    }
+    // The public IP the environment check found, as the bars show it.
+    property string localIpText: "---.---.---.---"
+    property color localIpColor: "#242634"
+    // The search bar takes the list area's top; the lists start below it.
+    property int listTop: 66
     property alias listLoadingVisible: listLoadingId.visible
     // The row menu's range entry shows it; the settings page sets it after a range change.
     property string rowMenuRangeText: ""
@@ -526,6 +565,9 @@ Window {
     Connections {
         target: Controller
         function onProxyClientMessage(status, msg) {
+            // An engine that did not start, or ended by itself, leaves the switches off.
+            if (!status)
+                localProxySwitch(false)
             tipsTextId.text = status
                     ? Qt.binding(function() { return qsTr("proxy start success!") + qmlLanguage.emptyString })
                     : Qt.binding(function() { return qsTr("proxy start fail!") + qmlLanguage.emptyString })
@@ -811,6 +853,11 @@ Window {
             x: 262; y: 78
             width: 1096; height: 110
             visible: !pricingBtnId.checked
+
+            S5InfoBar {
+                id: s5BarId
+                visible: !soks5ISPlan.checked && !dcProxyBtnId.checked
+            }
         }
         Item {
             id: ipsOperRectId
@@ -1033,6 +1080,44 @@ Window {
                     // Under the no-data notice while both show, so the dots never cover its text.
                     anchors.verticalCenterOffset: noDataTipRectId.visible ? 80 : 0
                     z: 10
+                }
+
+                // The lists of lines of the SOCKS5 plans, below the search bar.
+                LineList {
+                    id: lineListId
+                    y: mainWindow.listTop
+                    width: parent.width
+                    height: listAreaId.bottomBarY - y
+                    visible: proxyListBtnId.checked && (planPage === "socks5" || planPage === "resid")
+                }
+                LineList {
+                    id: unlimitLineListId
+                    unlimit: true
+                    y: mainWindow.listTop
+                    width: parent.width
+                    height: listAreaId.bottomBarY - y
+                    visible: proxyListBtnId.checked && planPage === "unlimit"
+                }
+                TodayList {
+                    id: listviewTodayId
+                    y: mainWindow.listTop
+                    width: parent.width
+                    height: listAreaId.bottomBarY - y
+                    visible: todayListBtnId.checked && (planPage === "socks5" || planPage === "resid")
+                }
+                TodayList {
+                    id: listviewTodayUnlimitId
+                    unlimit: true
+                    y: mainWindow.listTop
+                    width: parent.width
+                    height: listAreaId.bottomBarY - y
+                    visible: todayListBtnId.checked && planPage === "unlimit"
+                }
+
+                // The one row menu of every list; the lists open it on a right click.
+                RowMenu {
+                    id: rowMenuId
+                    chooser: portChooserId
                 }
 
                 // The Processes page, whose tab is hidden; the handlers below fill its IP field.

@@ -743,6 +743,65 @@ this product...</source>
     </message>
 </context>
 <context>
+    <name>LineList</name>
+    <message>
+        <source>ProxyIP</source>
+        <translation>代理IP</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>延遲</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>州/省</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source>ZIP</source>
+        <translation>郵遞區號</translation>
+    </message>
+    <message>
+        <source>ISP</source>
+        <translation>ISP</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>線上</translation>
+    </message>
+    <message>
+        <source>Get proxy list success!</source>
+        <translation>獲取代理列表成功!</translation>
+    </message>
+    <message>
+        <source>There are no corresponding resources for this IP segment, please contact customer service.</source>
+        <translation>此IP段暫無對應資源，請聯繫客服。</translation>
+    </message>
+    <message>
+        <source>get proxy list timeout,please refresh proxy list</source>
+        <translation>獲取代理列表逾時，請重新整理代理列表</translation>
+    </message>
+    <message>
+        <source>IP format filling error!</source>
+        <translation>IP格式填寫錯誤!</translation>
+    </message>
+    <message>
+        <source>Please refresh S5Unlimit proxylist.</source>
+        <translation>請重新整理S5Unlimit代理列表。</translation>
+    </message>
+    <message>
+        <source>get unlimit proxy list timeout,please refresh unlimit proxy list</source>
+        <translation>獲取無限代理列表逾時，請重新整理無限代理列表</translation>
+    </message>
+</context>
+<context>
     <name>Login</name>
     <message>
         <source>Log In</source>
@@ -936,6 +995,121 @@ Please enter the website to be detected.</source>
     </message>
 </context>
 <context>
+    <name>ReplaceIpList</name>
+    <message>
+        <source>Replace</source>
+        <translation>替換</translation>
+    </message>
+    <message>
+        <source>ProxyIP</source>
+        <translation>代理IP</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>延遲</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>線上</translation>
+    </message>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+</context>
+<context>
+    <name>RowMenu</name>
+    <message>
+        <source>Connect An Unused port</source>
+        <translation>連接未使用的埠</translation>
+    </message>
+    <message>
+        <source>Forward Port To Proxy</source>
+        <translation>轉發埠到代理</translation>
+    </message>
+    <message>
+        <source>Forword </source>
+        <translation>轉發 </translation>
+    </message>
+    <message>
+        <source>Add To Favorites</source>
+        <translation>加入收藏</translation>
+    </message>
+    <message>
+        <source>Remove Favorites</source>
+        <translation>移除收藏</translation>
+    </message>
+    <message>
+        <source>The proxy detection function has been enabled,
+Please enter the website to be detected.</source>
+        <translation>已開啟代理檢測功能,
+請輸入要檢測的網站。</translation>
+    </message>
+    <message>
+        <source>Please login first!</source>
+        <translation>請先登入!</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先開啟代理!</translation>
+    </message>
+    <message>
+        <source>Line Offline!</source>
+        <translation>線路離線!</translation>
+    </message>
+</context>
+<context>
+    <name>S5InfoBar</name>
+    <message>
+        <source>Account</source>
+        <translation>帳號</translation>
+    </message>
+    <message>
+        <source>Expiration Time</source>
+        <translation>到期時間</translation>
+    </message>
+    <message>
+        <source>Still Have</source>
+        <translation>剩餘</translation>
+    </message>
+    <message>
+        <source>IPs</source>
+        <translation>個IP</translation>
+    </message>
+    <message>
+        <source>Recharge</source>
+        <translation>儲值</translation>
+    </message>
+    <message>
+        <source>Local Proxy</source>
+        <translation>本地代理</translation>
+    </message>
+    <message>
+        <source>Local IP</source>
+        <translation>本地IP</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>檢測</translation>
+    </message>
+    <message>
+        <source>Proxy Switch</source>
+        <translation>代理開關</translation>
+    </message>
+</context>
+<context>
     <name>SettingsPage</name>
     <message>
         <source>Please start the proxy first!</source>
@@ -967,6 +1141,101 @@ Please enter the website to be detected.</source>
     <message>
         <source>OK</source>
         <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>TodayList</name>
+    <message>
+        <source>ProxyIP</source>
+        <translation>代理IP</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>延遲</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source>ZIP</source>
+        <translation>郵遞區號</translation>
+    </message>
+    <message>
+        <source>BindType</source>
+        <translation>綁定類型</translation>
+    </message>
+    <message>
+        <source>BindTime</source>
+        <translation>綁定時間</translation>
+    </message>
+    <message>
+        <source>BindPort</source>
+        <translation>綁定埠</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>可用</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>線上</translation>
+    </message>
+    <message>
+        <source>Replace</source>
+        <translation>替換</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先開啟代理!</translation>
+    </message>
+    <message>
+        <source>Refresh todaylist success</source>
+        <translation>重新整理今日列表成功</translation>
+    </message>
+    <message>
+        <source>Bind Success!</source>
+        <translation>綁定成功!</translation>
+    </message>
+    <message>
+        <source>The current IP has been manually released and cannot be replaced.</source>
+        <translation>目前IP已被手動釋放，無法更換。</translation>
+    </message>
+    <message>
+        <source>Please check your network environment</source>
+        <translation>請檢查您的網路環境</translation>
+    </message>
+    <message>
+        <source>The current IP address is available and cannot be replaced. If in doubt, please contact customer service</source>
+        <translation>目前IP位址可用，無法更換。如有疑問，請聯繫客服</translation>
+    </message>
+    <message>
+        <source>No other IP resources are detected in the area, please contact customer service to deal with it.</source>
+        <translation>該地區未偵測到其他IP資源，請聯繫客服處理。</translation>
+    </message>
+    <message>
+        <source>Network timeout detected, please check your network settings.</source>
+        <translation>偵測到網路逾時，請檢查您的網路設定。</translation>
+    </message>
+    <message>
+        <source>IP replacement failed, please contact customer service to deal with it.</source>
+        <translation>IP更換失敗，請聯繫客服處理。</translation>
+    </message>
+    <message>
+        <source>change IP timeout,please retry again</source>
+        <translation>更換IP逾時，請重試</translation>
+    </message>
+    <message>
+        <source>No more port to bind,Please reset port range.</source>
+        <translation>沒有可綁定的埠，請重設埠範圍。</translation>
+    </message>
+    <message>
+        <source>The selected port is unusable, please select another port.</source>
+        <translation>所選埠不可用，請選擇其他埠。</translation>
     </message>
 </context>
 <context>

@@ -42,7 +42,7 @@ void ChecksReportsTest::checkOutcomes_data() {
   const QString url = QStringLiteral(",url=http://example.com/path");
   // clang-format off
   QTest::newRow("change, works") << "changeIp" << 0 << "checkProxyIpStatus(true, )" << "WARN" << change + ",IP状态正常，未更换" << false << 0;
-  QTest::newRow("change, network down") << "changeIp" << -2 << "checkProxyIpStatus(true, )" << "WARN" << change + ",客户端网络不通，未更换" << false << 0;
+  QTest::newRow("change, network down") << "changeIp" << -2 << "checkProxyIpStatus(true, network error)" << "WARN" << change + ",客户端网络不通，未更换" << false << 0;
   QTest::newRow("change, faulty") << "changeIp" << -1 << "checkProxyIpStatus(false, dial failed)" << "ERROR" << change + ",IP状态异常，可以更换" << false << 0;
   QTest::newRow("check, network down") << "checkIp" << -2 << "checkPortSessionStatus(false, network error)" << "WARN" << check + ",客户端网络不通，不绑定" << false << -1;
   QTest::newRow("check, faulty") << "checkIp" << 5 << "checkPortSessionStatus(false, proxy ip error)" << "WARN" << check + url + ",IP状态异常，不绑定" << false << -1;

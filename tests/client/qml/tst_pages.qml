@@ -71,7 +71,7 @@ TestCase {
 
     function test_account_handlers_data() {
         return [
-            { tag: "signed in, check passed", signal: "loginStatus", args: [true, ""], check: true,
+            { tag: "signed in, check passed", signal: "loginStatus", args: [true, ""], check: true, login: true,
               dialog: "", tips: "", name: "demo", ipNums: "100", switched: [true], signedIn: true },
             { tag: "signed in, no check", signal: "loginStatus", args: [true, ""], check: undefined,
               dialog: "", tips: "", name: "demo", ipNums: "100", switched: [], signedIn: true },

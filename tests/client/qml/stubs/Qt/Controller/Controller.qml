@@ -42,6 +42,21 @@ QtObject {
     signal sendLocalPort(string port)
     signal sendServerStatus(bool status, string message)
     signal bindPortForProgramProxyStatus(bool status, string message)
+    // The line lists, today lists, change of IP and the local-proxy switch.
+    signal getLineListStatus(bool status, string message)
+    signal getLineOnLineStatus(bool status)
+    signal getLineListTimeout()
+    signal getUnlimitLineListStatus(bool status, string message)
+    signal getUnlimitLineListTimeout()
+    signal getTodayListStatus(bool status, string message)
+    signal getTodayUnlimitListStatus(bool status, string message)
+    signal checkSearchIp(bool status, string message)
+    signal checkProxyIpStatus(bool status, string message)
+    signal getChangeIpStatus(bool status, string message)
+    signal getChangeIpListTimeout()
+    signal changeIpSession(bool status, string message)
+    signal changePortSessionTimeout()
+    signal setPortSessionStatus(bool status, string message)
 
     function reset() { Log.calls = []; Log.returns = {} }
     function script(returns) { Log.returns = returns }
@@ -62,6 +77,27 @@ QtObject {
         return scripted !== undefined ? scripted : fallback
     }
 
+    // The line lists, today lists, favourites, change of IP and the local-proxy switch.
+    function changePortSession(sessionId, ip, server, sn, area, region) { return record("changePortSession", arguments, undefined) }
+    function checkProxy(ip, oper) { return record("checkProxy", arguments, undefined) }
+    function getChangeIpInfo() { return record("getChangeIpInfo", arguments, []) }
+    function getChangeIpList() { return record("getChangeIpList", arguments, undefined) }
+    function getFavouriteList() { return record("getFavouriteList", arguments, undefined) }
+    function getPortInfoList() { return record("getPortInfoList", arguments, []) }
+    function getTodayList(type) { return record("getTodayList", arguments, undefined) }
+    function getUserIpNumber() { return record("getUserIpNumber", arguments, undefined) }
+    function setChangeIpInfo(sessionId, ip, port, server, sn, country, state, city, region) { return record("setChangeIpInfo", arguments, undefined) }
+    function setDislikeIP(user, ip, sn, server, sessionId) { return record("setDislikeIP", arguments, undefined) }
+    function setDislikeIPResid(user, ip, sn, server, sessionId) { return record("setDislikeIPResid", arguments, undefined) }
+    function setDislikeIPUnlimit(user, ip, sn, server, sessionId) { return record("setDislikeIPUnlimit", arguments, undefined) }
+    function setFavourite(user, ip, area, sn, server, sessionId) { return record("setFavourite", arguments, undefined) }
+    function setFavouriteResid(user, ip, area, sn, server, sessionId) { return record("setFavouriteResid", arguments, undefined) }
+    function setFavouriteUnlimit(user, ip, area, sn, server, sessionId) { return record("setFavouriteUnlimit", arguments, undefined) }
+    function sortByIp() { return record("sortByIp", arguments, []) }
+    function sortUnlimitByIp() { return record("sortUnlimitByIp", arguments, []) }
+    function startProxy() { return record("startProxy", arguments, true) }
+    function startProxyV2() { return record("startProxyV2", arguments, true) }
+    function getUserExpTime() { return record("getUserExpTime", arguments, undefined) }
     function bindISPOneIp(region, poolTag, ip, dayType, country, state, city, port, ispType) { return record("bindISPOneIp", arguments, undefined) }
     function addPrograme(name) { return record("addPrograme", arguments, undefined) }
     function clearBrowserCache(chrome, firefox, ie, edge) { return record("clearBrowserCache", arguments, true) }
@@ -164,7 +200,15 @@ QtObject {
     function searchClientSourceImgUrl(pictureType, index) { return record("searchClientSourceImgUrl", arguments, "") }
     function searchCountryNameList(text) { return record("searchCountryNameList", arguments, []) }
     function searchStateNameList(country, text) { return record("searchStateNameList", arguments, []) }
-    function searchTodayList(country, state, city, bindType, startIp, endIp) { return record("searchTodayList", arguments, []) }
+    function searchTodayList(country, state, city, bindType, startIp, endIp) {
+        // The controller's range check refuses a bad range with a signal and an empty list.
+        if (Log.returns.badRange) {
+            record("searchTodayList", arguments, [])
+            checkSearchIp(false, "IP format filling error!")
+            return []
+        }
+        return record("searchTodayList", arguments, [])
+    }
     function setCurrentPage(name) { return record("setCurrentPage", arguments, undefined) }
     function setFavouriteRemark(ip, planType, text) { return record("setFavouriteRemark", arguments, undefined) }
     function setFirstRun(page) { return record("setFirstRun", arguments, undefined) }
