@@ -135,32 +135,20 @@ Window {
             clearProgramIp()
         }
     }
-    // The public IP the environment check found, as the bars show it.
+    // The public IP the environment check found, as the SOCKS5 and ISP bars show it (red after a
+    // failed check), and the datacenter bar's copy.
     property string localIpText: "---.---.---.---"
     property color localIpColor: "#242634"
-    // The search bar takes the list area's top; the lists start below it.
-    property int listTop: 66
+    property string dcLocalIpText: "---.---.---.---"
+    property color dcLocalIpColor: "#242634"
+    // The lists start below the search bar and, on the line list, the check-URL bar.
+    readonly property int listTop: (searchBarId.visible ? searchBarId.height + 10 : 0)
+                                   + (checkUrlBarId.visible ? checkUrlBarId.height + 10 : 0)
     property alias listLoadingVisible: listLoadingId.visible
     // The row menu's range entry shows it; the settings page sets it after a range change.
     property string rowMenuRangeText: ""
     // The check-URL bar's history; the port chooser reloads it after a bind with proxy check.
     property var checkUrlHistory: []
-    // The public IP the environment check found, as the SOCKS5 and ISP bars show it (red after a
-    // failed check), and the datacenter bar's copy; the bars' Check buttons call checkEnvironment.
-    property string currentIpText: "---.---.---.---"
-    property color currentIpColor: "#242634"
-    property string dcCurrentIpText: "---.---.---.---"
-    property color dcCurrentIpColor: "#242634"
-    property bool checkIpLoading: false
-    function checkEnvironment() {
-        checkIpLoading = true
-        isCheckByUser = true
-        Controller.checkIp()
-    }
-    // The search bar and the check-URL bar above the SOCKS5 lists; the lists start below them.
-    readonly property int proxyListTop: searchBarId.height + 10 + checkUrlBarId.height + 10
-    readonly property int todayListTop: searchBarId.height + 10
-
     // The filter bars restore their remembered values and close their popups on these.
     signal restoreFilters(string view)
     // The ISP bar starts its balance animation; the static-IP bars empty their selectors.

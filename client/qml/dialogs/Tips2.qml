@@ -38,7 +38,7 @@ DialogCard {
             Text {
                 objectName: "tips2Ip"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: mainWindow.currentIpText
+                text: mainWindow.localIpText
                 textFormat: Text.PlainText
                 font.pixelSize: 24
                 font.bold: true

@@ -26,8 +26,8 @@ Item {
         networkTipRectId.visible = !region
     }
     function copyToDcBar() {
-        mainWindow.dcCurrentIpText = mainWindow.currentIpText
-        mainWindow.dcCurrentIpColor = mainWindow.currentIpColor
+        mainWindow.dcLocalIpText = mainWindow.localIpText
+        mainWindow.dcLocalIpColor = mainWindow.localIpColor
     }
 
     Connections {
@@ -42,10 +42,10 @@ Item {
     Connections {
         target: Controller
         function onCheckIpStatus(status, ip, message, code) {
-            mainWindow.checkIpLoading = false
-            mainWindow.currentIpText = ip
+            mainWindow.listLoadingVisible = false
+            mainWindow.localIpText = ip
             if (status) {
-                mainWindow.currentIpColor = "#242634"
+                mainWindow.localIpColor = "#242634"
                 if (mainWindow.isCheckByUser)
                     mainWindow.showTipsBound(function() {
                         return qsTr("Check IP Status:") + qsTr("The current environment can use ORV Proxy Manager normally.")
@@ -63,7 +63,7 @@ Item {
                     Controller.stopProxyV2()
                 else
                     Controller.stopProxy()
-                mainWindow.currentIpColor = "red"
+                mainWindow.localIpColor = "red"
                 if (code === -1) {
                     tipBound(function() { return qsTr("Sorry not supported in current region!") })
                     openDialog("qrc:/Tips2.qml")
@@ -79,9 +79,9 @@ Item {
             copyToDcBar()
         }
         function onCheckIpStatusTimeout() {
-            mainWindow.checkIpLoading = false
-            mainWindow.currentIpColor = "red"
-            mainWindow.dcCurrentIpColor = "red"
+            mainWindow.listLoadingVisible = false
+            mainWindow.localIpColor = "red"
+            mainWindow.dcLocalIpColor = "red"
             tipBound(function() { return qsTr("please check your network environment") })
             openDialog("qrc:/Tips3.qml")
             showStrip(false)
