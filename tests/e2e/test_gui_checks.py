@@ -2,7 +2,8 @@
 loopback only: an environment check that the service refuses, for the region (-1) or for another
 reason (2), shows its dialog once the start-up has run and its strip in the header; the local
 proxy stays off, so a sign-in afterwards fetches none of the lists that switching it on fetches.
-Pixels of the screenshots tell the strip and the dialog's pink box apart from the white page."""
+Pixels of the screenshots tell the strip and the dialog's pink box apart from the white page.
+A favourite's remark typed with ":", "|" and Chinese reaches the service whole."""
 import json
 import subprocess
 
@@ -25,6 +26,16 @@ REGION_ONLY = (CARD + 474 + 270, CARD + 19 + 12)
 PINK = "FFEAEC"
 # Switching the local proxy on fetches these first.
 SWITCH_ON_LISTS = ["/api/todayList/getInfo", "/api/todayList/getFavouriteInfo"]
+
+
+def sign_in(desktop, wid):
+    """The demo account through the header's sign-in dialog."""
+    desktop.click(wid, *LOG_IN)
+    settle()
+    type_text(desktop, wid, "demo")
+    press(desktop, wid, "Tab")
+    type_text(desktop, wid, "demo-pass")
+    press(desktop, wid, "Return")
 
 
 def pixel(path, x, y):
@@ -59,17 +70,63 @@ def test_refused_check_strip_dialog_and_an_inert_switch(tmp_path, world, languag
         assert pixel(shot, CARD_LEFT + 16 + 4, box["top"] + 52 + 4) != PINK
 
         since = max((r.seq for r in service.records()), default=0)
-        desktop.click(wid, *LOG_IN)
-        settle()
-        type_text(desktop, wid, "demo")
-        press(desktop, wid, "Tab")
-        type_text(desktop, wid, "demo-pass")
-        press(desktop, wid, "Return")
+        sign_in(desktop, wid)
         wait_until(lambda: any(r.path == "/api/socks/login" for r in service.records(since=since)), 30,
                    what="the sign-in")
         settle(4)
         asked = [r.path for r in service.records(since=since)]
         assert not [path for path in asked if path in SWITCH_ON_LISTS], asked
         desktop.screenshot(wid, f"checks-{tag}-signed-in")
+        assert client.poll() is None, desktop.client_log()
+        assert no_page_warnings(desktop) == []
+
+
+# The favourite page: the list area's origin, the first row and its remark button (the SOCKS5
+# view's columns before "Remark" are 860 wide; the button sits 10 into it).
+AREA = (CARD + 20 + 242, CARD + 65 + 136)
+FAVOURITES_NAV = (CARD + 40 + 101, CARD + 65 + 13 + 2 * 56 + 20)
+REMARK_BUTTON = (AREA[0] + 860 + 18, AREA[1] + 40 + 20)
+REMARK_TEXT = (AREA[0] + 860 + 60, AREA[1] + 40 + 20)
+# The remark dialog's card, 382 x 220, centred: its "Submit".
+REMARK_SUBMIT = (704, 435 - 110 + 220 - 16 - 18)
+REMARK = "office:a|b 備註"
+
+
+def favourite_line(encipher):
+    return {"ip": "203.0.113.21", "server": encipher("srv-21"), "sn": encipher("SN-21"), "country": "US",
+            "state": "Texas", "city": "Dallas", "server_region": "US", "status": "Online", "remarks": ""}
+
+
+@pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
+def test_a_favourite_remark_with_separators_and_chinese(tmp_path, world, language):
+    namespace, service, _ = world
+    tag = language[:2]
+    no_update(service)
+    service.set_default("api", "/api/todayList/getFavouriteInfo", Reply(200, json.dumps(
+        {"code": 0, "msg": "success", "ret_data": [favourite_line(service.encipher)]}),
+        {"Content-Type": "application/json"}))
+    with Desktop(tmp_path, language=language) as desktop:
+        client, wid, _ = start(desktop, namespace, service)
+        started(desktop)
+        sign_in(desktop, wid)
+        # The passed check and the sign-in switch the proxy on, which fetches the favourites.
+        service.wait_for("api", "/api/todayList/getFavouriteInfo", timeout=60)
+        settle(2)
+        desktop.click(wid, *FAVOURITES_NAV)
+        settle(1.5)
+        desktop.screenshot(wid, f"favourites-{tag}-journey-list")
+        desktop.click(wid, *REMARK_BUTTON)
+        settle(1.5)
+        type_text(desktop, wid, REMARK)
+        settle(1)
+        desktop.screenshot(wid, f"favourites-{tag}-journey-remark")
+        desktop.click(wid, *REMARK_SUBMIT)
+        record = service.wait_for("api", "/api/favouriteList/remark", timeout=30)[-1]
+        assert record.field("remarks") == REMARK
+        assert record.field("ip") == "203.0.113.21"
+        settle(2)
+        desktop.xdotool("mousemove", "--window", wid, str(REMARK_TEXT[0]), str(REMARK_TEXT[1]))
+        settle(1.5)
+        desktop.screenshot(wid, f"favourites-{tag}-journey-remarked")
         assert client.poll() is None, desktop.client_log()
         assert no_page_warnings(desktop) == []
