@@ -5,6 +5,7 @@ proxy stays off, so a sign-in afterwards fetches none of the lists that switchin
 Pixels of the screenshots tell the strip and the dialog's pink box apart from the white page.
 A favourite's remark typed with ":", "|" and Chinese reaches the service whole."""
 import json
+import shutil
 import subprocess
 
 import pytest
@@ -21,8 +22,9 @@ CARD = 5
 CARD_LEFT = 704 - 191
 DIALOGS = {-1: {"top": 435 - 227 / 2, "height": 227}, 2: {"top": 435 - 173 / 2, "height": 173}}
 # The two strips share their place in the header; the region strip is the wider one.
-STRIP = (CARD + 474 + 8, CARD + 19 + 12)
-REGION_ONLY = (CARD + 474 + 270, CARD + 19 + 12)
+# Above the strips' text, where only their background shows.
+STRIP = (CARD + 474 + 12, CARD + 19 + 4)
+REGION_ONLY = (CARD + 474 + 270, CARD + 19 + 4)
 PINK = "FFEAEC"
 # Switching the local proxy on fetches these first.
 SWITCH_ON_LISTS = ["/api/todayList/getInfo", "/api/todayList/getFavouriteInfo"]
@@ -36,6 +38,27 @@ def sign_in(desktop, wid):
     press(desktop, wid, "Tab")
     type_text(desktop, wid, "demo-pass")
     press(desktop, wid, "Return")
+
+
+def paste(desktop, wid, text):
+    """Text through the clipboard: xdotool cannot type what the keyboard map lacks."""
+    subprocess.run(["xclip", "-selection", "clipboard"], input=text.encode(), env=desktop.env, check=True,
+                   timeout=10)
+    press(desktop, wid, "ctrl+v")
+
+
+def shot_showing(desktop, wid, name, x, y, colour, timeout=30.0):
+    """A screenshot once (x, y) has the colour (the answers come late on a loaded machine)."""
+    found = {}
+
+    def check():
+        found["shot"] = desktop.screenshot(wid, name)
+        return pixel(found["shot"], x, y) == colour
+    try:
+        wait_until(check, timeout, 1.0, f"{colour} at {x},{y} in {name}")
+    except TimeoutError:
+        pass
+    return found["shot"]
 
 
 def pixel(path, x, y):
@@ -56,9 +79,8 @@ def test_refused_check_strip_dialog_and_an_inert_switch(tmp_path, world, languag
         client, wid, _ = start(desktop, namespace, service)
         service.wait_for("api", "/api/check/ip/test", timeout=60)
         started(desktop)
-        settle(1.5)
-        shot = desktop.screenshot(wid, f"checks-{tag}-dialog")
         box = DIALOGS[code]
+        shot = shot_showing(desktop, wid, f"checks-{tag}-dialog", CARD_LEFT + 16 + 4, box["top"] + 52 + 4, PINK)
         assert pixel(shot, CARD_LEFT + 16 + 4, box["top"] + 52 + 4) == PINK
         # OK closes it; nobody is signed in, so it asks to sign the stored account in.
         desktop.click(wid, 704, box["top"] + box["height"] - 16 - 18)
@@ -97,6 +119,7 @@ def favourite_line(encipher):
             "state": "Texas", "city": "Dallas", "server_region": "US", "status": "Online", "remarks": ""}
 
 
+@pytest.mark.skipif(not shutil.which("xclip"), reason="the remark is pasted through xclip")
 @pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
 def test_a_favourite_remark_with_separators_and_chinese(tmp_path, world, language):
     namespace, service, _ = world
@@ -117,7 +140,7 @@ def test_a_favourite_remark_with_separators_and_chinese(tmp_path, world, languag
         desktop.screenshot(wid, f"favourites-{tag}-journey-list")
         desktop.click(wid, *REMARK_BUTTON)
         settle(1.5)
-        type_text(desktop, wid, REMARK)
+        paste(desktop, wid, REMARK)
         settle(1)
         desktop.screenshot(wid, f"favourites-{tag}-journey-remark")
         desktop.click(wid, *REMARK_SUBMIT)
