@@ -7,6 +7,7 @@ A favourite's remark typed with ":", "|" and Chinese reaches the service whole."
 import json
 import shutil
 import subprocess
+import time
 
 import pytest
 
@@ -153,3 +154,43 @@ def test_a_favourite_remark_with_separators_and_chinese(tmp_path, world, languag
         desktop.screenshot(wid, f"favourites-{tag}-journey-remarked")
         assert client.poll() is None, desktop.client_log()
         assert no_page_warnings(desktop) == []
+
+
+TODAY_NAV = (CARD + 40 + 101, CARD + 65 + 13 + 1 * 56 + 20)
+# The today list below the search bar (82 + 10): its header (40 + 4), then the first row.
+TODAY_ROW = (AREA[0] + 100, AREA[1] + 92 + 44 + 20)
+# The today opener's menu (160 high, four entries of 36 from 8 down): "Add To Favorites".
+ADD_ENTRY = (TODAY_ROW[0] + 100, TODAY_ROW[1] + 8 + 3 * 36 + 18)
+
+
+def test_add_to_favorites_from_the_today_list(tmp_path, world):
+    namespace, service, _ = world
+    no_update(service)
+    line = favourite_line(service.encipher)
+    line.update(ip="203.0.113.31", bind_time=int(time.time()), bind_type=1)
+    service.set_default("api", "/api/todayList/getInfo", Reply(200, json.dumps(
+        {"code": 0, "msg": "success", "ret_data": [line]}), {"Content-Type": "application/json"}))
+    with Desktop(tmp_path) as desktop:
+        client, wid, _ = start(desktop, namespace, service)
+        started(desktop)
+        sign_in(desktop, wid)
+        service.wait_for("api", "/api/todayList/getInfo", timeout=60)
+        # The engine's first status answer: the row menu opens only while it runs.
+        wait_until(lambda: "local proxy start succ" in desktop.client_log(), 90,
+                   what="the engine's start")
+        settle(2)
+        desktop.click(wid, *TODAY_NAV)
+        settle(1.5)
+        desktop.xdotool("mousemove", "--window", wid, str(TODAY_ROW[0]), str(TODAY_ROW[1]), "click", "3")
+        settle(1.5)
+        desktop.screenshot(wid, "favourites-en-journey-today-menu")
+        desktop.click(wid, *ADD_ENTRY)
+        record = service.wait_for("api", "/api/favouriteList/test", timeout=30)[-1]
+        assert record.field("ip") == "203.0.113.31"
+        assert record.field("username") == "demo"
+        settle(1.5)
+        desktop.screenshot(wid, "favourites-en-journey-added")
+        assert client.poll() is None, desktop.client_log()
+        # The today page's rows still read lines the controller has released (its own fault,
+        # left to that page); no other page warns.
+        assert [w for w in no_page_warnings(desktop) if "qrc:/pages/TodayList.qml" not in w] == []

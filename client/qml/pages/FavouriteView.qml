@@ -23,6 +23,8 @@ ListView {
     readonly property var columns: unlimit ? [160, 80, 150, 150, 130, 100, 90, 236]
                                            : [150, 70, 130, 130, 120, 90, 90, 80, 236]
     readonly property int remarkTipWidth: unlimit ? 180 : 130
+    readonly property var releasedLine: ({ qIp: "", qHideIp: "", qPing: 0, qCountry: "", qState: "", qCity: "",
+                                           qBindTime: 0, qBindPort: 0, qIsExpired: false, qOnLine: false, qRemark: "" })
 
     function bindTimeText(seconds) {
         return seconds === 0 ? "" : Qt.formatDateTime(new Date(seconds * 1000), "MM-dd HH:mm") + " "
@@ -58,7 +60,8 @@ ListView {
         color: root.currentIndex === index || rowAreaId.containsMouse ? "#E7EFFD"
              : index % 2 === 0 ? "white" : "#F8FAFD"
 
-        readonly property var line: modelData
+        // A line the controller has released while the view still shows it reads as empty.
+        readonly property var line: modelData ? modelData : root.releasedLine
         readonly property bool remarkLong: Controller.getStringLength(line.qRemark) > 3
 
         MouseArea {
