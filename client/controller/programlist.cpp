@@ -7,80 +7,18 @@
 #include <QIcon>
 #include <QImage>
 #include <QPainter>
-#include <QStandardPaths>
-#include <QTextStream>
 #include <QUrl>
 
 #include "ProcessInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/helpers.h"
+#include "controller/logic/desktopentry.h"
 #include "controller/logic/wholefile.h"
 
 namespace {
 
 const int kIconSize = 28;
-
-struct DesktopEntry {
-  QString exec;
-  QString icon;
-};
-
-// The keys of the "Desktop Entry" group that matter here; localised variants are skipped.
-DesktopEntry readDesktopEntry(const QString& path) {
-  DesktopEntry entry;
-  QFile file(path);
-  if (!file.open(QIODevice::ReadOnly | QIODevice::Text)) return entry;
-  QTextStream in(&file);
-  in.setCodec("UTF-8");
-  bool inMainGroup = false;
-  while (!in.atEnd()) {
-    const QString line = in.readLine().trimmed();
-    if (line.startsWith(QLatin1Char('['))) {
-      inMainGroup = line == QLatin1String("[Desktop Entry]");
-      continue;
-    }
-    if (!inMainGroup || line.startsWith(QLatin1Char('#'))) continue;
-    const int equals = line.indexOf(QLatin1Char('='));
-    if (equals < 0) continue;
-    const QString key = line.left(equals).trimmed();
-    const QString value = line.mid(equals + 1).trimmed();
-    if (key == QLatin1String("Exec")) entry.exec = value;
-    else if (key == QLatin1String("Icon")) entry.icon = value;
-  }
-  return entry;
-}
-
-// The program of an Exec line: its first word (quotes and escapes as the desktop entry format
-// has them), its field codes dropped.
-QString execProgram(const QString& exec) {
-  QString word;
-  int i = 0;
-  if (exec.startsWith(QLatin1Char('"'))) {
-    for (i = 1; i < exec.size() && exec.at(i) != QLatin1Char('"'); ++i) {
-      if (exec.at(i) == QLatin1Char('\\') && i + 1 < exec.size()) ++i;
-      word += exec.at(i);
-    }
-  } else {
-    word = exec.section(QLatin1Char(' '), 0, 0, QString::SectionSkipEmpty);
-  }
-  QString program;
-  for (i = 0; i < word.size(); ++i) {
-    if (word.at(i) != QLatin1Char('%')) {
-      program += word.at(i);
-    } else if (i + 1 < word.size()) {
-      if (word.at(++i) == QLatin1Char('%')) program += QLatin1Char('%');
-    }
-  }
-  return program;
-}
-
-// An executable regular file: a program given by name is looked up on the search path.
-QString resolveProgram(const QString& program) {
-  const QString path = program.contains(QLatin1Char('/')) ? program : QStandardPaths::findExecutable(program);
-  const QFileInfo info(path);
-  return !path.isEmpty() && info.isAbsolute() && info.isFile() && info.isExecutable() ? path : QString();
-}
 
 QIcon iconFor(const QString& iconValue, const QString& programName) {
   // Without a desktop theme (no desktop session) the fallback theme every desktop has.

@@ -78,10 +78,12 @@ Window {
     property var ispRegionEntries: []
     property var ispDurationEntries: []
     property var ispTypeEntries: []
-    property string ispBalanceText: "0"
+    // "--" until the ISP bar first sets it.
+    property string ispBalanceText: "--"
     property var dcRegionEntries: []
     property var dcDurationEntries: []
-    property int dcCount: 0
+    // The DC bar's count: "--" until first set, then the rows shown.
+    property var dcCount: "--"
     property int dcCountAll: 0
     property bool updateMarkVisible: false
 
@@ -572,6 +574,9 @@ Window {
                 console.log("local proxy start fail!")
             }
         }
+        // A bind that finds no IPs, or no valid time, left on the plan offers the recharge page.
+        function onUserNoIpNums(planType) { loader2Id.setSource("qrc:/TipsBuy.qml", { planType: planType }) }
+        function onUserNoValidTime() { loader2Id.setSource("qrc:/TipsBuy.qml", { planType: "unlimit" }) }
         function onBindPortForProgramProxyStatus(status, message) {
             if (processesPageId.item)
                 processesPageId.item.programIp = message
@@ -847,6 +852,20 @@ Window {
                 visible: !soks5ISPlan.checked && !dcProxyBtnId.checked
             }
         }
+        StaticIpBar {
+            id: ispBarId
+            isp: true
+            x: 262; y: 78
+            z: 5
+            visible: soks5ISPlan.checked
+        }
+        StaticIpBar {
+            id: dcBarId
+            isp: false
+            x: 262; y: 78
+            z: 5
+            visible: dcProxyBtnId.checked
+        }
         Item {
             id: ipsOperRectId
             x: 20; y: 65
@@ -1011,6 +1030,12 @@ Window {
                     z: 20
                     anchors.fill: parent
                     visible: apiProxyBtnId.checked && !settingBtnId.checked && soks5UnlimitPlan.checked
+                }
+                StaticIpList {
+                    id: staticIpListId
+                    width: parent.width
+                    height: bottomRectId.y
+                    visible: offerList || ownIsp || ownDc
                 }
                 AllowListPage {
                     id: allowListPageId
@@ -1276,6 +1301,10 @@ Window {
             width: 1358; height: 780
             visible: pricingBtnId.checked
             z: 100
+            Pricing {
+                id: pricingPageId
+                anchors.fill: parent
+            }
         }
 
         // The list pages' row menus open it beside themselves and hide with it.

@@ -141,12 +141,13 @@ def offer_update(service, key, tampered=False):
     return package
 
 
-@pytest.mark.parametrize("tampered", [False, True])
-def test_update_offered_verified_and_handed_over(tmp_path, world, tampered):
+@pytest.mark.parametrize("tampered,language", [(False, "en_US.UTF-8"), (True, "en_US.UTF-8"),
+                                               (False, "zh_TW.UTF-8")])
+def test_update_offered_verified_and_handed_over(tmp_path, world, tampered, language):
     namespace, service, key = world
     package = offer_update(service, key, tampered)
-    name = "tampered" if tampered else "signed"
-    with Desktop(tmp_path) as desktop:
+    name = ("tampered" if tampered else "signed") + ("" if language.startswith("en") else "-zh")
+    with Desktop(tmp_path, language=language) as desktop:
         client, wid, opened = start(desktop, namespace, service)
         started(desktop)
         desktop.screenshot(wid, f"update-{name}-offer")

@@ -957,6 +957,201 @@ Please enter the website to be detected.</source>
     </message>
 </context>
 <context>
+    <name>Pricing</name>
+    <message>
+        <source>  /IP</source>
+        <translation>  /IP</translation>
+    </message>
+    <message>
+        <source> Days</source>
+        <translation> 日</translation>
+    </message>
+    <message>
+        <source>100% Real Residential SOCKS5 Proxies</source>
+        <translation>100% 真實住宅 SOCKS5 代理</translation>
+    </message>
+    <message>
+        <source>Billed by amount of purchased IPs and plan period,unlimited bandwidth.</source>
+        <translation>按購買IP數量和套餐週期計費，不限頻寬。</translation>
+    </message>
+    <message>
+        <source>Billed by bind times,use in software can bind again if still online. Plan no expire.</source>
+        <translation>按綁定次數計費，在軟體中使用時若仍在線可再次綁定。套餐永不過期。</translation>
+    </message>
+    <message>
+        <source>Billed by plan period,Unlimeted IPs &amp; Bind Times &amp; Traffic &amp; Requests.</source>
+        <translation>按套餐週期計費，不限IP、綁定次數、流量與請求。</translation>
+    </message>
+    <message>
+        <source>Buy Now &gt;</source>
+        <translation>立即購買 &gt;</translation>
+    </message>
+    <message>
+        <source>Buy Plan</source>
+        <translation>購買套餐</translation>
+    </message>
+    <message>
+        <source>DUAL ISP</source>
+        <translation>雙ISP</translation>
+    </message>
+    <message>
+        <source>Datacenter</source>
+        <translation>數據中心</translation>
+    </message>
+    <message>
+        <source>Day</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>Days</source>
+        <translation>日</translation>
+    </message>
+    <message>
+        <source>Dedicated DC Proxies:</source>
+        <translation>獨享數據中心代理:</translation>
+    </message>
+    <message>
+        <source>Duration</source>
+        <translation>時長</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>時長:</translation>
+    </message>
+    <message>
+        <source>Empty</source>
+        <translation>清空</translation>
+    </message>
+    <message>
+        <source>Enterprise Plan</source>
+        <translation>企業計劃</translation>
+    </message>
+    <message>
+        <source>Global Proxies Integrated Proxy Software</source>
+        <translation>全球代理 整合代理軟體</translation>
+    </message>
+    <message>
+        <source>High-speed and stable dedicated data center proxies.</source>
+        <translation>高速穩定的獨享數據中心代理。</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>IP Region</source>
+        <translation>IP地區</translation>
+    </message>
+    <message>
+        <source>IP Type</source>
+        <translation>IP類型</translation>
+    </message>
+    <message>
+        <source>ISP</source>
+        <translation>ISP</translation>
+    </message>
+    <message>
+        <source>ISP Proxies:</source>
+        <translation>ISP代理:</translation>
+    </message>
+    <message>
+        <source>LOCAL MAINSTREAM ISP</source>
+        <translation>本地主流ISP</translation>
+    </message>
+    <message>
+        <source>MONTHLY</source>
+        <translation>月付</translation>
+    </message>
+    <message>
+        <source>Please choose one plan to buy</source>
+        <translation>請選擇要購買的套餐</translation>
+    </message>
+    <message>
+        <source>Popular Plan</source>
+        <translation>熱門計劃</translation>
+    </message>
+    <message>
+        <source>Powerful &amp; User Friendly Interface</source>
+        <translation>強大且易用的介面</translation>
+    </message>
+    <message>
+        <source>QUARTERLY</source>
+        <translation>季付</translation>
+    </message>
+    <message>
+        <source>Replenishment is in progress.</source>
+        <translation>正在補貨中。</translation>
+    </message>
+    <message>
+        <source>Restocking</source>
+        <translation>補貨中</translation>
+    </message>
+    <message>
+        <source>S5</source>
+        <translation>S5</translation>
+    </message>
+    <message>
+        <source>S5  Unlimited</source>
+        <translation>S5  無限制</translation>
+    </message>
+    <message>
+        <source>S5 Proxies:</source>
+        <translation>S5 代理:</translation>
+    </message>
+    <message>
+        <source>S5 Unlimited Proxies:</source>
+        <translation>S5 無限制代理:</translation>
+    </message>
+    <message>
+        <source>SEMIANNUAL</source>
+        <translation>半年付</translation>
+    </message>
+    <message>
+        <source>SINGLE ISP</source>
+        <translation>單ISP</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜尋</translation>
+    </message>
+    <message>
+        <source>Summary</source>
+        <translation>摘要</translation>
+    </message>
+    <message>
+        <source>TWO-MONTH</source>
+        <translation>雙月付</translation>
+    </message>
+    <message>
+        <source>TWO-WEEK</source>
+        <translation>雙週付</translation>
+    </message>
+    <message>
+        <source>Total Price:</source>
+        <translation>總價:</translation>
+    </message>
+    <message>
+        <source>Total:</source>
+        <translation>總計:</translation>
+    </message>
+    <message>
+        <source>Total: </source>
+        <translation>總量: </translation>
+    </message>
+    <message>
+        <source>Unlimited Bandwidth &amp; Requests</source>
+        <translation>不限頻寬與請求</translation>
+    </message>
+    <message>
+        <source>WEEKLY</source>
+        <translation>週付</translation>
+    </message>
+    <message>
+        <source>country name</source>
+        <translation>國家名稱</translation>
+    </message>
+</context>
+<context>
     <name>Publish</name>
     <message>
         <source>Bulletin Board</source>
@@ -992,6 +1187,73 @@ Please enter the website to be detected.</source>
     <message>
         <source>Submit</source>
         <translation>提交</translation>
+    </message>
+</context>
+<context>
+    <name>RenewOne</name>
+    <message>
+        <source>*If the renewal is successful, a corresponding IP balance will be deducted</source>
+        <translation>*續費成功後將扣除相應的IP餘額</translation>
+    </message>
+    <message>
+        <source>Balance</source>
+        <translation>餘額</translation>
+    </message>
+    <message>
+        <source>Expiration time</source>
+        <translation>到期時間</translation>
+    </message>
+    <message>
+        <source>IP</source>
+        <translation>IP</translation>
+    </message>
+    <message>
+        <source>IP Type</source>
+        <translation>IP類型</translation>
+    </message>
+    <message>
+        <source>IP balance:</source>
+        <translation>IP餘額:</translation>
+    </message>
+    <message>
+        <source>New expiration time:</source>
+        <translation>新到期時間:</translation>
+    </message>
+    <message>
+        <source>Please select</source>
+        <translation>請選擇</translation>
+    </message>
+    <message>
+        <source>Please select duration.</source>
+        <translation>請選擇時長。</translation>
+    </message>
+    <message>
+        <source>Recharge</source>
+        <translation>儲值</translation>
+    </message>
+    <message>
+        <source>Region</source>
+        <translation>地區</translation>
+    </message>
+    <message>
+        <source>Renew</source>
+        <translation>續費</translation>
+    </message>
+    <message>
+        <source>Renewal IP information</source>
+        <translation>續費IP資訊</translation>
+    </message>
+    <message>
+        <source>Select renewal duration</source>
+        <translation>選擇續費時長</translation>
+    </message>
+    <message>
+        <source>Your IP balance is insufficient for renewal.</source>
+        <translation>您的IP餘額不足，無法續費。</translation>
+    </message>
+    <message>
+        <source>renrew Success!</source>
+        <translation>續費成功!</translation>
     </message>
 </context>
 <context>
@@ -1133,6 +1395,112 @@ Please enter the website to be detected.</source>
     </message>
 </context>
 <context>
+    <name>StaticIpBar</name>
+    <message>
+        <source>Add to IP Allowlist</source>
+        <translation>加入IP白名單</translation>
+    </message>
+    <message>
+        <source>Available:</source>
+        <translation>可用:</translation>
+    </message>
+    <message>
+        <source>Check</source>
+        <translation>檢測</translation>
+    </message>
+    <message>
+        <source>Duration:</source>
+        <translation>時長:</translation>
+    </message>
+    <message>
+        <source>IPs</source>
+        <translation>個IP</translation>
+    </message>
+    <message>
+        <source>Ip type:</source>
+        <translation>IP類型:</translation>
+    </message>
+    <message>
+        <source>Local IP</source>
+        <translation>本機IP</translation>
+    </message>
+    <message>
+        <source>Local Proxy</source>
+        <translation>本機代理</translation>
+    </message>
+    <message>
+        <source>Please select</source>
+        <translation>請選擇</translation>
+    </message>
+    <message>
+        <source>Recharge</source>
+        <translation>儲值</translation>
+    </message>
+    <message>
+        <source>Region:</source>
+        <translation>地區:</translation>
+    </message>
+    <message>
+        <source>Still Have:</source>
+        <translation>剩餘:</translation>
+    </message>
+</context>
+<context>
+    <name>StaticIpList</name>
+    <message>
+        <source>BindPort</source>
+        <translation>綁定埠</translation>
+    </message>
+    <message>
+        <source>BindTime</source>
+        <translation>綁定時間</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>Expiration time</source>
+        <translation>到期時間</translation>
+    </message>
+    <message>
+        <source>IP Type</source>
+        <translation>IP類型</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>延遲</translation>
+    </message>
+    <message>
+        <source>Please login first!</source>
+        <translation>請先登入!</translation>
+    </message>
+    <message>
+        <source>Please select region and duration and ip_type</source>
+        <translation>請選擇地區、時長和IP類型</translation>
+    </message>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先啟動代理!</translation>
+    </message>
+    <message>
+        <source>ProxyIP</source>
+        <translation>代理IP</translation>
+    </message>
+    <message>
+        <source>Renew</source>
+        <translation>續費</translation>
+    </message>
+    <message>
+        <source>State/City</source>
+        <translation>州/城市</translation>
+    </message>
+    <message>
+        <source>renew</source>
+        <translation>續費</translation>
+    </message>
+</context>
+<context>
     <name>Tips</name>
     <message>
         <source>Tips</source>
@@ -1141,6 +1509,25 @@ Please enter the website to be detected.</source>
     <message>
         <source>OK</source>
         <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>TipsBuy</name>
+    <message>
+        <source>Cancel</source>
+        <translation>取消</translation>
+    </message>
+    <message>
+        <source>Confirm</source>
+        <translation>確認</translation>
+    </message>
+    <message>
+        <source>No plan balance, please recharge!</source>
+        <translation>套餐餘額不足，請儲值!</translation>
+    </message>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
     </message>
 </context>
 <context>

@@ -92,16 +92,16 @@ Item {
                 })
                 bound = false
             } else {
-                Controller.bindISPOneIp(mainWindow.selectRegion, mainWindow.selectPoolTag, mainWindow.selectIp,
+                Controller.bindISPOneIp(mainWindow.selectISPRegion, mainWindow.selectPoolTag, mainWindow.selectIp,
                                         mainWindow.selectDayType, mainWindow.selectCountry, mainWindow.selectState,
                                         mainWindow.selectCity, port, mainWindow.selectIspType)
             }
         } else if (page === "isp") {
             Controller.setPortISP(mainWindow.selectSessionId, mainWindow.selectIp, port, mainWindow.selectDuration,
-                                  mainWindow.selectExpire, usable, mainWindow.selectRegion)
+                                  mainWindow.selectExpire, usable, mainWindow.selectISPRegion)
         } else if (page === "dc") {
             Controller.setPortDC(mainWindow.selectSessionId, mainWindow.selectIp, port, mainWindow.selectDuration,
-                                 mainWindow.selectExpire, usable, mainWindow.selectRegion)
+                                 mainWindow.selectExpire, usable, mainWindow.selectISPRegion)
         }
         if (bound)
             reloadLists(page)

@@ -10,6 +10,7 @@
 #include <boost/system/result.hpp>
 
 #include "lib/utils/https5.h"
+#include "tanglet/transport/socks5/socks5.h"
 
 namespace orv::utils {
 
@@ -19,16 +20,8 @@ struct Socks5Proxy {
   std::string password;  // never logged
 };
 
-enum class Socks5Error {
-  bad_version = 1,    // the proxy does not speak SOCKS5
-  no_method,          // it accepted none of the offered methods
-  auth_failed,        // it refused the user name and password
-  credentials_too_long,
-  host_too_long,
-  refused,            // its reply to CONNECT was not success
-  bad_reply,
-};
-boost::system::error_code make_error_code(Socks5Error e);
+// The handshake's faults, their texts those of a program's SOCKS5 client ("socks5: ...").
+using Socks5Error = tanglet::socks5::ClientError;
 
 // Connects to the proxy and has it CONNECT to host:port (host sent as a name, or as an IPv4 or IPv6
 // address when it is a literal). A proxy that closes mid-handshake gives "unexpected EOF".
@@ -43,6 +36,3 @@ boost::asio::awaitable<boost::system::result<std::string>> GetProxysock5(WebClie
                                                                         Socks5Proxy proxy);
 
 }  // namespace orv::utils
-
-template <>
-struct boost::system::is_error_code_enum<orv::utils::Socks5Error> : std::true_type {};

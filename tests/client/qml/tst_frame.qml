@@ -136,7 +136,7 @@ TestCase {
     function test_tips_closing_data() {
         return [
             { tag: "main window", host: "", flag: "", emptied: "loader2" },
-            { tag: "renewal", host: "qrc:/Renewal.qml", flag: "renew", emptied: "loaderRenew" },
+            { tag: "renewal", host: "qrc:/RenewOne.qml", flag: "renew", emptied: "loaderRenew" },
             { tag: "feedback", host: "qrc:/Feedback.qml", flag: "feedback", emptied: "loaderFeedback" }
         ]
     }

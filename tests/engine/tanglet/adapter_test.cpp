@@ -4,6 +4,8 @@
 #include "tanglet/adapter/outbound/outbound.h"
 #include "tanglet/component/dialer/dialer.h"
 #include "tanglet/component/resolver/resolver.h"
+#include "tanglet/common/net/BufferedConn.h"
+#include "tanglet/transport/socks5/socks5.h"
 
 using namespace loopback;
 namespace out = orv::tanglet::outbound;
@@ -171,6 +173,83 @@ TEST(SocksClient, CredentialLongerThan255BytesIsAnErrorNotCut) {
   gw.play({{1, ""}});
   auto d = dial(runner, out::NewSocks8({{}, "socks5", "127.0.6.4", gw.port(), std::string(256, 'u'), "p"}), target("a", "", "1"));
   EXPECT_EQ(d.error, "SOCKS username or password longer than 255 bytes");
+}
+
+namespace {
+
+struct Shaken {
+  std::string error;  // empty on success
+  boost::system::error_code cause;
+};
+
+// One client handshake straight over a connection to the gateway, asking for 1.1.1.1:1.
+Shaken shake(Runner& runner, const std::string& ip, int port, orv::tanglet::socks5::ClientStyle style,
+             std::optional<orv::tanglet::socks5::Credentials> credentials) {
+  return runner.run([](std::string ip, int port, orv::tanglet::socks5::ClientStyle style,
+                       std::optional<orv::tanglet::socks5::Credentials> credentials) -> asio::awaitable<Shaken> {
+    asio::ip::tcp::socket socket(co_await asio::this_coro::executor);
+    co_await socket.async_connect({asio::ip::make_address(ip), static_cast<std::uint16_t>(port)}, asio::use_awaitable);
+    orv::tanglet::net::BufferedConn conn(std::move(socket));
+    const auto target = orv::tanglet::socks5::IPAddr(asio::ip::make_address("1.1.1.1"), 1);
+    auto bound = co_await orv::tanglet::socks5::ClientHandshake(style, conn, target, 1, credentials);
+    conn.Close();
+    if (bound) co_return Shaken{};
+    co_return Shaken{bound.error().text, bound.error().cause};
+  }(ip, port, style, std::move(credentials)));
+}
+
+}  // namespace
+
+// The gateways and the proxy check's client share one handshake; these are the places where the two
+// ways of speaking it part.
+TEST(SocksClient, GatewayAndProgramStylesPartOnlyWhereTheyMust) {
+  namespace s5 = orv::tanglet::socks5;
+  using E = s5::ClientError;
+  Runner runner;
+  const auto gateway = s5::GatewayStyle(5);
+  const auto program = s5::ProgramStyle;
+  const std::string request = str({5, 1, 0, 1, 1, 1, 1, 1, 0, 1});
+  const std::string ok = str({5, 0, 0, 1, 2, 2, 2, 2, 0, 2});
+  const s5::Credentials none{"", ""};
+  const s5::Credentials longUser{std::string(256, 'u'), "p"};
+  struct Case {
+    std::string what;
+    s5::ClientStyle style;
+    std::optional<s5::Credentials> credentials;
+    std::vector<Step> script;
+    std::string sent, error;
+    boost::system::error_code cause;
+  } cases[] = {
+      {"gateway greets with the one method it has", gateway, std::nullopt, {{3, str({5, 0})}, {request.size(), ok}},
+       str({5, 1, 0}) + request, "", {}},
+      {"program offers both", program, none, {{4, str({5, 0})}, {request.size(), ok}}, str({5, 2, 0, 2}) + request, "", {}},
+      {"gateway takes a refusing reply", gateway, std::nullopt,
+       {{3, str({5, 0})}, {request.size(), str({5, 5, 0, 1, 0, 0, 0, 0, 0, 0})}}, str({5, 1, 0}) + request, "", {}},
+      {"program fails on it", program, none, {{4, str({5, 0})}, {request.size(), str({5, 5, 0, 1, 0, 0, 0, 0, 0, 0})}},
+       str({5, 2, 0, 2}) + request, "SOCKS error: 5", E::refused},
+      {"program fails on another reply version", program, none,
+       {{4, str({5, 0})}, {request.size(), str({4, 0, 0, 1, 0, 0, 0, 0, 0, 0})}}, str({5, 2, 0, 2}) + request,
+       "SOCKS version error", E::bad_version},
+      {"gateway refuses a long name before sending", gateway, longUser, {{1, ""}}, "",
+       "SOCKS username or password longer than 255 bytes", E::credentials_too_long},
+      {"program needs it only when asked", program, longUser, {{4, str({5, 0})}, {request.size(), ok}},
+       str({5, 2, 0, 2}) + request, "", {}},
+      {"program asked for it fails", program, longUser, {{4, str({5, 2})}}, str({5, 2, 0, 2}),
+       "SOCKS username or password longer than 255 bytes", E::credentials_too_long},
+      {"both: unknown bound address type", program, none, {{4, str({5, 0})}, {request.size(), str({5, 0, 0, 9})}},
+       str({5, 2, 0, 2}) + request, "SOCKS error: 8", E::bad_reply},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Gateway gw(runner, "127.0.6.5");
+    gw.play(c.script);
+    auto got = shake(runner, "127.0.6.5", gw.port(), c.style, c.credentials);
+    EXPECT_EQ(got.error, c.error);
+    EXPECT_EQ(got.cause, c.cause);
+    EXPECT_EQ(gw.received(), c.sent);
+  }
+  // A program's client reports the faults in its own words.
+  EXPECT_EQ(make_error_code(E::refused).message(), "socks5: connect refused by the proxy");
 }
 
 TEST(HttpAdapter, ConnectRequestAndAnswers) {

@@ -28,7 +28,7 @@ class Socks final : public Base {
     // A name too long for its one length byte cannot be asked for.
     if (metadata.Host.size() > 255) co_return socks5::Error(socks5::ErrAddressNotSupported);
     auto target = targetOf(metadata);
-    auto bound = co_await socks5::ClientHandshake(version_, *gateway, target, socks5::CmdConnect, credentials);
+    auto bound = co_await socks5::ClientHandshake(socks5::GatewayStyle(version_), *gateway, target, socks5::CmdConnect, credentials);
     if (!bound) co_return bound.error();
     metadata.ActualIp = socks5::String(*bound);
     co_return std::make_shared<constant::Conn>(gateway, name_);

@@ -44,14 +44,24 @@ std::optional<Addr> ParseAddr(std::string_view hostport) {
   if (!split) return std::nullopt;
   auto port = net::ParsePort(split->second);
   if (!port) return std::nullopt;
-  if (auto ip = net::ParseIP(split->first)) return IPAddr(*ip, *port);
-  if (split->first.size() > 255) return std::nullopt;
-  return DomainAddr(split->first, *port);
+  if (split->first.empty()) return DomainAddr("", *port);
+  return HostAddr(split->first, *port);
+}
+
+std::optional<Addr> HostAddr(std::string_view host, std::uint16_t port) {
+  if (auto ip = net::ParseIP(host)) return IPAddr(*ip, port);
+  if (host.empty() || host.size() > 255) return std::nullopt;
+  return DomainAddr(host, port);
 }
 
 boost::asio::awaitable<net::Result<Addr>> ReadAddr(net::Conn& conn, std::span<std::uint8_t> buffer) {
   if (buffer.size() < MaxAddrLen) co_return net::Fail("short buffer");
   if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buffer.data(), 1))) co_return net::Fail(ec);
+  co_return co_await ReadAddrRest(conn, buffer);
+}
+
+boost::asio::awaitable<net::Result<Addr>> ReadAddrRest(net::Conn& conn, std::span<std::uint8_t> buffer) {
+  if (buffer.size() < MaxAddrLen) co_return net::Fail("short buffer");
   std::size_t total = 0;
   switch (buffer[0]) {
     case AtypIPv4: total = 1 + 4 + 2; break;

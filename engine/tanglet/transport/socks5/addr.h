@@ -52,8 +52,14 @@ std::optional<AddrParts> SplitAddr(const Addr& addr);
 // names shorter than 256 bytes type 3. Nothing for anything else.
 std::optional<Addr> ParseAddr(std::string_view hostport);
 
+// A target from a host and a port: an IP literal as IPAddr writes it, a name of 1 to 255 bytes as
+// type 3. Nothing for anything else.
+std::optional<Addr> HostAddr(std::string_view host, std::uint16_t port);
+
 // Reads one address; every read waits for all the bytes it needs. The buffer holds MaxAddrLen.
 boost::asio::awaitable<net::Result<Addr>> ReadAddr(net::Conn& conn, std::span<std::uint8_t> buffer);
+// The same once the type byte has been read into buffer[0].
+boost::asio::awaitable<net::Result<Addr>> ReadAddrRest(net::Conn& conn, std::span<std::uint8_t> buffer);
 
 // The address as host:port text.
 std::string String(const Addr& addr);

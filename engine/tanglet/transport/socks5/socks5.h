@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+#include <boost/system/error_code.hpp>
+
 #include "tanglet/transport/socks5/addr.h"
 
 namespace orv::tanglet::socks5 {
@@ -26,10 +28,46 @@ struct Credentials {
   std::string password;
 };
 
-// Gateway side: greeting, RFC 1929 sub-negotiation when credentials are given, request; reads
-// exactly the bytes of each answer and returns the bound address the gateway reports.
-boost::asio::awaitable<net::Result<Addr>> ClientHandshake(std::uint8_t version, net::Conn& conn, const Addr& target,
+// What a client handshake fails on besides its connection. The error code's texts are those a
+// program's SOCKS5 client reports; the Failure's text is what a gateway dial hands on to the local
+// client after "dialErr: ".
+enum class ClientError {
+  bad_version = 1,     // the peer does not speak this version
+  no_method,           // it accepted none of the offered methods
+  auth_failed,         // it refused the user name and password
+  credentials_too_long,
+  host_too_long,       // a target name cannot be written in its one length byte
+  refused,             // its reply to the request was not success
+  bad_reply,           // the reply's bound address has an unknown type
+  auth_not_offered,    // it asked for a user name and password that were not offered
+};
+boost::system::error_code make_error_code(ClientError e);
+
+// The two ways the engine greets a SOCKS server and reads its reply.
+struct ClientStyle {
+  std::uint8_t version = Version;
+  // Offer no authentication and user name/password together, as a program's client does, rather
+  // than only the one method the credentials call for, as the gateways expect.
+  bool offerBoth = false;
+  // Fail on a reply of another version or with a code other than success. A gateway's reply is
+  // taken as it comes: its own answer to a refused request follows on the relay.
+  bool checkReply = false;
+};
+
+// The gateways' style with version byte V.
+constexpr ClientStyle GatewayStyle(std::uint8_t version) { return ClientStyle{version, false, false}; }
+// RFC 1928 as a user's program speaks it through a local port.
+inline constexpr ClientStyle ProgramStyle{Version, true, true};
+
+// Greeting, RFC 1929 sub-negotiation when the server picks it, request; reads exactly the bytes of
+// each answer and returns the bound address the server reports. With offerBoth the credentials are
+// always given (empty ones are sent as such) and checked for length only once the server asks for
+// them; otherwise a credential too long for its length byte fails before anything is sent.
+boost::asio::awaitable<net::Result<Addr>> ClientHandshake(ClientStyle style, net::Conn& conn, const Addr& target,
                                                           std::uint8_t command,
                                                           const std::optional<Credentials>& credentials);
 
 }  // namespace orv::tanglet::socks5
+
+template <>
+struct boost::system::is_error_code_enum<orv::tanglet::socks5::ClientError> : std::true_type {};

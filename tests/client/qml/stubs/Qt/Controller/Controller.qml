@@ -56,7 +56,18 @@ QtObject {
     signal getChangeIpListTimeout()
     signal changeIpSession(bool status, string message)
     signal changePortSessionTimeout()
-    signal setPortSessionStatus(bool status, string message)
+    // The static IPs, their renewal and the prices.
+    signal getISPProxyListStatus(bool status, string message)
+    signal getISPUserStatus(bool status, string message)
+    signal getTodayISPListStatus(bool status, string message)
+    signal getTodayDCListStatus(bool status, string message)
+    signal getIspProxylistTimeout()
+    signal getIspTodaylistTimeout()
+    signal getDcTodaylistTimeout()
+    signal renewISPStatus(bool status, string message)
+    signal pricingRespStatus(string type, bool status, string message)
+    signal userNoIpNums(string planType)
+    signal userNoValidTime()
 
     function reset() { Log.calls = []; Log.returns = {} }
     function script(returns) { Log.returns = returns }
@@ -98,6 +109,43 @@ QtObject {
     function startProxy() { return record("startProxy", arguments, true) }
     function startProxyV2() { return record("startProxyV2", arguments, true) }
     function getUserExpTime() { return record("getUserExpTime", arguments, undefined) }
+
+    function addDCPayList(code, price, num) { return record("addDCPayList", arguments, undefined) }
+    function addISPPayList(code, price, num) { return record("addISPPayList", arguments, undefined) }
+    function autoUploadSuggest(title, context) { return record("autoUploadSuggest", arguments, undefined) }
+    function clearDCPayList() { return record("clearDCPayList", arguments, undefined) }
+    function clearISPPayList() { return record("clearISPPayList", arguments, undefined) }
+    function daterCenterPay(time, total, totalPrice) { return record("daterCenterPay", arguments, undefined) }
+    function geISPRegionDanJia(duration, code, ispType) { return record("geISPRegionDanJia", arguments, 0) }
+    function getChooseISPRenew() { return record("getChooseISPRenew", arguments, []) }
+    function getDaysByTimeType(duration) { return record("getDaysByTimeType", arguments, 7) }
+    function getDCPlanInfoByArea(area, duration, search) { return record("getDCPlanInfoByArea", arguments, []) }
+    function getDCPricingAreaList(search) { return record("getDCPricingAreaList", arguments, []) }
+    function getDCRegionDanJia(duration, code) { return record("getDCRegionDanJia", arguments, 0) }
+    function getDCRegionName(code) { return record("getDCRegionName", arguments, "DC " + code) }
+    function getIspTotalBalance() { return record("getIspTotalBalance", arguments, 0) }
+    function getISPDuration(title) { return record("getISPDuration", arguments, 0) }
+    function getISPPlanInfoByArea(area, duration, search, ispType) { return record("getISPPlanInfoByArea", arguments, []) }
+    function getISPPricingAreaList(search, ispType) { return record("getISPPricingAreaList", arguments, []) }
+    function getISPRegionNameV2(code) { return record("getISPRegionNameV2", arguments, "ISP " + code) }
+    function getOneISPRenew() { return record("getOneISPRenew", arguments, []) }
+    function getPricingListInfo(planType) { return record("getPricingListInfo", arguments, []) }
+    function getS5Pricing(caption) { return record("getS5Pricing", arguments, []) }
+    function getUnlimitPlanReq() { return record("getUnlimitPlanReq", arguments, undefined) }
+    function ispPay(time, total, totalPrice, ispType) { return record("ispPay", arguments, undefined) }
+    function oneISPRenew(ip) { return record("oneISPRenew", arguments, undefined) }
+    function paymentToExplorerByPC(search) { return record("paymentToExplorerByPC", arguments, undefined) }
+    function renewISPIps(oneIp, duration, ispType) { return record("renewISPIps", arguments, undefined) }
+    function searchDCDurationList(text) { return record("searchDCDurationList", arguments, []) }
+    function searchDCRegionList(text) { return record("searchDCRegionList", arguments, []) }
+    function searchISPDurationList(text) { return record("searchISPDurationList", arguments, []) }
+    function searchISPRegionList(text) { return record("searchISPRegionList", arguments, []) }
+    function sortTodayDCProxyServerInfoByCity(ascending) { return record("sortTodayDCProxyServerInfoByCity", arguments, []) }
+    function sortTodayDCProxyServerInfoByCountry(ascending) { return record("sortTodayDCProxyServerInfoByCountry", arguments, []) }
+    function sortTodayDCProxyServerInfoByExpiretime(ascending) { return record("sortTodayDCProxyServerInfoByExpiretime", arguments, []) }
+    function sortTodayISPProxyServerInfoByCity(ascending) { return record("sortTodayISPProxyServerInfoByCity", arguments, []) }
+    function sortTodayISPProxyServerInfoByCountry(ascending) { return record("sortTodayISPProxyServerInfoByCountry", arguments, []) }
+    function sortTodayISPProxyServerInfoByExpiretime(ascending) { return record("sortTodayISPProxyServerInfoByExpiretime", arguments, []) }
     function bindISPOneIp(region, poolTag, ip, dayType, country, state, city, port, ispType) { return record("bindISPOneIp", arguments, undefined) }
     function addPrograme(name) { return record("addPrograme", arguments, undefined) }
     function clearBrowserCache(chrome, firefox, ie, edge) { return record("clearBrowserCache", arguments, true) }

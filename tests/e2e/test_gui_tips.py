@@ -1,0 +1,85 @@
+"""The message dialog (Tips) of the real client at 100 % and 200 % in both languages: signed in
+through the header's dialog against the fake service, the API page's Generate and Copy put the
+link on the desktop's clipboard and Copy says "Copy Success." in the dialog, which OK closes."""
+import subprocess
+import time
+
+import pytest
+
+from gui import Desktop, have_tools, image_size, wait_until
+from test_gui_account_pages import LOG_IN, no_update, press, settle, start, started, type_text, world  # noqa: F401
+from test_gui_port_pages import in_area, nav, tab
+
+pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+
+# The API page's buttons, in the list area: Generate (row 3) and Copy (row 4, right of the link).
+GENERATE = (20 + 2 * 236 + 60, 16 + 2 * 46 + 18)
+COPY = (20 + 708 + 16 + 60, 16 + 3 * 46 + 18)
+# The dialog's card (382 x 180) is centred in the window; OK sits 16 above its bottom.
+TIPS_OK = (1408 // 2, (870 + 180) // 2 - 16 - 18)
+
+
+def clipboard(desktop):
+    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=desktop.env, capture_output=True,
+                          text=True, timeout=10).stdout
+
+
+def brightness(path, x, y):
+    """The lightness (0 to 1) of one pixel of a screenshot."""
+    out = subprocess.run(["convert", str(path), "-colorspace", "Gray", "-format", f"%[fx:p{{{x},{y}}}]", "info:"],
+                         capture_output=True, text=True, check=True, timeout=30).stdout
+    return float(out)
+
+
+def shot_until(desktop, wid, name, drawn, timeout=30.0):
+    """Screenshots until one shows what drawn(path) looks for."""
+    end = time.monotonic() + timeout
+    while True:
+        settle(0.5)
+        shot = desktop.screenshot(wid, name)
+        if drawn(shot):
+            return shot
+        assert time.monotonic() < end, f"{name} never drawn"
+
+
+def sign_in(desktop, wid, service):
+    desktop.click(wid, *LOG_IN)
+    settle(1.5 * desktop.scale)
+    type_text(desktop, wid, "demo")
+    press(desktop, wid, "Tab")
+    type_text(desktop, wid, "demo-pass")
+    press(desktop, wid, "Return")
+    service.wait_for("api", "/api/socks/login")
+    # The page's handler of the answer reads the account's check-URL history.
+    wait_until(lambda: "_checkUrls.json" in desktop.client_log(), 30, what="the sign-in handled")
+    settle(desktop.scale)
+
+
+@pytest.mark.parametrize("scale", [1, 2])
+@pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
+def test_copy_success_tips(tmp_path, world, scale, language):
+    namespace, service, _ = world
+    tag = f"{language[:2]}-{scale * 100}"
+    no_update(service)
+    with Desktop(tmp_path, scale=scale, language=language) as desktop:
+        client, wid, _ = start(desktop, namespace, service)
+        started(desktop)
+        sign_in(desktop, wid, service)
+        desktop.click(wid, *tab("socks5"))
+        settle(scale)
+        desktop.click(wid, *nav(3))
+        settle(scale)
+        desktop.click(wid, *in_area(*GENERATE))
+        link = wait_until(lambda: clipboard(desktop), 10, what="the generated link on the clipboard")
+        assert "/ip/numerous_bind?" in link, link
+        # The engine is stopped: Generate only raises the transient tip; let it fade.
+        settle(3.5)
+        desktop.click(wid, *in_area(*COPY))
+        # The dialog dims the window around its card; a loaded machine draws it late.
+        dim = (1000 * scale, 300 * scale)
+        shot = shot_until(desktop, wid, f"tips-{tag}-copy-success", lambda shot: brightness(shot, *dim) < 0.8)
+        assert image_size(shot) == (1408 * scale, 870 * scale)
+        assert clipboard(desktop) == link
+        desktop.click(wid, *TIPS_OK)
+        shot_until(desktop, wid, f"tips-{tag}-closed", lambda shot: brightness(shot, *dim) > 0.9)
+        assert client.poll() is None, desktop.client_log()
