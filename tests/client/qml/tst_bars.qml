@@ -453,7 +453,7 @@ PageCase {
         var first = find("checkHistoryRow_0"), second = find("checkHistoryRow_1")
         compare(findVisual(first, "checkHistoryAddress").text, "203.0.113.7:50001")
         compare(findVisual(second, "checkHistoryAddress").text, "198.51.***.***:50001")
-        // Local time: the tests run in Taipei (UTC+8).
+        // Local time: the page tests run in Taipei (UTC+8).
         compare(findVisual(first, "checkHistoryTime").text, "2023-11-15 06:13")
         compare(findVisual(second, "checkHistoryTime").text, "2023-11-15 07:13")
         compare(findVisual(first, "checkHistoryUrl").text, "https://a.test/x")

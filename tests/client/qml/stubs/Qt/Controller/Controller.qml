@@ -282,6 +282,7 @@ QtObject {
     signal getAreaListStatus(bool status, string message)
     signal checkPortSessionStatus(bool status, string message)
     signal checkPortSessionTimeout()
+    signal setPortSessionStatus(bool status, string message)
     signal setPortSessionTimeout(string message)
     signal setFavouriteStatus(bool status, string message)
     signal setFavouriteRemarkStatus(bool status, string message)
