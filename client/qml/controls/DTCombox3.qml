@@ -139,6 +139,8 @@ Control {
                         width: parent.width - 20
                         anchors.verticalCenter: parent.verticalCenter
                         elide: Text.ElideRight
+                        // Entries are areas, ISP names and the user's own addresses: never markup.
+                        textFormat: Text.PlainText
                         font.pixelSize: root.textSize
                         color: rowArea.containsMouse ? "#3c7fff" : "#222636"
                         text: root.entryText(modelData)

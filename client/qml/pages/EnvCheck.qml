@@ -18,6 +18,11 @@ Item {
             loader2Id.source = url
     }
 
+    // The SOCKS5 bar's Check shows the list's indicator, the static-IP bars' the window's.
+    function hideLoading() {
+        mainWindow.listLoadingVisible = false
+        startupLoadingId.visible = false
+    }
     function tipBound(textOf) {
         mainWindow.tips = Qt.binding(function() { return textOf() + qmlLanguage.emptyString })
     }
@@ -42,7 +47,7 @@ Item {
     Connections {
         target: Controller
         function onCheckIpStatus(status, ip, message, code) {
-            mainWindow.checkIpLoading = false
+            hideLoading()
             mainWindow.currentIpText = ip
             if (status) {
                 mainWindow.currentIpColor = "#242634"
@@ -79,7 +84,7 @@ Item {
             copyToDcBar()
         }
         function onCheckIpStatusTimeout() {
-            mainWindow.checkIpLoading = false
+            hideLoading()
             mainWindow.currentIpColor = "red"
             mainWindow.dcCurrentIpColor = "red"
             tipBound(function() { return qsTr("please check your network environment") })

@@ -13,8 +13,6 @@ Item {
     // The controller's word for an added favourite in the selected language (bindings follow the
     // language; a text looked up in a handler would be English).
     readonly property string successWord: qsTr("success") + qmlLanguage.emptyString
-    // The row menu of the lists opens on these.
-    signal rowMenuRequested(bool online, real x, real y)
 
     function getterOf(plan) {
         return plan === "resid" ? Controller.getFavouriteResidInfo()
@@ -41,7 +39,6 @@ Item {
         anchors.fill: parent
         visible: root.shown && root.plan !== "unlimit"
         model: visible ? mainWindow.favouriteListModel : []
-        onRowMenuRequested: root.rowMenuRequested(online, x, y)
     }
     FavouriteView {
         id: listviewFavouriteUnlimitId
@@ -50,7 +47,6 @@ Item {
         unlimit: true
         visible: root.shown && root.plan === "unlimit"
         model: visible ? mainWindow.favouriteListModel : []
-        onRowMenuRequested: root.rowMenuRequested(online, x, y)
     }
 
     Connections {

@@ -3,8 +3,8 @@ import QtQuick.Controls 2.15
 import Qt.Controller 1.0
 import "../controls"
 
-// One plan's favourite lines. A click with any button selects the line for the row menu; the
-// right button opens the menu while the engine runs for a signed-in user. The remark button
+// One plan's favourite lines. A click with any button selects the line for the row menu, which
+// opens on the right button while the engine runs for a signed-in user. The remark button
 // opens the remark dialog; a remark longer than its cell shows whole while hovered.
 ListView {
     id: root
@@ -23,10 +23,8 @@ ListView {
     readonly property var columns: unlimit ? [160, 80, 150, 150, 130, 100, 90, 236]
                                            : [150, 70, 130, 130, 120, 90, 90, 80, 236]
     readonly property int remarkTipWidth: unlimit ? 180 : 130
-
-    // The row menu opens at (x, y) of the list area with "Remove Favorites" shown; an offline
-    // line gets that entry alone.
-    signal rowMenuRequested(bool online, real x, real y)
+    readonly property var releasedLine: ({ qIp: "", qHideIp: "", qPing: 0, qCountry: "", qState: "", qCity: "",
+                                           qBindTime: 0, qBindPort: 0, qIsExpired: false, qOnLine: false, qRemark: "" })
 
     function bindTimeText(seconds) {
         return seconds === 0 ? "" : Qt.formatDateTime(new Date(seconds * 1000), "MM-dd HH:mm") + " "
@@ -36,37 +34,6 @@ ListView {
     }
     function available(line) {
         return !line.qIsExpired && line.qBindTime !== 0
-    }
-    function areaText(line) {
-        return line.qCountry + "-" + (line.qCity === "" ? "random" : line.qCity)
-                + "-" + (line.qState === "" ? "random" : line.qState)
-    }
-    function select(line, index) {
-        currentIndex = index
-        mainWindow.selectIp = line.qIp
-        mainWindow.selectServer = line.qProxyIp
-        mainWindow.selectSn = line.qSn
-        mainWindow.selectSessionId = line.qSessionId
-        mainWindow.selectRegion = line.qRegion
-        mainWindow.selectIndex = index
-        mainWindow.selectArea = areaText(line)
-        if (line.qOnLine)
-            mainWindow.isRecharge = line.qIsExpired || line.qIsFromOtherDevice
-    }
-    function clicked(line, index, button, x, y) {
-        select(line, index)
-        if (!Controller.getIsLogin() || !Controller.getIsStart()) {
-            if (!Controller.getIsLogin())
-                mainWindow.toastBound(function() { return qsTr("Please login first!") })
-            else
-                mainWindow.toastBound(function() { return qsTr("Please start the proxy first!") })
-            return
-        }
-        if (button !== Qt.RightButton)
-            return
-        if (!line.qOnLine)
-            mainWindow.toastBound(function() { return qsTr("Line Offline!") })
-        rowMenuRequested(line.qOnLine, x, y)
     }
     function editRemark(line) {
         if (!Controller.getIsLogin()) {
@@ -93,7 +60,8 @@ ListView {
         color: root.currentIndex === index || rowAreaId.containsMouse ? "#E7EFFD"
              : index % 2 === 0 ? "white" : "#F8FAFD"
 
-        readonly property var line: modelData
+        // A line the controller has released while the view still shows it reads as empty.
+        readonly property var line: modelData ? modelData : root.releasedLine
         readonly property bool remarkLong: Controller.getStringLength(line.qRemark) > 3
 
         MouseArea {
@@ -102,8 +70,9 @@ ListView {
             hoverEnabled: true
             acceptedButtons: Qt.LeftButton | Qt.RightButton
             onClicked: {
-                var at = mapToItem(listAreaId, mouse.x, mouse.y)
-                root.clicked(rowId.line, index, mouse.button, at.x, at.y)
+                root.currentIndex = index
+                var at = rowId.mapToItem(rowMenuId.parent, mouse.x, mouse.y)
+                rowMenuId.clickRow("favourite", rowId.line, index, mouse.button, at.x, at.y, false)
             }
         }
         Row {

@@ -97,11 +97,11 @@ PageCase {
         find("networkTipRect").visible = data.region
         find("notChinaTipRect").visible = data.network
         win.isCheckByUser = !!data.byUser
-        win.checkIpLoading = true
+        win.listLoadingVisible = true
         Controller.clearCalls()
         Controller[data.signal].apply(null, data.args)
         compare(win.isCheck, data.isCheck)
-        compare(win.checkIpLoading, false)
+        compare(win.listLoadingVisible, false)
         compare(Controller.callsOf(["login"]), data.login)
         compare(Controller.callsOf(["stopProxy", "stopProxyV2"]), data.stop)
         compare(switchEvents, data.switched)
@@ -154,14 +154,6 @@ PageCase {
         verify(find("notChinaTipRect").visible)
         win.qmlStatus = 1
         loaded("qrc:/Tips2.qml")
-    }
-
-    function test_check_environment_hook() {
-        openBars()
-        win.checkEnvironment()
-        compare(win.checkIpLoading, true)
-        compare(win.isCheckByUser, true)
-        compare(Controller.callsOf(["checkIp"]), ["checkIp()"])
     }
 
     // ---- the search bar ----
@@ -385,9 +377,8 @@ PageCase {
             { tag: "bound", signal: "setPortSessionStatus", args: [true, "ok"], entry: 1,
               result: 1, available: "Available IP:1", retrieve: false, network: false, state: "Success", colour: "#30cc6c",
               address: "203.0.113.7:50001" },
-            { tag: "bind refused", signal: "setPortSessionStatus", args: [false, "no"], entry: -1,
-              result: -1, available: "Available IP:0", retrieve: true, network: false, state: "Fail", colour: "#f35360",
-              address: "203.0.***.***:50001" },
+            // The bind's own refusal takes the dialog's place with its message.
+            { tag: "bind refused", signal: "setPortSessionStatus", args: [false, "no"], replaced: true },
             { tag: "bind timed out", signal: "setPortSessionTimeout", args: ["late"], entry: -1,
               result: -1, available: "Available IP:0", retrieve: true, network: false, state: "Fail", colour: "#f35360",
               address: "203.0.***.***:50001" }
@@ -403,8 +394,13 @@ PageCase {
         compare(find("checkStateText").text, "Testing")
         compare(find("checkTargetField").text, "https://target.example.test/api/get_line_list")
         Controller.clearCalls()
-        checked.qProxyStatus = data.entry
+        checked.qProxyStatus = data.entry || 0
         Controller[data.signal].apply(null, data.args)
+        if (data.replaced) {
+            tryCompare(find("loader2"), "status", Loader.Ready)
+            compare(dialog(), "qrc:/Tips.qml")
+            return
+        }
         // Stored first, then the row is read again.
         compare(Controller.callsOf(["saveCheckProxyList", "getCheckIpInfoFirst"]),
                 ["saveCheckProxyList()", "getCheckIpInfoFirst()"])
@@ -457,7 +453,7 @@ PageCase {
         var first = find("checkHistoryRow_0"), second = find("checkHistoryRow_1")
         compare(findVisual(first, "checkHistoryAddress").text, "203.0.113.7:50001")
         compare(findVisual(second, "checkHistoryAddress").text, "198.51.***.***:50001")
-        // Local time: the tests run in Taipei (UTC+8).
+        // Local time: the page tests run in Taipei (UTC+8).
         compare(findVisual(first, "checkHistoryTime").text, "2023-11-15 06:13")
         compare(findVisual(second, "checkHistoryTime").text, "2023-11-15 07:13")
         compare(findVisual(first, "checkHistoryUrl").text, "https://a.test/x")

@@ -8,8 +8,6 @@ PageCase {
     id: testCase
     name: "Favourites"
 
-    property var menuEvents: []
-
     Component {
         id: lineComponent
         QtObject {
@@ -36,10 +34,6 @@ PageCase {
     function openFavourites(lines, returns, unlimit) {
         var scripted = Object.assign({ getFavouriteInfo: lines, getFavouriteUnlimitInfo: lines }, returns || {})
         open(scripted)
-        menuEvents = []
-        find("favouritePages").rowMenuRequested.connect(function(online, x, y) {
-            menuEvents = menuEvents.concat([{ online: online, x: x, y: y }])
-        })
         if (unlimit)
             win.planPage = "unlimit"
         clickOn("favouriteBtn")
@@ -99,10 +93,10 @@ PageCase {
             { tag: "engine stopped", login: true, start: false, button: Qt.RightButton,
               toast: "Please start the proxy first!", menu: [] },
             { tag: "left click selects only", login: true, start: true, button: Qt.LeftButton, toast: "", menu: [] },
-            { tag: "online, right", login: true, start: true, button: Qt.RightButton, toast: "", menu: [true],
+            { tag: "online, right", login: true, start: true, button: Qt.RightButton, toast: "", menu: [160],
               recharge: true },
             { tag: "offline, right", login: true, start: true, button: Qt.RightButton, fields: { qOnLine: false },
-              toast: "Line Offline!", menu: [false], recharge: false },
+              toast: "Line Offline!", menu: [60], recharge: false },
             { tag: "no city or state", login: true, start: true, button: Qt.LeftButton, fields: { qCity: "", qState: "" },
               toast: "", menu: [], area: "US-random-random" }
         ]
@@ -120,13 +114,15 @@ PageCase {
         compare(win.selectRegion, "US")
         compare(win.selectArea, data.area || "US-Dallas-Texas")
         compare(toast(), data.toast)
-        compare(menuEvents.map(function(e) { return e.online }), data.menu)
+        var menu = find("rowMenu")
+        compare(menu.visible ? [menu.menuHeight] : [], data.menu)
         // Only an online line decides whether the next bind is charged.
         compare(win.isRecharge, fields.qOnLine === false ? false : true)
         if (data.menu.length > 0) {
+            compare(menu.opener, "favourite")
             // Where the click was, in the list area.
             var at = row(0).mapToItem(find("listArea"), 100, 20)
-            compare([menuEvents[0].x, menuEvents[0].y], [at.x, at.y])
+            compare([menu.menuX, menu.menuY], [at.x, at.y])
         }
     }
 

@@ -284,6 +284,7 @@ QtObject {
     signal checkPortSessionStatus(bool status, string message)
     signal checkPortSessionTimeout()
     signal setPortSessionStatus(bool status, string message)
+    signal saveFileFailed(string message)
     signal setPortSessionTimeout(string message)
     signal setFavouriteStatus(bool status, string message)
     signal setFavouriteRemarkStatus(bool status, string message)
