@@ -97,7 +97,11 @@ def test_generated_link_batch_binds_and_its_port_reaches_the_site(tmp_path, worl
         assert world.service.records("resource", "/api/get_line_list")[-1].field("num") == "1"
         assert world.through(port) == PAGE.decode()
         assert world.data.versions and world.data.versions[-1] == 8
-        # The report of the batch bind reaches the page as a system notice.
+        # The engine's report of the batch bind becomes a notification and a system notice.
+        [note] = wait_until(lambda: [e for e in desktop.read_events() if e["event"] == "notify"] or None,
+                            20, what="the report's notification")
+        assert (note["app"], note["summary"]) == ("orvanet", "S5-API Extraction Notification")
+        assert note["body"].startswith("The API extracted 1 IPs, 1 IPs successfully"), note["body"]
         settle(2)
         desktop.screenshot(wid, "journey-api-bound-notice")
         # The engine runs: Generate said so in the dialog, which OK closes.

@@ -132,22 +132,18 @@ for message in sys.argv[1:]:
 """
 
 
-def test_engine_reports_become_escaped_notifications(tmp_path):
+def test_reports_not_sent_by_the_engine_become_no_notification(tmp_path):
     with Desktop(tmp_path) as desktop:
         client = desktop.start_client()
         desktop.main_window()
         settle(4)
-        messages = ["<b>2</b> lines & more", "1 line"]
-        # The report comes from the engine on the client's own loopback, in its namespace.
+        # Any program of the client's loopback can send to its report port; with no engine
+        # running, none of it is the engine's.
         subprocess.run(["nsenter", "-t", str(client.pid), "-n", "/usr/bin/python3", "-c", SEND_REPORTS,
-                        *messages], check=True, timeout=30)
-        notes = wait_until(lambda: [e for e in desktop.read_events() if e["event"] == "notify"][:2]
-                           if len([e for e in desktop.read_events() if e["event"] == "notify"]) >= 2 else None,
-                           20, what="two notifications")
-        assert [(n["app"], n["summary"], n["body"]) for n in notes] == [
-            ("orvanet", "S5-API Extraction Notification", "&lt;b&gt;2&lt;/b&gt; lines &amp; more"),
-            ("orvanet", "S5-API Extraction Notification", "1 line")]
-        assert all(n["image"] == [32, 32, 4] for n in notes)
+                        "<b>2</b> lines & more", "1 line"], check=True, timeout=30)
+        settle(3)
+        assert [e for e in desktop.read_events() if e["event"] == "notify"] == []
+        assert "dropped" in desktop.client_log()
         assert client.poll() is None
 
 

@@ -144,8 +144,6 @@ Control {
                         font.pixelSize: root.textSize
                         color: rowArea.containsMouse ? "#3c7fff" : "#222636"
                         text: root.entryText(modelData)
-                        // Entries are region and plan names from the service: never markup.
-                        textFormat: Text.PlainText
                     }
                     MouseArea {
                         id: rowArea
