@@ -142,6 +142,22 @@ Window {
     property string rowMenuRangeText: ""
     // The check-URL bar's history; the port chooser reloads it after a bind with proxy check.
     property var checkUrlHistory: []
+    // The public IP the environment check found, as the SOCKS5 and ISP bars show it (red after a
+    // failed check), and the datacenter bar's copy; the bars' Check buttons call checkEnvironment.
+    property string currentIpText: "---.---.---.---"
+    property color currentIpColor: "#242634"
+    property string dcCurrentIpText: "---.---.---.---"
+    property color dcCurrentIpColor: "#242634"
+    property bool checkIpLoading: false
+    function checkEnvironment() {
+        checkIpLoading = true
+        isCheckByUser = true
+        Controller.checkIp()
+    }
+    // The search bar and the check-URL bar above the SOCKS5 lists; the lists start below them.
+    readonly property int proxyListTop: searchBarId.height + 10 + checkUrlBarId.height + 10
+    readonly property int todayListTop: searchBarId.height + 10
+
     // The filter bars restore their remembered values and close their popups on these.
     signal restoreFilters(string view)
     // The ISP bar starts its balance animation; the static-IP bars empty their selectors.

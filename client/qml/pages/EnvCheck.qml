@@ -20,6 +20,7 @@ Item {
 
     // The SOCKS5 bar's Check shows the list's indicator, the static-IP bars' the window's.
     function hideLoading() {
+        mainWindow.checkIpLoading = false
         mainWindow.listLoadingVisible = false
         startupLoadingId.visible = false
     }

@@ -377,8 +377,10 @@ PageCase {
             { tag: "bound", signal: "setPortSessionStatus", args: [true, "ok"], entry: 1,
               result: 1, available: "Available IP:1", retrieve: false, network: false, state: "Success", colour: "#30cc6c",
               address: "203.0.113.7:50001" },
-            // The bind's own refusal takes the dialog's place with its message.
-            { tag: "bind refused", signal: "setPortSessionStatus", args: [false, "no"], replaced: true },
+            // The bind's own refusal is shown by the dialog, not by a message over it.
+            { tag: "bind refused", signal: "setPortSessionStatus", args: [false, "no"], entry: -1,
+              result: -1, available: "Available IP:0", retrieve: true, network: false, state: "Fail", colour: "#f35360",
+              address: "203.0.***.***:50001" },
             { tag: "bind timed out", signal: "setPortSessionTimeout", args: ["late"], entry: -1,
               result: -1, available: "Available IP:0", retrieve: true, network: false, state: "Fail", colour: "#f35360",
               address: "203.0.***.***:50001" }
@@ -396,11 +398,6 @@ PageCase {
         Controller.clearCalls()
         checked.qProxyStatus = data.entry || 0
         Controller[data.signal].apply(null, data.args)
-        if (data.replaced) {
-            tryCompare(find("loader2"), "status", Loader.Ready)
-            compare(dialog(), "qrc:/Tips.qml")
-            return
-        }
         // Stored first, then the row is read again.
         compare(Controller.callsOf(["saveCheckProxyList", "getCheckIpInfoFirst"]),
                 ["saveCheckProxyList()", "getCheckIpInfoFirst()"])

@@ -16,6 +16,7 @@ PageCase {
         win.selectSn = "sn"
         win.selectArea = "US-random-random"
         win.selectRegion = "na"
+        win.selectISPRegion = "na"
         win.selectPoolTag = "pool"
         win.selectDayType = "30"
         win.selectCountry = "US"
