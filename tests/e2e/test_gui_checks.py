@@ -12,8 +12,8 @@ import time
 import pytest
 
 from fakes.web import Reply
-from gui import Desktop, have_tools
-from test_gui_account_pages import (no_page_warnings, no_update, settle, sign_in, start, started,
+from gui import Desktop, have_tools, wait_until
+from test_gui_account_pages import (no_page_warnings, no_update, press, settle, sign_in, start, started,
                                     world)  # noqa: F401 (the fixture)
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
@@ -29,16 +29,6 @@ REGION_ONLY = (CARD + 474 + 270, CARD + 19 + 4)
 PINK = "FFEAEC"
 # Switching the local proxy on fetches these first.
 SWITCH_ON_LISTS = ["/api/todayList/getInfo", "/api/todayList/getFavouriteInfo"]
-
-
-def sign_in(desktop, wid):
-    """The demo account through the header's sign-in dialog."""
-    desktop.click(wid, *LOG_IN)
-    settle()
-    type_text(desktop, wid, "demo")
-    press(desktop, wid, "Tab")
-    type_text(desktop, wid, "demo-pass")
-    press(desktop, wid, "Return")
 
 
 def paste(desktop, wid, text):
@@ -129,7 +119,7 @@ def test_a_favourite_remark_with_separators_and_chinese(tmp_path, world, languag
     with Desktop(tmp_path, language=language) as desktop:
         client, wid, _ = start(desktop, namespace, service)
         started(desktop)
-        sign_in(desktop, wid)
+        sign_in(desktop, wid, service)
         # The passed check and the sign-in switch the proxy on, which fetches the favourites.
         service.wait_for("api", "/api/todayList/getFavouriteInfo", timeout=60)
         settle(2)
@@ -170,7 +160,7 @@ def test_add_to_favorites_from_the_today_list(tmp_path, world):
     with Desktop(tmp_path) as desktop:
         client, wid, _ = start(desktop, namespace, service)
         started(desktop)
-        sign_in(desktop, wid)
+        sign_in(desktop, wid, service)
         service.wait_for("api", "/api/todayList/getInfo", timeout=60)
         # The engine's first status answer: the row menu opens only while it runs.
         wait_until(lambda: "local proxy start succ" in desktop.client_log(), 90,
