@@ -237,6 +237,11 @@ def test_start_up_asks_in_order_with_two_second_waits(tmp_path, first_run):
         wait_until(lambda: logged_at(desktop.client_log(), *area_read), 40, what="the area list read")
         settle(1)
         steps = start_up_steps(service)
+        # The language list sets the language as the window is built, and the Pricing page,
+        # alive while hidden, answers a change of it with one plan request ahead of the sequence.
+        if steps and steps[0][0] == "getS5PlanReq" and \
+                [name for name, _ in steps].count("getS5PlanReq") == (1 if first_run else 2):
+            steps = steps[1:]
         names = [name for name, _ in steps]
         # Within a group the requests go out together and, on connections of their own, may
         # arrive in either order.

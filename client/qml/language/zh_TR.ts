@@ -2170,18 +2170,6 @@ IP 白名單顯示所有已加入的本機 IP。</translation>
         <source>Remark</source>
         <translation>備註</translation>
     </message>
-    <message>
-        <source>Please login first!</source>
-        <translation>請先登錄!</translation>
-    </message>
-    <message>
-        <source>Please start the proxy first!</source>
-        <translation>請先開啟代理!</translation>
-    </message>
-    <message>
-        <source>Line Offline!</source>
-        <translation>線路已離線!</translation>
-    </message>
 </context>
 <context>
     <name>FavouritePages</name>
