@@ -380,8 +380,9 @@ def test_stopping_through_the_other_variant_ends_the_engine_by_its_pid_file(rig)
     rig.start()
     pid = engine_of(rig.client.get("apiPort"))
     rig.client.invoke("stopProxyV2")
+    # A sanitizer build on a busy machine can take a while to end.
     wait_until(lambda: not Path(f"/proc/{pid}").exists() or
-               Path(f"/proc/{pid}/stat").read_text().split()[2] == "Z", what="the engine's end")
+               Path(f"/proc/{pid}/stat").read_text().split()[2] == "Z", 60, what="the engine's end")
     assert rig.client.get("isStart") is False
     assert all(not rig.client.get(t)["active"] for t in
                ("timer4LocalEvent", "timer4AreaList", "timer4ServicStatue", "timer4TodayList"))
