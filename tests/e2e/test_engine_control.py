@@ -25,11 +25,14 @@ def listening() -> set[int]:
 
 
 def engine_pids() -> list[int]:
+    """The engines of this test's network: the desktop tests beside it run engines of their own,
+    with the same port numbers, in namespaces of their own."""
     pids = []
+    here = os.readlink("/proc/self/ns/net")
     for proc in Path("/proc").iterdir():
         if proc.name.isdigit():
             try:
-                if os.readlink(proc / "exe") == str(ENGINE):
+                if os.readlink(proc / "exe") == str(ENGINE) and os.readlink(proc / "ns" / "net") == here:
                     pids.append(int(proc.name))
             except OSError:
                 pass

@@ -368,7 +368,11 @@ def test_forged_bind_reports_and_a_flood_are_refused_while_the_engines_own_get_t
 def test_a_second_start_while_the_first_client_is_busy_only_raises_its_window(home, fake_service):
     env = dict(os.environ, HOME=str(home), ORV_SERVICE_CONFIG=str(fake_service.service_json),
                QT_QPA_PLATFORM="offscreen", QT_QUICK_BACKEND="software", XDG_CONFIG_HOME=str(home / ".config"),
-               XDG_RUNTIME_DIR=str(home / "run"), ASAN_OPTIONS="detect_leaks=0", DBUS_SESSION_BUS_ADDRESS="")
+               XDG_RUNTIME_DIR=str(home / "run"), ASAN_OPTIONS="detect_leaks=0", DBUS_SESSION_BUS_ADDRESS="",
+               # The instances meet on a local socket in the temporary folder: one of this test's
+               # own, apart from the clients of the tests running beside it.
+               TMPDIR=str(home / "tmp"))
+    (home / "tmp").mkdir(exist_ok=True)
     (home / "run").mkdir(mode=0o700)
     first_log = open(home / "first.log", "wb")
     first = subprocess.Popen([str(CLIENT), "--debug"], cwd=home, env=env, stdout=first_log,
