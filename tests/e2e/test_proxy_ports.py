@@ -226,6 +226,10 @@ def test_reset_close_and_start_open_and_close_the_right_ports(start_engine, home
         assert listening(held) and listening(program)
 
         assert rig.post("/api/close") == b'{"code":0,"data":"close done","msg":"OK"}'
+        # Each listener closes on its own event loop, shortly after the answer.
+        deadline = time.monotonic() + 10
+        while (listening(new) or listening(held)) and time.monotonic() < deadline:
+            time.sleep(0.05)
         assert not listening(new) and not listening(held)
         assert listening(program)
         relay.sendall(b"more")
