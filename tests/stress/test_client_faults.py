@@ -185,6 +185,8 @@ def test_a_full_disk_keeps_every_file_and_tells_the_user(home, fake_service):
         assert all(before.values())
         listing = sorted(p.name for p in folder.iterdir())
 
+        # Saves queued by the answers above land, and are logged, before the disk fills.
+        client.wait(500)
         # The disk is full: no file may grow past a few bytes.
         hard = resource.prlimit(client.proc.pid, resource.RLIMIT_FSIZE)[1]
         resource.prlimit(client.proc.pid, resource.RLIMIT_FSIZE, (16, hard))
