@@ -250,9 +250,10 @@ Window {
             Controller.getLineList(s5Filter.country, s5Filter.state, s5Filter.city, s5Filter.postal,
                                    s5Filter.isp, s5Filter.startIp, s5Filter.endIp, getLineNum, planType)
     }
+    // The notice stands in place of an empty list: a list with rows never shows under it, even
+    // when the entry left before had none.
     function showNoDataWhenEmpty(list) {
-        if (!list || list.length === 0)
-            noDataTipRectId.visible = true
+        noDataTipRectId.visible = !list || list.length === 0
     }
     function socks5Like(unlimit) {
         Controller.setCurrentPage(unlimit ? "unlimit" : "socks5")

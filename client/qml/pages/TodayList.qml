@@ -191,6 +191,15 @@ Item {
         target: rowMenuId
         function onClosed() { listId.currentIndex = -1 }
     }
+    // The no-data notice lies over the list area: rows that come by any path while this view
+    // shows (a bind, a merge, a change of IP) take it away.
+    Connections {
+        target: mainWindow
+        function onTodayListModelChanged() {
+            if (root.visible && mainWindow.todayListModel.length > 0)
+                noDataTipRectId.visible = false
+        }
+    }
 
     // ---- the main page's reactions to the today lists ----
     Connections {
