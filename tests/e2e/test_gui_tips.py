@@ -75,11 +75,17 @@ def test_copy_success_tips(tmp_path, world, scale, language):
         desktop.click(wid, *in_area(*GENERATE))
         link = wait_until(lambda: clipboard(desktop), 10, what="the generated link on the clipboard")
         assert "/ip/numerous_bind?" in link, link
-        # The engine is stopped: Generate only raises the transient tip; let it fade.
-        settle(3.5)
-        desktop.click(wid, *in_area(*COPY))
         # The dialog dims the window around its card; a loaded machine draws it late.
         dim = (1000 * scale, 300 * scale)
+        # With the engine running (the passed check and the sign-in switch it on) Generate says so
+        # in the dialog, which must close before Copy can be clicked; stopped, it only raises the
+        # transient tip, which fades.
+        settle(3.5)
+        generated = desktop.screenshot(wid, f"tips-{tag}-generated")
+        if brightness(generated, *dim) < 0.8:
+            desktop.click(wid, *TIPS_OK)
+            shot_until(desktop, wid, f"tips-{tag}-generated-closed", lambda shot: brightness(shot, *dim) > 0.9)
+        desktop.click(wid, *in_area(*COPY))
         shot = shot_until(desktop, wid, f"tips-{tag}-copy-success", lambda shot: brightness(shot, *dim) < 0.8)
         assert image_size(shot) == (1408 * scale, 870 * scale)
         assert clipboard(desktop) == link
