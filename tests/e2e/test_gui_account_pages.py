@@ -6,7 +6,6 @@ feedback and first-run guide pages in both languages."""
 import base64
 import hashlib
 import json
-import subprocess
 import time
 from pathlib import Path
 
@@ -17,7 +16,6 @@ from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
 from fakes.service import FakeService
 from fakes.web import Reply
 from gui import Desktop, Namespace, guide_buttons, guide_steps, have_tools, wait_until
-from test_gui_frame import SEND_REPORTS
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
 
@@ -216,12 +214,8 @@ def test_screenshots_of_the_pages(tmp_path, world, language):
         desktop.screenshot(wid, f"pages-{tag}-guide-done-login")
         press(desktop, wid, "Escape")
         settle()
-        # A forged engine report: its notice lists the text escaped, as the engine sent it.
-        subprocess.run(["nsenter", "-t", str(namespace.holder.pid), "-n", "/usr/bin/python3", "-c", SEND_REPORTS,
-                        "<b>2</b> lines & <img src='https://198.51.100.9/x.png'>"], check=True, timeout=30)
-        settle(1.5)
-        desktop.screenshot(wid, f"pages-{tag}-notice-teaser")
-        press(desktop, wid, "Escape")
+        # The engine's own reports fill the system notices (the engine journeys show them); a
+        # report from any other program is refused.
         desktop.click(wid, *BELL)
         settle()
         desktop.screenshot(wid, f"pages-{tag}-bulletin-board")

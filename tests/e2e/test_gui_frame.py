@@ -13,6 +13,7 @@ import pytest
 from conftest import BIN_DIR, SOURCE_DIR
 from fakes.web import Reply
 from gui import Desktop, have_tools, image_size, wait_until
+from test_gui_account_pages import no_update, start, world  # noqa: F401 (the fixture)
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
 
@@ -40,12 +41,14 @@ def settle_at(scale):
 
 @pytest.mark.parametrize("scale", [1, 2])
 @pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
-def test_window_tabs_language_list_and_toast(tmp_path, scale, language):
+def test_window_tabs_language_list_and_toast(tmp_path, world, scale, language):
     tag = f"{language[:2]}-{scale * 100}"
+    namespace, service, _ = world
+    no_update(service)
     with Desktop(tmp_path, scale=scale, language=language) as desktop:
-        desktop.skip_first_run()
-        client = desktop.start_client()
-        wid = desktop.main_window()
+        # Against the fake service: the start-up's environment check passes, so no dialog of its
+        # failure stands over the tabs the test clicks through.
+        client, wid, _ = start(desktop, namespace, service)
         assert desktop.geometry(wid)[2:] == (1408 * scale, 870 * scale)
         # The start-up sequence runs before the event loop; the window answers after it.
         settle(4)
