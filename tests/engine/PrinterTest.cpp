@@ -14,6 +14,17 @@
 
 namespace {
 
+// Reads the pipe until `into` holds `size` bytes or the pipe ends.
+void readUpTo(int fd, std::string& into, std::size_t size) {
+  char chunk[65536];
+  while (into.size() < size) {
+    const ssize_t n = ::read(fd, chunk, sizeof chunk);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    into.append(chunk, static_cast<std::size_t>(n));
+  }
+}
+
 TEST(Printer, AStalledPipeHoldsUpNoCallerAndKeepsTheBacklogInOrder) {
   int pipeFds[2];
   ASSERT_EQ(::pipe(pipeFds), 0);
@@ -40,13 +51,7 @@ TEST(Printer, AStalledPipeHoldsUpNoCallerAndKeepsTheBacklogInOrder) {
     }
     for (int i = 0; i < 10; ++i) printer.print("dropped " + std::to_string(i));
 
-    char chunk[65536];
-    while (received.size() < expected.size()) {
-      const ssize_t n = ::read(pipeFds[0], chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      received.append(chunk, static_cast<std::size_t>(n));
-    }
+    readUpTo(pipeFds[0], received, expected.size());
   }  // every queued line is written before the printer is gone
 
   std::fflush(stdout);
@@ -76,13 +81,7 @@ TEST(LineWriter, TheNoteOfDroppedLinesStandsWhereTheyWouldHave) {
     orv::lib::LineWriter writer(out, 3, [](std::size_t n) { return "(" + std::to_string(n) + " dropped)\n"; });
     // The stalled first line counts until it is written, so the backlog is full after b.
     for (const char* line : {"", "a\n", "b\n", "c\n", "d\n"}) writer.push(*line ? line : big + "\n");
-    char chunk[65536];
-    while (received.size() < expected.size()) {
-      const ssize_t n = ::read(pipeFds[0], chunk, sizeof chunk);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      received.append(chunk, static_cast<std::size_t>(n));
-    }
+    readUpTo(pipeFds[0], received, expected.size());
     writer.push("e\n");  // queued as usual once there is room
     writer.flush();
   }
