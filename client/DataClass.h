@@ -20,3 +20,12 @@
 #define ORV_DATA_SIGNAL(type, prop, getter, setter, notify) void notify();
 
 #define ORV_DATA_FIELD(type, prop, getter, setter, notify) type m_##prop{};
+
+// A plain copy of a data class's fields with the same accessors and no signals: what pure code
+// (on any thread) fills before the values go into an object.
+#define ORV_DATA_VALUE(type, prop, getter, setter, notify)                       \
+  type getter() const { return m_##prop; }                                     \
+  void setter(std::type_identity_t<type> const& value) { m_##prop = value; }   \
+  type m_##prop{};
+
+#define ORV_DATA_SET_FROM(type, prop, getter, setter, notify) setter(values.getter());

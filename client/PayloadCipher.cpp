@@ -30,6 +30,11 @@ QByteArray PayloadCipher::encrypt(const QByteArray& plain) const {
   return bytesOf(orv::cipher::encode(view(plain), view(key_), view(timeStamp), view(randomText())));
 }
 
+orv::cipher::Encoder PayloadCipher::encoder() const {
+  const QByteArray timeStamp = QByteArray::number(createdAt_);
+  return orv::cipher::Encoder(view(key_), view(timeStamp), view(randomText()));
+}
+
 QByteArray PayloadCipher::decrypt(const QByteArray& cipherText) const {
   return bytesOf(orv::cipher::decode(view(cipherText), view(key_), orv::cipher::Reader::client));
 }

@@ -5,6 +5,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include "TextCipher.h"
+
 class PayloadCipher {
  public:
   PayloadCipher();
@@ -15,6 +17,8 @@ class PayloadCipher {
   // The plain text, or a wrong (often empty) text for a damaged text or a wrong key.
   QByteArray decrypt(const QByteArray& cipherText) const;
   QByteArray randomText() const;
+  // encrypt() for a text made and written in pieces.
+  orv::cipher::Encoder encoder() const;
 
   QString encrypt(const QString& plain) const { return QString::fromLatin1(encrypt(plain.toUtf8())); }
   QString decrypt(const QString& cipherText) const {

@@ -39,6 +39,11 @@
   X(QString, qIspType, getIspType, setIspType, ispTypeChanged)                                \
   X(QString, qTargetUrl, getTargetUrl, setTargetUrl, targetUrlChanged)
 
+// The values of a line without the object, which only the GUI thread may make and change.
+struct ProxyServerValues {
+  ORV_PROXY_SERVER_INFO(ORV_DATA_VALUE)
+};
+
 class ProxyServerInfo : public QObject {
   Q_OBJECT
   ORV_PROXY_SERVER_INFO(ORV_DATA_PROPERTY)
@@ -46,6 +51,8 @@ class ProxyServerInfo : public QObject {
  public:
   explicit ProxyServerInfo(QObject* parent = nullptr) : QObject(parent) {}
   ORV_PROXY_SERVER_INFO(ORV_DATA_ACCESSORS)
+  // Every field through its setter, so that each signal goes out as if set one by one.
+  void setValues(const ProxyServerValues& values) { ORV_PROXY_SERVER_INFO(ORV_DATA_SET_FROM) }
 
   // The line's latest bind moved it from a line list into a today list; a line that loses its
   // port then loses its bind time as well.

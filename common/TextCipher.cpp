@@ -144,7 +144,10 @@ Base64Result base64Decode(std::string_view text, Reader reader) {
 std::string md5Hex(std::string_view bytes, bool upper) {
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_Digest(bytes.data(), bytes.size(), digest, &length, EVP_md5(), nullptr);
+  // Fetched once: an implicit fetch on every digest costs more than the digest of a short text.
+  static EVP_MD* const fetched = EVP_MD_fetch(nullptr, "MD5", nullptr);
+  EVP_Digest(bytes.data(), bytes.size(), digest, &length, fetched != nullptr ? fetched : EVP_md5(),
+             nullptr);
   const char* digits = upper ? "0123456789ABCDEF" : "0123456789abcdef";
   std::string out;
   out.reserve(length * 2);
@@ -167,6 +170,59 @@ std::string encode(std::string_view plain, std::string_view key, std::string_vie
   inner += xorWithKey(timeStamp, randomPart);
   inner += xorWithKey(randomPart, key);
   return base64Encode(inner);
+}
+
+Encoder::Encoder(std::string_view key, std::string_view timeStamp, std::string_view randomPart) {
+  std::string seed;
+  seed.reserve(timeStamp.size() + randomPart.size() + key.size());
+  seed.append(timeStamp).append(randomPart).append(key);
+  keyStream_ = md5Hex(seed);
+  parts_ = xorWithKey(timeStamp, randomPart) + xorWithKey(randomPart, key);
+}
+
+void Encoder::inner(char c, std::string& out) {
+  inner_[innerHeld_++] = static_cast<unsigned char>(c);
+  if (innerHeld_ < 3) return;
+  innerHeld_ = 0;
+  const uint32_t n = (uint32_t(inner_[0]) << 16) | (uint32_t(inner_[1]) << 8) | inner_[2];
+  const char group[4] = {kAlphabet[n >> 18], kAlphabet[(n >> 12) & 63], kAlphabet[(n >> 6) & 63],
+                         kAlphabet[n & 63]};
+  out.append(group, 4);
+}
+
+void Encoder::add(std::string_view plain, std::string& out) {
+  out.reserve(out.size() + (plain.size() / 3 + 2) * 4 / 3 * 4 + 8);
+  std::size_t i = 0;
+  while (i < plain.size()) {
+    plain_[plainHeld_++] = static_cast<unsigned char>(plain[i++]);
+    if (plainHeld_ < 3) continue;
+    plainHeld_ = 0;
+    char chars[4];
+    base64EncodeInto(std::string_view(reinterpret_cast<const char*>(plain_), 3), chars);
+    for (char c : chars) {
+      inner(static_cast<char>(c ^ keyStream_[keyAt_]), out);
+      if (++keyAt_ == keyStream_.size()) keyAt_ = 0;
+    }
+  }
+}
+
+void Encoder::finish(std::string& out) {
+  if (plainHeld_ > 0) {
+    char chars[4];
+    base64EncodeInto(std::string_view(reinterpret_cast<const char*>(plain_), std::size_t(plainHeld_)), chars);
+    for (char c : chars) {
+      inner(static_cast<char>(c ^ keyStream_[keyAt_]), out);
+      if (++keyAt_ == keyStream_.size()) keyAt_ = 0;
+    }
+    plainHeld_ = 0;
+  }
+  for (char c : parts_) inner(c, out);
+  if (innerHeld_ > 0) {
+    char chars[4];
+    base64EncodeInto(std::string_view(reinterpret_cast<const char*>(inner_), std::size_t(innerHeld_)), chars);
+    out.append(chars, 4);
+    innerHeld_ = 0;
+  }
 }
 
 std::string decode(std::string_view text, std::string_view key, Reader reader, std::string* outerError) {

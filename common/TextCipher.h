@@ -42,6 +42,29 @@ Base64Result base64Decode(std::string_view text, Reader reader);
 std::string encode(std::string_view plain, std::string_view key, std::string_view timeStamp,
                    std::string_view randomPart);
 
+// encode() in pieces, for texts too large to hold in memory three times over (the list files):
+// the plain text goes in as it is made, the cipher text comes out as it is complete. The pieces
+// joined are encode()'s text of the whole plain text.
+class Encoder {
+ public:
+  Encoder(std::string_view key, std::string_view timeStamp, std::string_view randomPart);
+  // Takes more plain text and appends to out the cipher text it completes.
+  void add(std::string_view plain, std::string& out);
+  // Ends the text: appends the rest of the cipher text to out. Nothing may be added after.
+  void finish(std::string& out);
+
+ private:
+  void inner(char c, std::string& out);
+
+  std::string keyStream_;  // md5hex(timeStamp + randomPart + key)
+  std::string parts_;      // time part and random part
+  std::size_t keyAt_ = 0;
+  unsigned char plain_[3] = {};
+  int plainHeld_ = 0;
+  unsigned char inner_[3] = {};
+  int innerHeld_ = 0;
+};
+
 // Never fails: a damaged text or a wrong key gives a wrong text, often empty. With the engine
 // reader, the error of the outer base64 (if any) is stored in *outerError.
 std::string decode(std::string_view text, std::string_view key, Reader reader,

@@ -12,6 +12,7 @@
 #include "controller/logic/inventory.h"
 #include "controller/logic/lineorders.h"
 #include "controller/logic/listfiles.h"
+#include "controller/logic/parallelmap.h"
 #include "controller/logic/servicelines.h"
 
 namespace {
@@ -51,25 +52,45 @@ void Controller::addAreaFields(QHttpMultiPart* form, const QString& country, con
 
 void Controller::fillServiceLines(LineList& into, const QJsonArray& data, const LineList& skip,
                                   const char* skipLog, bool unlimited) {
+  struct Made {
+    ProxyServerValues values;
+    bool skipped = false;
+    bool regionMissing = false;
+  };
   const QSet<QString> skipped = ipsOf(skip);
+  // Every element draws, kept or not, so that the pings do not depend on the today list.
   PingDraw ping(nowSecs());
-  for (int position = 0; position < data.size(); ++position) {
-    const QJsonObject element = data.at(position).toObject();
-    // Every element draws, kept or not, so that the pings do not depend on the today list.
-    const int drawn = ping.next();
-    const QString ip = jsonText(element.value(QLatin1String("ip")));
-    if (skipped.contains(ip)) {
+  std::vector<int> pings(std::size_t(data.size()));
+  for (int& drawn : pings) drawn = ping.next();
+  const std::vector<Made> made = mapInParallel<Made>(
+      data.size(), [data, skipped, unlimited, pings = std::move(pings), cipher = files.payloadCipher,
+                    uuid = identity.uuid](int position) {
+        Made one;
+        const QJsonObject element = data.at(position).toObject();
+        const QString ip = jsonText(element.value(QLatin1String("ip")));
+        if (skipped.contains(ip)) {
+          one.skipped = true;
+          one.values.setIp(ip);
+          return one;
+        }
+        const QString plainSn = cipher.decrypt(jsonText(element.value(QLatin1String("sn"))));
+        one.values = serviceLineValues(element, position, pings[std::size_t(position)],
+                                       lineSessionId(plainSn, uuid));
+        one.regionMissing = !element.contains(QLatin1String("server_region"));
+        if (unlimited) readUnlimitedKeys(one.values, element);
+        return one;
+      });
+  for (const Made& one : made) {
+    const QString ip = one.values.getIp();
+    if (one.skipped) {
       if (skipLog != nullptr) qDebug().noquote() << ip << skipLog;
       continue;
     }
-    const QString plainSn = files.payloadCipher.decrypt(jsonText(element.value(QLatin1String("sn"))));
-    const LinePtr line = serviceLine(element, position, drawn, lineSessionId(plainSn, identity.uuid));
-    if (!element.contains(QLatin1String("server_region")))
-      qDebug().noquote() << ip << "server_region is null";
-    if (unlimited) {
-      readUnlimitedKeys(*line, element);
-      if (line->getPlanType().size() < 10) qDebug().noquote() << ip << "plan key is faulty";
-    }
+    if (one.regionMissing) qDebug().noquote() << ip << "server_region is null";
+    if (unlimited && one.values.getPlanType().size() < 10)
+      qDebug().noquote() << ip << "plan key is faulty";
+    const LinePtr line = makeLine();
+    line->setValues(one.values);
     into.append(line);
   }
 }

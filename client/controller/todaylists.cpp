@@ -51,8 +51,8 @@ AnswerContext Controller::answerContext() const {
   context.windows.replaceWindowSecs = lists.replaceWindowSecs;
   context.windows.recheckLeadSecs = lists.recheckLeadSecs;
   context.windows.replaceGraceSecs = lists.replaceGraceSecs;
-  const PayloadCipher& cipher = files.payloadCipher;
-  context.decipher = [&cipher](const QString& text) { return cipher.decrypt(text); };
+  // A copy: the lines of a large answer are made on several threads.
+  context.decipher = [cipher = files.payloadCipher](const QString& text) { return cipher.decrypt(text); };
   return context;
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <random>
 #include <string>
@@ -47,6 +48,26 @@ TEST(TextCipher, FixedTimeStampsAndRandomPartsGiveKnownTexts) {
     EXPECT_EQ(cipher::encode(c.plain, c.key, c.time, c.random), c.text);
     EXPECT_EQ(cipher::decode(c.text, c.key, Reader::engine), c.plain);
     EXPECT_EQ(cipher::decode(c.text, c.key, Reader::client), c.plain);
+  }
+}
+
+// The pieces of the list files' encoder, cut anywhere (a group of three, the key stream's 32
+// characters), join to the text of the whole.
+TEST(TextCipher, EncoderInPiecesGivesTheTextOfTheWhole) {
+  std::mt19937 rng(777);
+  for (std::size_t n : {0, 1, 2, 3, 4, 5, 23, 24, 25, 95, 96, 97, 200, 5000}) {
+    std::string plain(n, '\0');
+    for (auto& c : plain) c = static_cast<char>(rng() % 256);
+    SCOPED_TRACE(n);
+    cipher::Encoder encoder(kMainKey, "1765000000000", "AbCdEfGhIjKlM");
+    std::string text;
+    for (std::size_t at = 0; at < n;) {
+      const std::size_t piece = std::min<std::size_t>(n - at, rng() % 40);
+      encoder.add(std::string_view(plain).substr(at, piece), text);
+      at += piece;
+    }
+    encoder.finish(text);
+    EXPECT_EQ(text, cipher::encode(plain, kMainKey, "1765000000000", "AbCdEfGhIjKlM"));
   }
 }
 

@@ -10,24 +10,24 @@
 FavouriteMergeCounts mergeFavouriteAnswer(FavouriteMerge& merge, const QJsonArray& entries) {
   FavouriteMergeCounts counts;
   const AnswerKind kind = merge.unlimited ? AnswerKind::favouriteUnlimited : AnswerKind::favourite;
-  PingDraw ping(merge.context.now);
   AnswerFold fold;
-  for (int i = 0; i < entries.size(); ++i)
-    foldAnswerLine(fold, answerLine(entries.at(i).toObject(), i, ping.next(), kind, merge.context),
-                   FoldRule::laterOwn);
+  for (AnswerLine& made : answerLines(entries, kind, merge.context)) {
+    logAnswerLine(made, kind);
+    foldAnswerLine(fold, std::move(made), FoldRule::laterOwn);
+  }
   counts.kept = int(fold.size());
 
   LineList& favourites = merge.favourites;
   const QSet<QString> answerIps = matchFold(
       fold, favourites,
-      [&counts](ProxyServerInfo& favourite, const ProxyServerInfo& line) {
+      [&counts](ProxyServerInfo& favourite, const ProxyServerValues& line) {
         favourite.setId(line.getId());
         favourite.setOnLine(line.getOnLine());
         favourite.setRemark(line.getRemark());
         favourite.setProxyIp(line.getProxyIp());
         ++counts.matched;
       },
-      [&counts](const LinePtr&) {
+      [&counts](ProxyServerValues&) {
         ++counts.appended;
         return true;
       });

@@ -8,9 +8,13 @@
 #include "controller/logic/statictables.h"
 
 QString maskedIp(const QString& ip) {
-  const QStringList parts = ip.split(QLatin1Char('.'));
-  if (parts.size() != 4) return {};
-  return parts[0] + QLatin1Char('.') + parts[1] + QStringLiteral(".***.***");
+  // Found by hand: the list answers mask every one of their lines.
+  int dots = 0;
+  int second = -1;
+  for (int i = 0; i < ip.size(); ++i)
+    if (ip[i] == QLatin1Char('.') && ++dots == 2) second = i;
+  if (dots != 3) return {};
+  return ip.left(second) + QStringLiteral(".***.***");
 }
 
 int displayPing(std::mt19937& generator) {
@@ -19,8 +23,15 @@ int displayPing(std::mt19937& generator) {
 }
 
 QString lineSessionId(const QString& plainSn, const QString& uuid) {
-  return QString::fromLatin1(
-      QCryptographicHash::hash((plainSn + uuid).toUtf8(), QCryptographicHash::Md5).toHex());
+  // Digested one after the other, which gives the joined text's UTF-8 unless the two halves of a
+  // surrogate pair meet at the seam.
+  if (!plainSn.isEmpty() && plainSn.back().isHighSurrogate())
+    return QString::fromLatin1(
+        QCryptographicHash::hash((plainSn + uuid).toUtf8(), QCryptographicHash::Md5).toHex());
+  QCryptographicHash digest(QCryptographicHash::Md5);
+  digest.addData(plainSn.toUtf8());
+  digest.addData(uuid.toUtf8());
+  return QString::fromLatin1(digest.result().toHex());
 }
 
 QObject* offeredLine(const QJsonObject& e, int index, const QString& plainSn, int ping,

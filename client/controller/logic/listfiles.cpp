@@ -299,15 +299,20 @@ ListFileImage listFileImage(const QList<QObject*>& lines, bool isHistory) {
   return listFileImage(lineFileRecords(lines), isHistory);
 }
 
-ListFileImage listFileImage(const QVector<LineFileRecord>& lines, bool isHistory) {
-  ListFileImage image;
+namespace {
+
+// The array's text in pieces, in order: "[", each kept line's object (after a "," from the
+// second on), "]". Nothing holds the whole text: a list of 50,000 lines is tens of megabytes,
+// which the cipher would otherwise copy three times. Gives false as soon as piece does.
+template <class Piece>
+bool walkListJson(const QVector<LineFileRecord>& lines, bool isHistory, ListFileImage& image,
+                  Piece piece) {
   // A set, not a list: a list of 50,000 lines would otherwise compare every IP with every other.
   QSet<QString> written;
   written.reserve(lines.size());
-  QByteArray& json = image.json;
-  json.reserve(lines.size() * 640 + 2);
-  json += '[';
-  bool throughQt = false;
+  QByteArray text;
+  text.reserve(2048);
+  if (!piece(QByteArray("["))) return false;
   for (const LineFileRecord& line : lines) {
     if (!isHistory) {
       const int before = written.size();
@@ -317,12 +322,28 @@ ListFileImage listFileImage(const QVector<LineFileRecord>& lines, bool isHistory
         continue;
       }
     }
-    if (image.count++ > 0) json += ',';
-    throughQt |= appendLineJson(json, line);
+    text.clear();
+    if (image.count++ > 0) text += ',';
+    // The writer enciphered the UTF-16 text of the array: Qt's bytes go the same way. The rest
+    // is ASCII, and the round trip changes nothing across an ASCII byte, so a line at a time
+    // gives the bytes of the whole.
+    if (appendLineJson(text, line)) text = QString::fromUtf8(text).toUtf8();
+    if (!piece(text)) return false;
   }
-  json += ']';
-  // The writer enciphered the UTF-16 text of the array: Qt's bytes go the same way.
-  if (throughQt) json = QString::fromUtf8(json).toUtf8();
+  return piece(QByteArray("]"));
+}
+
+// The size of the pieces the cipher text is written in.
+constexpr std::size_t kFilePieceBytes = 256 * 1024;
+
+}  // namespace
+
+ListFileImage listFileImage(const QVector<LineFileRecord>& lines, bool isHistory) {
+  ListFileImage image;
+  walkListJson(lines, isHistory, image, [&image](const QByteArray& piece) {
+    image.json += piece;
+    return true;
+  });
   return image;
 }
 
@@ -333,8 +354,6 @@ bool saveListFile(const QList<QObject*>& lines, const QString& path, bool checkU
 
 bool saveListRecords(const QVector<LineFileRecord>& lines, const QString& path, bool checkUnlimit,
                      bool isHistory, const PayloadCipher& cipher, QString* reason) {
-  const ListFileImage image = listFileImage(lines, isHistory);
-  for (const QString& ip : image.repeatedIps) qDebug() << "ip=" << ip << "is repeat!";
   if (checkUnlimit) {
     for (const LineFileRecord& line : lines) {
       if (line.planType.isEmpty())
@@ -343,10 +362,29 @@ bool saveListRecords(const QVector<LineFileRecord>& lines, const QString& path, 
         qDebug() << "ip=" << line.ip << "plan_type_key is set";
     }
   }
-  // The cipher's text is base64, so its bytes are those of its Latin-1 and UTF-8 forms alike.
-  const QByteArray bytes = cipher.encrypt(image.json);
+  ListFileImage image;
   QString error;
-  if (!writeWholeFile(path, bytes, &error)) {
+  // The cipher's text is base64, so its bytes are those of its Latin-1 and UTF-8 forms alike.
+  const bool written = writeWholeFileInPieces(
+      path,
+      [&](const FilePieceWriter& write) {
+        orv::cipher::Encoder encoder = cipher.encoder();
+        std::string text;
+        text.reserve(kFilePieceBytes + 4096);
+        const bool walked = walkListJson(lines, isHistory, image, [&](const QByteArray& piece) {
+          encoder.add(std::string_view(piece.constData(), std::size_t(piece.size())), text);
+          if (text.size() < kFilePieceBytes) return true;
+          const bool ok = write(text.data(), qint64(text.size()));
+          text.clear();
+          return ok;
+        });
+        if (!walked) return false;
+        encoder.finish(text);
+        return write(text.data(), qint64(text.size()));
+      },
+      &error);
+  for (const QString& ip : image.repeatedIps) qDebug() << "ip=" << ip << "is repeat!";
+  if (!written) {
     qDebug() << "num=" << image.count << path << "file save err:" << error;
     if (reason != nullptr) *reason = error;
     return false;

@@ -12,28 +12,28 @@ namespace {
 // that is not text gives the empty text.
 struct LineKey {
   QLatin1String key;
-  void (ProxyServerInfo::*set)(const QString&);
+  void (ProxyServerValues::*set)(const QString&);
 };
 const LineKey lineKeys[] = {
-    {QLatin1String("country"), &ProxyServerInfo::setCountry},
-    {QLatin1String("city"), &ProxyServerInfo::setCity},
-    {QLatin1String("postal"), &ProxyServerInfo::setZip},
-    {QLatin1String("isp"), &ProxyServerInfo::setIsp},
-    {QLatin1String("iso"), &ProxyServerInfo::setIso},
-    {QLatin1String("server"), &ProxyServerInfo::setProxyIp},
-    {QLatin1String("sn"), &ProxyServerInfo::setSn},
-    {QLatin1String("ip"), &ProxyServerInfo::setIp},
-    {QLatin1String("state"), &ProxyServerInfo::setState},
-    {QLatin1String("server_region"), &ProxyServerInfo::setProxyServerRegion},
+    {QLatin1String("country"), &ProxyServerValues::setCountry},
+    {QLatin1String("city"), &ProxyServerValues::setCity},
+    {QLatin1String("postal"), &ProxyServerValues::setZip},
+    {QLatin1String("isp"), &ProxyServerValues::setIsp},
+    {QLatin1String("iso"), &ProxyServerValues::setIso},
+    {QLatin1String("server"), &ProxyServerValues::setProxyIp},
+    {QLatin1String("sn"), &ProxyServerValues::setSn},
+    {QLatin1String("ip"), &ProxyServerValues::setIp},
+    {QLatin1String("state"), &ProxyServerValues::setState},
+    {QLatin1String("server_region"), &ProxyServerValues::setProxyServerRegion},
 };
 
 const LineKey unlimitedKeys[] = {
-    {QLatin1String("plan_type_key"), &ProxyServerInfo::setPlanType},
-    {QLatin1String("bindType"), &ProxyServerInfo::setBindType},
+    {QLatin1String("plan_type_key"), &ProxyServerValues::setPlanType},
+    {QLatin1String("bindType"), &ProxyServerValues::setBindType},
 };
 
 template <std::size_t N>
-void readKeys(ProxyServerInfo& line, const QJsonObject& element, const LineKey (&keys)[N]) {
+void readKeys(ProxyServerValues& line, const QJsonObject& element, const LineKey (&keys)[N]) {
   for (const LineKey& k : keys) (line.*k.set)(element.value(k.key).toString());
 }
 
@@ -70,21 +70,28 @@ QString hideIpText(const QString& ip) {
   return QStringList(parts.mid(0, 2)).join(QLatin1Char('.')) + QStringLiteral(".***.***");
 }
 
-LinePtr serviceLine(const QJsonObject& element, int position, int ping, const QString& sessionId) {
-  const LinePtr line = makeLine();
-  readKeys(*line, element, lineKeys);
-  line->setId(position);
-  line->setPing(ping);
-  line->setBindPort(0);
-  line->setBindTime(0);
-  line->setOnLine(true);
-  line->setSessionId(sessionId);
-  line->setIsFromOtherDevice(true);
-  line->setHideIp(maskedIp(line->getIp()));
+ProxyServerValues serviceLineValues(const QJsonObject& element, int position, int ping,
+                                    const QString& sessionId) {
+  ProxyServerValues line;
+  readKeys(line, element, lineKeys);
+  line.setId(position);
+  line.setPing(ping);
+  line.setBindPort(0);
+  line.setBindTime(0);
+  line.setOnLine(true);
+  line.setSessionId(sessionId);
+  line.setIsFromOtherDevice(true);
+  line.setHideIp(maskedIp(line.getIp()));
   return line;
 }
 
-void readUnlimitedKeys(ProxyServerInfo& line, const QJsonObject& element) {
+LinePtr serviceLine(const QJsonObject& element, int position, int ping, const QString& sessionId) {
+  const LinePtr line = makeLine();
+  line->setValues(serviceLineValues(element, position, ping, sessionId));
+  return line;
+}
+
+void readUnlimitedKeys(ProxyServerValues& line, const QJsonObject& element) {
   readKeys(line, element, unlimitedKeys);
 }
 

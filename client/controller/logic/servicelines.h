@@ -28,9 +28,12 @@ QString hideIpText(const QString& ip);
 // values every new service line gets (its position as id, online, from another device until
 // bound, the masked IP).
 LinePtr serviceLine(const QJsonObject& element, int position, int ping, const QString& sessionId);
+// The same values without the object, for any thread.
+ProxyServerValues serviceLineValues(const QJsonObject& element, int position, int ping,
+                                    const QString& sessionId);
 
 // The unlimited line list's own keys: the plan key as delivered (enciphered) and the bind type.
-void readUnlimitedKeys(ProxyServerInfo& line, const QJsonObject& element);
+void readUnlimitedKeys(ProxyServerValues& line, const QJsonObject& element);
 
 // The IPs of a list, for the lookups that skip lines bound today.
 QSet<QString> ipsOf(const LineList& lines);

@@ -10,10 +10,11 @@
 #include "controller/logic/inventory.h"
 #include "controller/logic/lineorders.h"
 #include "controller/logic/listfiles.h"
+#include "controller/logic/parallelmap.h"
 
 namespace {
 
-using Apply = void (*)(ProxyServerInfo&, const QJsonValue&);
+using Apply = void (*)(ProxyServerValues&, const QJsonValue&);
 struct AnswerKey {
   const char* key;
   Apply apply;
@@ -25,64 +26,64 @@ QString bindTypeOf(const QJsonValue& value) {
 
 // The keys every line answer of the service carries, read the same way by every list.
 const AnswerKey serviceKeys[] = {
-    {"sn", [](ProxyServerInfo& l, const QJsonValue& v) { l.setSn(jsonText(v)); }},
-    {"country", [](ProxyServerInfo& l, const QJsonValue& v) { l.setCountry(jsonText(v)); }},
-    {"state", [](ProxyServerInfo& l, const QJsonValue& v) { l.setState(jsonText(v)); }},
-    {"city", [](ProxyServerInfo& l, const QJsonValue& v) { l.setCity(jsonText(v)); }},
-    {"postal", [](ProxyServerInfo& l, const QJsonValue& v) { l.setZip(jsonText(v)); }},
-    {"isp", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIsp(jsonText(v)); }},
-    {"iso", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIso(jsonText(v)); }},
-    {"server", [](ProxyServerInfo& l, const QJsonValue& v) { l.setProxyIp(jsonText(v)); }},
+    {"sn", [](ProxyServerValues& l, const QJsonValue& v) { l.setSn(jsonText(v)); }},
+    {"country", [](ProxyServerValues& l, const QJsonValue& v) { l.setCountry(jsonText(v)); }},
+    {"state", [](ProxyServerValues& l, const QJsonValue& v) { l.setState(jsonText(v)); }},
+    {"city", [](ProxyServerValues& l, const QJsonValue& v) { l.setCity(jsonText(v)); }},
+    {"postal", [](ProxyServerValues& l, const QJsonValue& v) { l.setZip(jsonText(v)); }},
+    {"isp", [](ProxyServerValues& l, const QJsonValue& v) { l.setIsp(jsonText(v)); }},
+    {"iso", [](ProxyServerValues& l, const QJsonValue& v) { l.setIso(jsonText(v)); }},
+    {"server", [](ProxyServerValues& l, const QJsonValue& v) { l.setProxyIp(jsonText(v)); }},
     {"status",
-     [](ProxyServerInfo& l, const QJsonValue& v) { l.setOnLine(jsonText(v) == QLatin1String("Online")); }},
+     [](ProxyServerValues& l, const QJsonValue& v) { l.setOnLine(jsonText(v) == QLatin1String("Online")); }},
     {"server_region",
-     [](ProxyServerInfo& l, const QJsonValue& v) { l.setProxyServerRegion(jsonText(v)); }},
-    {"ip", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIp(jsonText(v)); }},
+     [](ProxyServerValues& l, const QJsonValue& v) { l.setProxyServerRegion(jsonText(v)); }},
+    {"ip", [](ProxyServerValues& l, const QJsonValue& v) { l.setIp(jsonText(v)); }},
 };
 const AnswerKey bindTimeKey = {
-    "bind_time", [](ProxyServerInfo& l, const QJsonValue& v) { l.setBindTime(jsonWholeNumber(v)); }};
+    "bind_time", [](ProxyServerValues& l, const QJsonValue& v) { l.setBindTime(jsonWholeNumber(v)); }};
 const AnswerKey offlineTimeKey = {
-    "offline_time", [](ProxyServerInfo& l, const QJsonValue& v) { l.setOfflineTime(jsonWholeNumber(v)); }};
+    "offline_time", [](ProxyServerValues& l, const QJsonValue& v) { l.setOfflineTime(jsonWholeNumber(v)); }};
 const AnswerKey socks5Keys[] = {
     bindTimeKey,
     offlineTimeKey,
-    {"bind_type", [](ProxyServerInfo& l, const QJsonValue& v) { l.setBindType(bindTypeOf(v)); }},
+    {"bind_type", [](ProxyServerValues& l, const QJsonValue& v) { l.setBindType(bindTypeOf(v)); }},
 };
 const AnswerKey unlimitedKeys[] = {
-    {"bindType", [](ProxyServerInfo& l, const QJsonValue& v) { l.setBindType(jsonText(v)); }},
-    {"plan_type_key", [](ProxyServerInfo& l, const QJsonValue& v) { l.setPlanType(jsonText(v)); }},
+    {"bindType", [](ProxyServerValues& l, const QJsonValue& v) { l.setBindType(jsonText(v)); }},
+    {"plan_type_key", [](ProxyServerValues& l, const QJsonValue& v) { l.setPlanType(jsonText(v)); }},
 };
 const AnswerKey remarkKey = {
-    "remarks", [](ProxyServerInfo& l, const QJsonValue& v) { l.setRemark(jsonText(v)); }};
+    "remarks", [](ProxyServerValues& l, const QJsonValue& v) { l.setRemark(jsonText(v)); }};
 // The engine's own today list names some keys its own way and sends flags as booleans.
 const AnswerKey engineKeys[] = {
-    {"Ip", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIp(jsonText(v)); }},
-    {"country", [](ProxyServerInfo& l, const QJsonValue& v) { l.setCountry(jsonText(v)); }},
-    {"state", [](ProxyServerInfo& l, const QJsonValue& v) { l.setState(jsonText(v)); }},
-    {"city", [](ProxyServerInfo& l, const QJsonValue& v) { l.setCity(jsonText(v)); }},
-    {"postal", [](ProxyServerInfo& l, const QJsonValue& v) { l.setZip(jsonText(v)); }},
-    {"bindType", [](ProxyServerInfo& l, const QJsonValue& v) { l.setBindType(bindTypeOf(v)); }},
-    {"isp", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIsp(jsonText(v)); }},
-    {"iso", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIso(jsonText(v)); }},
-    {"server", [](ProxyServerInfo& l, const QJsonValue& v) { l.setProxyIp(jsonText(v)); }},
-    {"sn", [](ProxyServerInfo& l, const QJsonValue& v) { l.setSn(jsonText(v)); }},
-    {"IsOnline", [](ProxyServerInfo& l, const QJsonValue& v) { l.setOnLine(jsonFlag(v)); }},
-    {"IsExpired", [](ProxyServerInfo& l, const QJsonValue& v) { l.setIsExpired(jsonFlag(v)); }},
+    {"Ip", [](ProxyServerValues& l, const QJsonValue& v) { l.setIp(jsonText(v)); }},
+    {"country", [](ProxyServerValues& l, const QJsonValue& v) { l.setCountry(jsonText(v)); }},
+    {"state", [](ProxyServerValues& l, const QJsonValue& v) { l.setState(jsonText(v)); }},
+    {"city", [](ProxyServerValues& l, const QJsonValue& v) { l.setCity(jsonText(v)); }},
+    {"postal", [](ProxyServerValues& l, const QJsonValue& v) { l.setZip(jsonText(v)); }},
+    {"bindType", [](ProxyServerValues& l, const QJsonValue& v) { l.setBindType(bindTypeOf(v)); }},
+    {"isp", [](ProxyServerValues& l, const QJsonValue& v) { l.setIsp(jsonText(v)); }},
+    {"iso", [](ProxyServerValues& l, const QJsonValue& v) { l.setIso(jsonText(v)); }},
+    {"server", [](ProxyServerValues& l, const QJsonValue& v) { l.setProxyIp(jsonText(v)); }},
+    {"sn", [](ProxyServerValues& l, const QJsonValue& v) { l.setSn(jsonText(v)); }},
+    {"IsOnline", [](ProxyServerValues& l, const QJsonValue& v) { l.setOnLine(jsonFlag(v)); }},
+    {"IsExpired", [](ProxyServerValues& l, const QJsonValue& v) { l.setIsExpired(jsonFlag(v)); }},
     {"server_region",
-     [](ProxyServerInfo& l, const QJsonValue& v) { l.setProxyServerRegion(jsonText(v)); }},
-    {"BindPort", [](ProxyServerInfo& l, const QJsonValue& v) { l.setBindPort(jsonInt32(v)); }},
+     [](ProxyServerValues& l, const QJsonValue& v) { l.setProxyServerRegion(jsonText(v)); }},
+    {"BindPort", [](ProxyServerValues& l, const QJsonValue& v) { l.setBindPort(jsonInt32(v)); }},
     offlineTimeKey,
     bindTimeKey,
 };
 
 template <std::size_t N>
-void applyKeys(ProxyServerInfo& line, const QJsonObject& entry, const AnswerKey (&keys)[N]) {
+void applyKeys(ProxyServerValues& line, const QJsonObject& entry, const AnswerKey (&keys)[N]) {
   for (const AnswerKey& row : keys) {
     const auto found = entry.constFind(QLatin1String(row.key));
     if (found != entry.constEnd()) row.apply(line, *found);
   }
 }
-void applyKey(ProxyServerInfo& line, const QJsonObject& entry, const AnswerKey& row) {
+void applyKey(ProxyServerValues& line, const QJsonObject& entry, const AnswerKey& row) {
   const auto found = entry.constFind(QLatin1String(row.key));
   if (found != entry.constEnd()) row.apply(line, *found);
 }
@@ -109,7 +110,7 @@ qint64 keepSecsOf(TodayPath path, const TodayWindows& windows) {
 }
 
 // Refreshes a known line from the answer's line, each path by its own rule.
-void refreshKnown(TodayMerge& merge, ProxyServerInfo& known, const ProxyServerInfo& answered) {
+void refreshKnown(TodayMerge& merge, ProxyServerInfo& known, const ProxyServerValues& answered) {
   const TodayWindows& windows = merge.context.windows;
   if (merge.path == TodayPath::unlimited) {
     if (known.getIsFromOtherDevice()) known.setBindTime(answered.getBindTime());
@@ -153,7 +154,7 @@ QHash<int, PortInfo*> portsByNumber(const QList<QObject*>& table) {
 
 }  // namespace
 
-void fillFromAnswer(ProxyServerInfo& line, const QJsonObject& entry, AnswerKind kind) {
+void fillFromAnswer(ProxyServerValues& line, const QJsonObject& entry, AnswerKind kind) {
   if (isEngine(kind)) {
     applyKeys(line, entry, engineKeys);
     return;
@@ -176,12 +177,11 @@ void fillFromAnswer(ProxyServerInfo& line, const QJsonObject& entry, AnswerKind 
 
 AnswerLine answerLine(const QJsonObject& entry, int index, int ping, AnswerKind kind,
                       const AnswerContext& context) {
-  AnswerLine made{makeLine(), {}, false};
-  ProxyServerInfo& line = *made.line;
+  AnswerLine made;
+  made.skipped = false;
+  ProxyServerValues& line = made.values;
   fillFromAnswer(line, entry, kind);
-  if (!entry.contains(QLatin1String("server_region"))) qDebug() << line.getIp() << "server_region is null";
-  if (isUnlimited(kind) && line.getPlanType().size() < 10)
-    qDebug() << "plan_type_key err=" << line.getPlanType();
+  made.regionMissing = !entry.contains(QLatin1String("server_region"));
   line.setId(index);
   line.setPing(ping);
   line.setBindPort(0);
@@ -191,8 +191,6 @@ AnswerLine answerLine(const QJsonObject& entry, int index, int ping, AnswerKind 
   const QString answered = jsonText(entry.value(QLatin1String("session_id")));
   made.ownDevice = line.getSessionId() == answered;
   line.setIsFromOtherDevice(!made.ownDevice);
-  // Session ids stay out of the log; the IP says which line it was.
-  if (!made.ownDevice) qDebug() << line.getIp() << "is bound on another device";
 
   const qint64 bindTime = jsonWholeNumber(entry.value(QLatin1String("bind_time")));
   const qint64 age = context.now - bindTime;
@@ -211,6 +209,32 @@ AnswerLine answerLine(const QJsonObject& entry, int index, int ping, AnswerKind 
   return made;
 }
 
+void logAnswerLine(const AnswerLine& made, AnswerKind kind) {
+  const ProxyServerValues& line = made.values;
+  if (made.regionMissing) qDebug() << line.getIp() << "server_region is null";
+  if (isUnlimited(kind) && line.getPlanType().size() < 10)
+    qDebug() << "plan_type_key err=" << line.getPlanType();
+  // Session ids stay out of the log; the IP says which line it was.
+  if (!made.ownDevice) qDebug() << line.getIp() << "is bound on another device";
+}
+
+std::vector<AnswerLine> answerLines(const QJsonArray& entries, AnswerKind kind,
+                                    const AnswerContext& context, qint64 keepSecs) {
+  // Every entry takes its draw, also one that is skipped, so the draws are made in order first.
+  PingDraw ping(context.now);
+  std::vector<int> pings(std::size_t(entries.size()));
+  for (int& drawn : pings) drawn = ping.next();
+  const qint64 now = context.now;
+  return mapInParallel<AnswerLine>(
+      entries.size(), [entries, kind, context, keepSecs, now, pings = std::move(pings)](int i) {
+        const QJsonObject entry = entries.at(i).toObject();
+        if (keepSecs > 0 && now - jsonWholeNumber(entry.value(QLatin1String("bind_time"))) >= keepSecs)
+          return AnswerLine{};
+        return answerLine(entry, i, pings[std::size_t(i)], kind, context);
+      },
+      context.parallelFrom);
+}
+
 void foldAnswerLine(AnswerFold& fold, AnswerLine&& line, FoldRule rule) {
   const auto held = fold.find(line.plainSn);
   if (held == fold.end()) {
@@ -220,7 +244,7 @@ void foldAnswerLine(AnswerFold& fold, AnswerLine&& line, FoldRule rule) {
   }
   if (!line.ownDevice) return;
   if (rule == FoldRule::newerOwnBind &&
-      line.line->getBindTime() <= held->second.line->getBindTime())
+      line.values.getBindTime() <= held->second.values.getBindTime())
     return;
   held->second = std::move(line);
 }
@@ -234,20 +258,23 @@ QHash<QString, LinePtr> firstByIp(const LineList& list) {
 }
 
 QSet<QString> matchFold(AnswerFold& fold, LineList& list,
-                        const std::function<void(ProxyServerInfo&, const ProxyServerInfo&)>& refresh,
-                        const std::function<bool(const LinePtr&)>& admit) {
+                        const std::function<void(ProxyServerInfo&, const ProxyServerValues&)>& refresh,
+                        const std::function<bool(ProxyServerValues&)>& admit) {
   QHash<QString, LinePtr> known = firstByIp(list);
   QSet<QString> answerIps;
   answerIps.reserve(int(fold.size()));
   for (auto& [plainSn, answered] : fold) {
-    const LinePtr& line = answered.line;
-    answerIps.insert(line->getIp());
-    const auto found = known.constFind(line->getIp());
+    ProxyServerValues& values = answered.values;
+    answerIps.insert(values.getIp());
+    const auto found = known.constFind(values.getIp());
     if (found != known.constEnd()) {
-      refresh(**found, *line);
-    } else if (admit(line)) {
+      refresh(**found, values);
+    } else if (admit(values)) {
+      // Only a line the list takes becomes an object.
+      const LinePtr line = makeLine();
+      line->setValues(values);
       list.append(line);
-      known.insert(line->getIp(), line);
+      known.insert(values.getIp(), line);
     }
   }
   return answerIps;
@@ -263,28 +290,25 @@ TodayMergeCounts mergeTodayAnswer(TodayMerge& merge, const QJsonArray& entries) 
   const FoldRule rule =
       merge.path == TodayPath::socks5 ? FoldRule::newerOwnBind : FoldRule::laterOwn;
 
-  PingDraw ping(now);
   AnswerFold fold;
-  for (int i = 0; i < entries.size(); ++i) {
-    // Every entry takes its draw, also one that is skipped.
-    const int drawn = ping.next();
-    const QJsonObject entry = entries.at(i).toObject();
-    if (now - jsonWholeNumber(entry.value(QLatin1String("bind_time"))) >= keepSecs) continue;
-    foldAnswerLine(fold, answerLine(entry, i, drawn, kind, context), rule);
+  for (AnswerLine& made : answerLines(entries, kind, context, keepSecs)) {
+    if (made.skipped) continue;
+    logAnswerLine(made, kind);
+    foldAnswerLine(fold, std::move(made), rule);
   }
   counts.folded = int(fold.size());
 
   LineList& list = merge.list;
   const QSet<QString> answerIps = matchFold(
       fold, list,
-      [&](ProxyServerInfo& known, const ProxyServerInfo& answered) {
+      [&](ProxyServerInfo& known, const ProxyServerValues& answered) {
         refreshKnown(merge, known, answered);
         ++counts.refreshed;
       },
-      [&](const LinePtr& line) {
-        qDebug() << "can not find ip:" << line->getIp() << "port set 0";
-        line->setBindPort(0);
-        if (now - line->getBindTime() >= keepSecs) return false;
+      [&](ProxyServerValues& line) {
+        qDebug() << "can not find ip:" << line.getIp() << "port set 0";
+        line.setBindPort(0);
+        if (now - line.getBindTime() >= keepSecs) return false;
         ++counts.appended;
         return true;
       });

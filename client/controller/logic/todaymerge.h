@@ -12,7 +12,9 @@
 #include <QString>
 #include <functional>
 #include <map>
+#include <vector>
 
+#include "controller/logic/parallelmap.h"
 #include "controller/state/LineList.h"
 
 // Which answer and which list: the service's SOCKS5 and unlimited today lists, and the engine's
@@ -41,23 +43,35 @@ struct AnswerContext {
   qint64 expireUtc = 0;
   TodayWindows windows;
   std::function<QString(const QString&)> decipher;
+  // Answers of this many entries or more are made on several threads.
+  int parallelFrom = kParallelFromEntries;
 };
 
-// One line of an answer with what its fold and device test need.
+// One line of an answer with what its fold and device test need: values only, made on any
+// thread; the line object is made when a list takes the line.
 struct AnswerLine {
-  LinePtr line;
+  ProxyServerValues values;
   QString plainSn;
   bool ownDevice = false;
+  bool regionMissing = false;  // the entry has no "server_region"
+  bool skipped = true;         // not made: the entry's bind is too old for the list
 };
 
-// Fills the line from the entry through the key table of that kind of answer. Keys missing or
-// of another JSON type leave the line's start value.
-void fillFromAnswer(ProxyServerInfo& line, const QJsonObject& entry, AnswerKind kind);
+// Fills the values from the entry through the key table of that kind of answer. Keys missing or
+// of another JSON type leave the start value.
+void fillFromAnswer(ProxyServerValues& line, const QJsonObject& entry, AnswerKind kind);
 
 // The line of the entry at its position in the answer, with its session id on this device and
 // the device test's verdict (bind time, expiry and other-device flag set by the kind's rule).
 AnswerLine answerLine(const QJsonObject& entry, int index, int ping, AnswerKind kind,
                       const AnswerContext& context);
+// The log lines of a made line, written in entry order on the calling thread.
+void logAnswerLine(const AnswerLine& made, AnswerKind kind);
+// The lines of all entries in entry order, with one display-ping draw per entry from an MT19937
+// seeded with context.now. With keepSecs above 0, an entry bound keepSecs or longer ago is
+// skipped. A large answer is made by several threads; context.decipher must be safe for that.
+std::vector<AnswerLine> answerLines(const QJsonArray& entries, AnswerKind kind,
+                                    const AnswerContext& context, qint64 keepSecs = 0);
 
 // The fold of an answer: one line per deciphered sn, walked in ascending order of that text.
 using AnswerFold = std::map<QString, AnswerLine>;
@@ -72,8 +86,8 @@ QHash<QString, LinePtr> firstByIp(const LineList& list);
 // the list holds refreshes the list's first line of that IP; any other is appended when admit
 // says so.
 QSet<QString> matchFold(AnswerFold& fold, LineList& list,
-                        const std::function<void(ProxyServerInfo& known, const ProxyServerInfo& answered)>& refresh,
-                        const std::function<bool(const LinePtr& line)>& admit);
+                        const std::function<void(ProxyServerInfo& known, const ProxyServerValues& answered)>& refresh,
+                        const std::function<bool(ProxyServerValues& line)>& admit);
 
 struct TodayMerge {
   TodayPath path;

@@ -13,6 +13,14 @@ void setReason(QString* error, const QString& reason) {
 }  // namespace
 
 bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error) {
+  return writeWholeFileInPieces(
+      path, [&bytes](const FilePieceWriter& write) { return write(bytes.constData(), bytes.size()); },
+      error);
+}
+
+bool writeWholeFileInPieces(const QString& path,
+                            const std::function<bool(const FilePieceWriter& write)>& produce,
+                            QString* error) {
   const QFileInfo target(path);
   const QString folder = target.absolutePath();
   if (!QFileInfo(folder).isDir()) {
@@ -33,9 +41,16 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
     file.cancelWriting();
     return false;
   }
-  if (file.write(bytes) != bytes.size()) {
-    setReason(error, file.error() == QFileDevice::NoError ? QStringLiteral("short write")
-                                                          : file.errorString());
+  bool shortWrite = false;
+  const bool produced = produce([&file, &shortWrite](const char* data, qint64 size) {
+    if (size == 0) return true;
+    shortWrite = file.write(data, size) != size;
+    return !shortWrite;
+  });
+  if (!produced) {
+    setReason(error, !shortWrite                          ? QStringLiteral("text not made")
+                     : file.error() == QFileDevice::NoError ? QStringLiteral("short write")
+                                                            : file.errorString());
     file.cancelWriting();
     return false;
   }

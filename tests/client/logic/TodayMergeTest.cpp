@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <limits>
 #include <random>
 
 #include "PortInfo.h"
@@ -455,6 +456,61 @@ class TodayMergeTest : public QObject {
     QCOMPARE(ipsOf(favourites), QStringList({"10.3.0.1", "10.3.0.1", "10.3.0.7"}));
     QCOMPARE(favourites.at(0), second);
     QCOMPARE(addTodayLinesToFavourites(favourites, today, "10.3.0.1"), 0);
+  }
+
+  // An answer large enough to be made on several threads merges as it does on one: same lines,
+  // same order, same values (folds of repeated sns, other devices, old binds, known IPs).
+  void largeAnswersMergeAsOnOneThread_data() {
+    QTest::addColumn<int>("path");  // a TodayPath, or -1 for the favourites
+    QTest::newRow("socks5") << int(TodayPath::socks5);
+    QTest::newRow("unlimited") << int(TodayPath::unlimited);
+    QTest::newRow("engine") << int(TodayPath::engine);
+    QTest::newRow("favourites") << -1;
+  }
+  void largeAnswersMergeAsOnOneThread() {
+    QFETCH(int, path);
+    std::mt19937 draw(7);
+    QJsonArray answer;
+    for (int i = 0; i < 3000; ++i) {
+      const QString ip = QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250);
+      const QString sn = QStringLiteral("S%1").arg(draw() % 2000);
+      const qint64 age = qint64(draw() % 100000);
+      answer.append(path == int(TodayPath::engine) ? engineEntry(ip, sn, age)
+                                                   : entry(ip, sn, age, draw() % 4 != 0));
+    }
+    auto run = [&](int parallelFrom, TodayMergeCounts& counts) {
+      LineList list;
+      for (int i = 0; i < 3000; i += 7) list.append(known(QStringLiteral("10.0.%1.%2").arg(i / 250).arg(i % 250), 30));
+      LineList today;
+      AnswerContext made = context();
+      made.parallelFrom = parallelFrom;
+      if (path < 0) {
+        FavouriteMerge m{list, today, made, false};
+        const FavouriteMergeCounts f = mergeFavouriteAnswer(m, answer);
+        counts = {f.kept, f.matched, f.appended, f.removed, f.shared};
+      } else {
+        counts = merge(TodayPath(path), list, answer, nullptr, {}, made);
+      }
+      QStringList lines;
+      for (const LinePtr& line : list)
+        lines << QStringList{line->getIp(), line->getSn(), QString::number(line->getId()),
+                             QString::number(line->getPing()), QString::number(line->getBindTime()),
+                             line->getSessionId(), QString::number(line->getIsExpired()),
+                             QString::number(line->getIsFromOtherDevice()),
+                             QString::number(line->getOnLine()), QString::number(line->getCanReplace()),
+                             line->getProxyIp(), line->getCountry()}
+                     .join(QLatin1Char('|'));
+      return lines;
+    };
+    TodayMergeCounts oneThread, threads;
+    const QStringList expected = run(std::numeric_limits<int>::max(), oneThread);
+    QCOMPARE(run(1, threads), expected);
+    QVERIFY(expected.size() > 1000);
+    QCOMPARE(threads.answered, oneThread.answered);
+    QCOMPARE(threads.folded, oneThread.folded);
+    QCOMPARE(threads.refreshed, oneThread.refreshed);
+    QCOMPARE(threads.appended, oneThread.appended);
+    QCOMPARE(threads.removed, oneThread.removed);
   }
 };
 
