@@ -180,47 +180,58 @@ Encoder::Encoder(std::string_view key, std::string_view timeStamp, std::string_v
   parts_ = xorWithKey(timeStamp, randomPart) + xorWithKey(randomPart, key);
 }
 
-void Encoder::inner(char c, std::string& out) {
-  inner_[innerHeld_++] = static_cast<unsigned char>(c);
-  if (innerHeld_ < 3) return;
-  innerHeld_ = 0;
-  const uint32_t n = (uint32_t(inner_[0]) << 16) | (uint32_t(inner_[1]) << 8) | inner_[2];
-  const char group[4] = {kAlphabet[n >> 18], kAlphabet[(n >> 12) & 63], kAlphabet[(n >> 6) & 63],
-                         kAlphabet[n & 63]};
-  out.append(group, 4);
+void Encoder::inner(std::string_view bytes, std::string& out) {
+  std::size_t i = 0;
+  while (innerHeld_ > 0 && i < bytes.size()) {
+    inner_[innerHeld_++] = static_cast<unsigned char>(bytes[i++]);
+    if (innerHeld_ < 3) continue;
+    innerHeld_ = 0;
+    const std::size_t at = out.size();
+    out.resize(at + 4);
+    base64EncodeInto(std::string_view(reinterpret_cast<const char*>(inner_), 3), out.data() + at);
+  }
+  const std::size_t whole = (bytes.size() - i) / 3 * 3;
+  const std::size_t at = out.size();
+  out.resize(at + whole / 3 * 4);
+  base64EncodeInto(bytes.substr(i, whole), out.data() + at);
+  for (i += whole; i < bytes.size(); ++i) inner_[innerHeld_++] = static_cast<unsigned char>(bytes[i]);
+}
+
+void Encoder::body(std::string_view plain, std::string& out) {
+  std::string& chars = scratch_;
+  chars.resize((plain.size() + 2) / 3 * 4);
+  base64EncodeInto(plain, chars.data());
+  for (char& c : chars) {
+    c = static_cast<char>(c ^ keyStream_[keyAt_]);
+    if (++keyAt_ == keyStream_.size()) keyAt_ = 0;
+  }
+  inner(chars, out);
 }
 
 void Encoder::add(std::string_view plain, std::string& out) {
-  out.reserve(out.size() + (plain.size() / 3 + 2) * 4 / 3 * 4 + 8);
   std::size_t i = 0;
-  while (i < plain.size()) {
+  while (plainHeld_ > 0 && i < plain.size()) {
     plain_[plainHeld_++] = static_cast<unsigned char>(plain[i++]);
     if (plainHeld_ < 3) continue;
     plainHeld_ = 0;
-    char chars[4];
-    base64EncodeInto(std::string_view(reinterpret_cast<const char*>(plain_), 3), chars);
-    for (char c : chars) {
-      inner(static_cast<char>(c ^ keyStream_[keyAt_]), out);
-      if (++keyAt_ == keyStream_.size()) keyAt_ = 0;
-    }
+    body(std::string_view(reinterpret_cast<const char*>(plain_), 3), out);
   }
+  const std::size_t whole = (plain.size() - i) / 3 * 3;
+  body(plain.substr(i, whole), out);
+  for (i += whole; i < plain.size(); ++i) plain_[plainHeld_++] = static_cast<unsigned char>(plain[i]);
 }
 
 void Encoder::finish(std::string& out) {
   if (plainHeld_ > 0) {
-    char chars[4];
-    base64EncodeInto(std::string_view(reinterpret_cast<const char*>(plain_), std::size_t(plainHeld_)), chars);
-    for (char c : chars) {
-      inner(static_cast<char>(c ^ keyStream_[keyAt_]), out);
-      if (++keyAt_ == keyStream_.size()) keyAt_ = 0;
-    }
+    body(std::string_view(reinterpret_cast<const char*>(plain_), std::size_t(plainHeld_)), out);
     plainHeld_ = 0;
   }
-  for (char c : parts_) inner(c, out);
+  inner(parts_, out);
   if (innerHeld_ > 0) {
-    char chars[4];
-    base64EncodeInto(std::string_view(reinterpret_cast<const char*>(inner_), std::size_t(innerHeld_)), chars);
-    out.append(chars, 4);
+    const std::size_t at = out.size();
+    out.resize(at + 4);
+    base64EncodeInto(std::string_view(reinterpret_cast<const char*>(inner_), std::size_t(innerHeld_)),
+                     out.data() + at);
     innerHeld_ = 0;
   }
 }

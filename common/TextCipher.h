@@ -54,7 +54,10 @@ class Encoder {
   void finish(std::string& out);
 
  private:
-  void inner(char c, std::string& out);
+  // Base64 of the plain bytes, XORed with the key stream, into the inner text.
+  void body(std::string_view plain, std::string& out);
+  // Inner text into the outer base64, three bytes at a time.
+  void inner(std::string_view bytes, std::string& out);
 
   std::string keyStream_;  // md5hex(timeStamp + randomPart + key)
   std::string parts_;      // time part and random part
@@ -63,6 +66,7 @@ class Encoder {
   int plainHeld_ = 0;
   unsigned char inner_[3] = {};
   int innerHeld_ = 0;
+  std::string scratch_;
 };
 
 // Never fails: a damaged text or a wrong key gives a wrong text, often empty. With the engine
