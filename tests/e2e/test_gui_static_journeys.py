@@ -304,19 +304,22 @@ def test_a_bind_with_no_ips_left_offers_the_recharge_page(tmp_path, world, langu
         assert no_page_warnings(desktop) == []
 
 
-def test_pricing_shows_the_demo_prices_and_orders_two_regions_for_a_new_duration(tmp_path, world):
+@pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
+def test_pricing_shows_the_demo_prices_and_orders_two_regions_for_a_new_duration(tmp_path, world, language):
+    tag = language[:2]
     service = world.service
-    with Desktop(tmp_path) as desktop:
+    with Desktop(tmp_path, language=language) as desktop:
         client, wid, opened = start(desktop, world.namespace, service)
         started(desktop)
         engine_up(desktop, wid, world)
         desktop.click(wid, *PRICING_TAB)
         settle(1.5)
+        desktop.screenshot(wid, f"static-journey-{tag}-pricing-s5")
         mark = since(service)
         desktop.click(wid, *ISP_PRODUCT)
         wait_until(lambda: service.records("api", "/api/get_isp_country", since=mark), 30, what="the ISP plans")
         settle(2)
-        desktop.screenshot(wid, "static-journey-en-pricing-isp-demo")
+        desktop.screenshot(wid, f"static-journey-{tag}-pricing-isp-demo")
         # Three of the first region, two of the second (the next card of the row), then monthly.
         for plus, times in ((FIRST_REGION_PLUS, 3), ((FIRST_REGION_PLUS[0] + 236, FIRST_REGION_PLUS[1]), 2)):
             for _ in range(times):
@@ -324,12 +327,18 @@ def test_pricing_shows_the_demo_prices_and_orders_two_regions_for_a_new_duration
                 settle(0.8)
         desktop.click(wid, *MONTHLY)
         settle(1.5)
-        desktop.screenshot(wid, "static-journey-en-pricing-isp-monthly-basket")
+        desktop.screenshot(wid, f"static-journey-{tag}-pricing-isp-monthly-basket")
         desktop.click(wid, *BASKET_BUY)
         url = wait_until(lambda: opened.exists() and opened.read_text().strip(), 20, what="the payment page")
         url = url.splitlines()[-1]
         assert url.startswith("https://") and "autologin=" in url, url
         assert search_of(url) == ('{"ispType":"isp","staticSelectList":[{"country_code":"US-OH","input_num":3},'
                                   '{"country_code":"US-VA","input_num":2}],"time":30,"total":5,"totalPrice":54.7}')
+        # The demo's datacenter table on its tab.
+        mark = since(service)
+        desktop.click(wid, ISP_PRODUCT[0], ISP_PRODUCT[1] + 56)
+        wait_until(lambda: service.records("api", "/api/get_ucloud_country", since=mark), 30, what="the DC plans")
+        settle(2)
+        desktop.screenshot(wid, f"static-journey-{tag}-pricing-dc-demo")
         assert client.poll() is None, desktop.client_log()
         assert no_page_warnings(desktop) == []
