@@ -125,6 +125,19 @@ def bound_through(world, port):
     return wait_until(lambda: world.through(port) == PAGE.decode(), 60, 1, f"the site through port {port}")
 
 
+def forward_to_port(desktop, wid, world, list_name, index, shot):
+    """The first row of a list bound through "Forward Port To Proxy" to the index-th port of the
+    chooser (pictured open); curl through that port reaches the site."""
+    x, y = row_centre(list_name)
+    right_click(desktop, wid, x, y)
+    settle(1)
+    desktop.click(wid, x + FORWARD[0], y + FORWARD[1])
+    settle(1)
+    desktop.screenshot(wid, shot)
+    desktop.click(wid, *chooser_row(index))
+    bound_through(world, RANGE_START + index)
+
+
 def text_of(path, folder, x, y, width, height):
     """The dark (text) pixels of a part of a screenshot, as a picture of its own in folder."""
     out = folder / f"{path.stem}-{x}-{y}.png"
@@ -210,15 +223,8 @@ def test_own_isp_and_dc_ips_bind_on_a_chosen_port_and_the_isp_ip_renews(tmp_path
         settle(2)
         desktop.screenshot(wid, f"static-journey-{tag}-isp-list")
 
-        # "Forward Port To Proxy" and the chooser's fourth port.
         x, y = row_centre("isp")
-        right_click(desktop, wid, x, y)
-        settle(1)
-        desktop.click(wid, x + FORWARD[0], y + FORWARD[1])
-        settle(1)
-        desktop.screenshot(wid, f"static-journey-{tag}-isp-list-chooser")
-        desktop.click(wid, *chooser_row(3))
-        bound_through(world, RANGE_START + 3)
+        forward_to_port(desktop, wid, world, "isp", 3, f"static-journey-{tag}-isp-list-chooser")
         desktop.xdotool("mousemove", "--window", wid, "40", "850")
         settle(2)
         before = desktop.screenshot(wid, f"static-journey-{tag}-isp-list-bound")
@@ -256,13 +262,7 @@ def test_own_isp_and_dc_ips_bind_on_a_chosen_port_and_the_isp_ip_renews(tmp_path
         service.wait_for("api", "/api/get_ucloud_todaylist", timeout=20)
         settle(2)
         desktop.screenshot(wid, f"static-journey-{tag}-dc-list")
-        x, y = row_centre("dc")
-        right_click(desktop, wid, x, y)
-        settle(1)
-        desktop.click(wid, x + FORWARD[0], y + FORWARD[1])
-        settle(1)
-        desktop.click(wid, *chooser_row(4))
-        bound_through(world, RANGE_START + 4)
+        forward_to_port(desktop, wid, world, "dc", 4, f"static-journey-{tag}-dc-list-chooser")
         settle(2)
         desktop.screenshot(wid, f"static-journey-{tag}-dc-list-bound")
         # Both binds hold.
