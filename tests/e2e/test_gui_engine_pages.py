@@ -1,8 +1,10 @@
 """The real client with the engine it starts, on a virtual desktop, against the fake service and
-gateways in one namespace of loopback only: a bulletin with a link and a remote picture (read
-mark kept over a restart, no picture fetched, the link handed to the desktop's browser); the API
-page's link, taken from the clipboard, batch-binding through the service with a bound port that
-reaches the site; the settings page's range change followed by the engine's listeners."""
+gateways in one namespace of loopback only, in English and in Traditional Chinese: a bulletin
+with a link and a remote picture (read mark kept over a restart, no picture fetched, the link
+handed to the desktop's browser); the API page's link, taken from the clipboard, batch-binding
+through the service with a bound port that reaches the site, the engine's report of it shown as
+plain text where the service's line carried markup; the settings page's range change followed
+by the engine's listeners."""
 import json
 import time
 
@@ -27,6 +29,8 @@ PANEL = (CARD + 249, CARD + 130)
 FIRST_ROW = (PANEL[0] + 24 + 146, PANEL[1] + 112 + 24)
 CONTENT_LINK = (PANEL[0] + 360 + 30, PANEL[1] + 164 + 8)
 PANEL_CLOSE = (PANEL[0] + 900 - 34, PANEL[1] + 33)
+TODAY_LIST = nav(1)
+LANGUAGES = pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
 
 
 @pytest.fixture
@@ -81,17 +85,21 @@ def generate_link(desktop, wid, start_port=None):
                       what="the generated link on the clipboard")
 
 
-def test_generated_link_batch_binds_and_its_port_reaches_the_site(tmp_path, world):
-    with Desktop(tmp_path) as desktop:
+@LANGUAGES
+def test_generated_link_batch_binds_and_its_port_reaches_the_site(tmp_path, world, language):
+    tag = language[:2]
+    with Desktop(tmp_path, language=language) as desktop:
         client, wid, _ = start(desktop, world.namespace, world.service)
         started(desktop)
         engine_up(desktop, wid, world)
         link = generate_link(desktop, wid)
         settle(1)
-        desktop.screenshot(wid, "journey-api-generated")
+        desktop.screenshot(wid, f"journey-{tag}-api-generated")
         port = RANGE_START + 5000
         assert link.startswith("http://127.0.0.1:") and "/ip/numerous_bind?num=1&" in link and f"port={port}" in link, link
-        world.offer_lines(1)
+        # The service's line carries markup, which the engine passes on in its report.
+        picture = world.service.url("api", "/img/report.png")
+        world.offer_lines(1, country="<b>x</b>", city=f'<img src="{picture}">')
         fields = world.curl(link).split()
         assert fields[0].endswith(f":{port}") and fields[1:3] == ["success", "9.8.7.1"], fields
         assert world.service.records("resource", "/api/get_line_list")[-1].field("num") == "1"
@@ -100,17 +108,26 @@ def test_generated_link_batch_binds_and_its_port_reaches_the_site(tmp_path, worl
         # The engine's report of the batch bind becomes a notification and a system notice.
         [note] = wait_until(lambda: [e for e in desktop.read_events() if e["event"] == "notify"] or None,
                             20, what="the report's notification")
+        # The controller's own texts stay in English whatever the pages show.
         assert (note["app"], note["summary"]) == ("orvanet", "S5-API Extraction Notification")
-        assert note["body"].startswith("The API extracted 1 IPs, 1 IPs successfully"), note["body"]
+        assert note["body"] == "The API extracted 1 IPs, 1 IPs successfully, and 0 IPs failed.", note["body"]
         settle(2)
-        desktop.screenshot(wid, "journey-api-bound-notice")
+        desktop.screenshot(wid, f"journey-{tag}-api-bound-notice")
         # The engine runs: Generate said so in the dialog, which OK closes.
         desktop.click(wid, *TIPS_OK)
+        settle()
+        # The reported line in the today list: its markup shown as it came, the picture not fetched.
+        desktop.click(wid, *TODAY_LIST)
+        settle(1.5)
+        desktop.screenshot(wid, f"journey-{tag}-api-reported-markup")
         assert client.poll() is None, desktop.client_log()
+    assert not [r for r in world.service.records() if r.path.startswith("/img/")]
 
 
-def test_settings_range_change_closes_and_opens_the_engines_listeners(tmp_path, world):
-    with Desktop(tmp_path) as desktop:
+@LANGUAGES
+def test_settings_range_change_closes_and_opens_the_engines_listeners(tmp_path, world, language):
+    tag = language[:2]
+    with Desktop(tmp_path, language=language) as desktop:
         client, wid, _ = start(desktop, world.namespace, world.service)
         started(desktop)
         engine_up(desktop, wid, world)
@@ -130,14 +147,14 @@ def test_settings_range_change_closes_and_opens_the_engines_listeners(tmp_path, 
         replace_text(desktop, wid, PORT_NUMBER, "5")
         desktop.click(wid, *USED)
         settle(1)
-        desktop.screenshot(wid, "journey-range-used")
+        desktop.screenshot(wid, f"journey-{tag}-range-used")
         wait_until(lambda: not ({RANGE_START + 5, RANGE_START + 9, RANGE_START + RANGE_NUM - 1} & world.listening()),
                    40, 0.5, "the free listeners above the new end to close")
         listening = world.listening()
         assert set(range(RANGE_START, RANGE_START + 5)) | {bound} <= listening
         assert not set(range(RANGE_START + 5, RANGE_START + RANGE_NUM)) - {bound} & listening
         settle(1)
-        desktop.screenshot(wid, "journey-range-shrunk")
+        desktop.screenshot(wid, f"journey-{tag}-range-shrunk")
         assert world.through(bound) == PAGE.decode()
 
         # A second range reset within the same clock second is dropped as a repeat of the first.
@@ -150,7 +167,7 @@ def test_settings_range_change_closes_and_opens_the_engines_listeners(tmp_path, 
                    "the old range to close")
         assert bound in world.listening()
         settle(1)
-        desktop.screenshot(wid, "journey-range-moved")
+        desktop.screenshot(wid, f"journey-{tag}-range-moved")
         assert client.poll() is None, desktop.client_log()
 
 
@@ -173,9 +190,11 @@ def bulletin_file(desktop, world):
     return {m["id"]: m["read"] for m in json.loads(world.service.decipher(path.read_text()))}
 
 
-def test_bulletin_read_mark_survives_a_restart_and_its_link_opens(tmp_path, world):
+@LANGUAGES
+def test_bulletin_read_mark_survives_a_restart_and_its_link_opens(tmp_path, world, language):
+    tag = language[:2]
     world.service.set_default("api", "/api/JuheMsg", bulletin_reply(world))
-    with Desktop(tmp_path) as desktop:
+    with Desktop(tmp_path, language=language) as desktop:
         client, wid, opened = start(desktop, world.namespace, world.service)
         started(desktop)
         engine_up(desktop, wid, world)
@@ -183,14 +202,14 @@ def test_bulletin_read_mark_survives_a_restart_and_its_link_opens(tmp_path, worl
         world.service.wait_for("api", "/api/JuheMsg", timeout=40)
         wait_until(lambda: bulletin_file(desktop, world) == {42: False, 41: False}, 20, what="the bulletin file")
         settle(1.5)
-        desktop.screenshot(wid, "journey-bulletin-teaser")
+        desktop.screenshot(wid, f"journey-{tag}-bulletin-teaser")
         press(desktop, wid, "Escape")
         desktop.click(wid, *BELL)
         settle()
         desktop.click(wid, *FIRST_ROW)
         wait_until(lambda: bulletin_file(desktop, world) == {42: True, 41: False}, 20, what="the read mark")
         settle(1.5)
-        desktop.screenshot(wid, "journey-bulletin-read")
+        desktop.screenshot(wid, f"journey-{tag}-bulletin-read")
         desktop.click(wid, *CONTENT_LINK)
         wait_until(lambda: opened.exists() and opened.read_text().split(), 20, what="the browser stub")
         assert opened.read_text().split() == [BULLETIN_LINK]
@@ -206,7 +225,7 @@ def test_bulletin_read_mark_survives_a_restart_and_its_link_opens(tmp_path, worl
         assert bulletin_file(desktop, world) == {42: True, 41: False}
         desktop.click(wid, *BELL)
         settle()
-        desktop.screenshot(wid, "journey-bulletin-after-restart")
+        desktop.screenshot(wid, f"journey-{tag}-bulletin-after-restart")
         desktop.click(wid, *PANEL_CLOSE)
         assert client.poll() is None, desktop.client_log()
     # The picture in the bulletin was never asked for.
