@@ -68,8 +68,10 @@ def settle(seconds=0.8):
 
 
 def started(desktop):
-    """The start-up sequence has run (its last step reads the area list): dialogs may open."""
-    wait_until(lambda: "Controller::readAreaList" in desktop.client_log(), 60, what="the start-up sequence")
+    """The start-up sequence of the client started last has run (its last step reads the area
+    list): dialogs may open."""
+    latest = len(desktop.clients) - 1
+    wait_until(lambda: "Controller::readAreaList" in desktop.client_log(latest), 60, what="the start-up sequence")
     settle(1)
 
 

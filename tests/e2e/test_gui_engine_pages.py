@@ -66,7 +66,8 @@ def exit_through_tray(desktop, client):
     item = wait_until(lambda: next((e for e in desktop.read_events() if e["event"] == "item"), None), 20,
                       what="the tray item")
     menu, entries = menu_labels(session_bus(desktop), item)
-    menu.Event(dict(entries)["Exit"], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
+    label = "退出" if desktop.language.startswith("zh") else "Exit"
+    menu.Event(dict(entries)[label], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
     assert client.wait(60) == 0, desktop.client_log()
 
 
@@ -162,6 +163,8 @@ def test_settings_range_change_closes_and_opens_the_engines_listeners(tmp_path, 
         moved = RANGE_START + 200
         replace_text(desktop, wid, BEGIN_PORT, str(moved))
         desktop.click(wid, *USED)
+        wait_until(lambda: f"start_port={moved}|port_num=5|" in desktop.client_log(), 20, 0.5,
+                   "the client's range reset to the moved start")
         wait_until(lambda: set(range(moved, moved + 5)) <= world.listening(), 40, 0.5, "the moved range to open")
         wait_until(lambda: not set(range(RANGE_START, RANGE_START + 5)) & world.listening(), 40, 0.5,
                    "the old range to close")
