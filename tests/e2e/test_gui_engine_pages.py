@@ -62,6 +62,11 @@ def replace_text(desktop, wid, field, text):
     settle(0.5)
 
 
+def range_reset_sent(desktop, start, num):
+    wait_until(lambda: f"start_port={start}|port_num={num}|" in desktop.client_log(), 20, 0.5,
+               f"the client's range reset to {start} and {num}")
+
+
 def exit_through_tray(desktop, client):
     item = wait_until(lambda: next((e for e in desktop.read_events() if e["event"] == "item"), None), 20,
                       what="the tray item")
@@ -147,6 +152,7 @@ def test_settings_range_change_closes_and_opens_the_engines_listeners(tmp_path, 
         replace_text(desktop, wid, BEGIN_PORT, str(RANGE_START))
         replace_text(desktop, wid, PORT_NUMBER, "5")
         desktop.click(wid, *USED)
+        range_reset_sent(desktop, RANGE_START, 5)
         settle(1)
         desktop.screenshot(wid, f"journey-{tag}-range-used")
         wait_until(lambda: not ({RANGE_START + 5, RANGE_START + 9, RANGE_START + RANGE_NUM - 1} & world.listening()),
@@ -163,8 +169,7 @@ def test_settings_range_change_closes_and_opens_the_engines_listeners(tmp_path, 
         moved = RANGE_START + 200
         replace_text(desktop, wid, BEGIN_PORT, str(moved))
         desktop.click(wid, *USED)
-        wait_until(lambda: f"start_port={moved}|port_num=5|" in desktop.client_log(), 20, 0.5,
-                   "the client's range reset to the moved start")
+        range_reset_sent(desktop, moved, 5)
         wait_until(lambda: set(range(moved, moved + 5)) <= world.listening(), 40, 0.5, "the moved range to open")
         wait_until(lambda: not set(range(RANGE_START, RANGE_START + 5)) & world.listening(), 40, 0.5,
                    "the old range to close")
@@ -219,9 +224,13 @@ def test_bulletin_read_mark_survives_a_restart_and_its_link_opens(tmp_path, worl
         exit_through_tray(desktop, client)
 
         asked = len(world.service.records("api", "/api/JuheMsg"))
+        logins = len(world.service.records("api", "/api/socks/login"))
         client, wid, _ = start(desktop, world.namespace, world.service)
         started(desktop)
-        engine_up(desktop, wid, world)
+        # The account is remembered: the passing environment check signs it in again.
+        world.service.wait_for("api", "/api/socks/login", count=logins + 1, timeout=60)
+        wait_until(lambda: RANGE_START in world.listening(), 90, 0.5, "the engine's range")
+        settle(2)
         world.service.wait_for("api", "/api/JuheMsg", count=asked + 1, timeout=40)
         settle(2)
         # Read back from the file at the engine's start, merged with the same answer: still read.
