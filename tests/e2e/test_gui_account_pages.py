@@ -178,11 +178,11 @@ def test_update_offered_verified_and_handed_over(tmp_path, world, tampered, lang
             service.release()
         service.wait_for("resource", "/download/orv.deb.sig")
         if tampered:
+            wait_until(lambda: "does not verify" in desktop.client_log(), 20, what="the package's refusal")
             settle(2)
             desktop.screenshot(wid, f"update-{name}-refused")
             assert not opened.exists()
             assert client.poll() is None, desktop.client_log()
-            assert "does not verify" in desktop.client_log()
             # "Cancel" leaves the dialog; the client stays.
             desktop.click(wid, CARD + 459 + 240, UPDATE_BUTTON[1])
             settle()
