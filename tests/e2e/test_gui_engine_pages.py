@@ -13,6 +13,7 @@ import pytest
 from gui import (BELL, CARD, GENERATE, TIPS_OK, Desktop, click_tray_exit, clipboard, have_tools, in_area, nav,
                  press, settle, sign_in_handled, start, started, tab, type_text, wait_until)
 from gui_world import PAGE, EngineWorld
+from test_gui_tips import brightness
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
 
@@ -183,6 +184,11 @@ def bulletin_reply(world):
         {"id": 41, "createTime": 1764000000, "title": "Maintenance on Sunday", "content": "Short <b>breaks</b>."}]})
 
 
+def board_dims_the_window(shot):
+    """The dimming behind an open dialog lies over the navigation column's empty part."""
+    return brightness(shot, 150, 450) < 0.8
+
+
 def bulletin_file(desktop, world):
     path = desktop.home / "Documents" / "ORV_Config" / "demo_publshInfo.json"
     if not path.exists():
@@ -227,9 +233,14 @@ def test_bulletin_read_mark_survives_a_restart_and_its_link_opens(tmp_path, worl
         settle(2)
         # Read back from the file at the engine's start, merged with the same answer: still read.
         assert bulletin_file(desktop, world) == {42: True, 41: False}
-        desktop.click(wid, *BELL)
-        settle()
-        desktop.screenshot(wid, f"journey-{tag}-bulletin-after-restart")
+        # A late sign-in answer closes whatever dialog is open: the bell again until the board stays.
+        for _ in range(3):
+            desktop.click(wid, *BELL)
+            settle(1.5)
+            shot = desktop.screenshot(wid, f"journey-{tag}-bulletin-after-restart")
+            if board_dims_the_window(shot):
+                break
+        assert board_dims_the_window(shot), shot
         desktop.click(wid, *PANEL_CLOSE)
         assert client.poll() is None, desktop.client_log()
     # The picture in the bulletin was never asked for.
