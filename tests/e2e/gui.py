@@ -327,8 +327,10 @@ def start(desktop, namespace, service, first_run=False):
 
 
 def started(desktop):
-    """The start-up sequence has run (its last step reads the area list): dialogs may open."""
-    wait_until(lambda: "Controller::readAreaList" in desktop.client_log(), 60, what="the start-up sequence")
+    """The start-up sequence of the client started last has run (its last step reads the area
+    list): dialogs may open."""
+    latest = len(desktop.clients) - 1
+    wait_until(lambda: "Controller::readAreaList" in desktop.client_log(latest), 60, what="the start-up sequence")
     settle(1)
 
 
@@ -399,7 +401,8 @@ def click_tray_exit(desktop):
     """"Exit" of the tray item's menu, clicked over D-Bus."""
     import dbus
     menu, entries = menu_labels(session_bus(desktop), tray_item(desktop))
-    menu.Event(dict(entries)["Exit"], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
+    label = "退出" if desktop.language.startswith("zh") else "Exit"
+    menu.Event(dict(entries)[label], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
 
 
 GUIDE_STEP = re.compile(r"guide step (\w+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+)")

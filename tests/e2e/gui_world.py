@@ -58,12 +58,13 @@ class EngineWorld:
         """The site's page through a local port of the engine."""
         return self.curl("--socks5", f"127.0.0.1:{port}", self.site.url(path))
 
-    def offer_lines(self, count):
-        """The service's line list from now on: count US lines. The engine's batch bind and the
-        client's line list page both ask for it, in no order a test can tell."""
-        lines = [{"ip": f"9.8.7.{n}", "country": "US", "city": "Dallas", "isp": "isp", "postal": "75001",
-                  "continent": "NA", "state": "TX", "server_region": "US", "port": 0,
-                  "sn": md_encode(f"SN-{n}", MAIN_KEY), "server": md_encode(f"srv{n}", MAIN_KEY)}
+    def offer_lines(self, count, **fields):
+        """The service's line list from now on: count US lines, with fields (country, city, ...)
+        in place of the usual ones. The engine's batch bind and the client's line list page both
+        ask for it, in no order a test can tell."""
+        lines = [dict({"ip": f"9.8.7.{n}", "country": "US", "city": "Dallas", "isp": "isp", "postal": "75001",
+                       "continent": "NA", "state": "TX", "server_region": "US", "port": 0,
+                       "sn": md_encode(f"SN-{n}", MAIN_KEY), "server": md_encode(f"srv{n}", MAIN_KEY)}, **fields)
                  for n in range(1, count + 1)]
         self.service.set_default("resource", "/api/get_line_list", Reply(200, json.dumps({"code": 0, "msg": "", "data": lines}),
                                                                   {"Content-Type": "application/json"}))

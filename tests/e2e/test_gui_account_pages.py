@@ -62,7 +62,9 @@ def signature_file(key, version, payload):
     return statement + b"\n" + base64.b64encode(key.sign(statement)) + b"\n"
 
 
-def offer_update(service, key, tampered=False):
+def offer_update(service, key, tampered=False, hold_at=0):
+    """The update on offer; with hold_at its download stops after that many bytes until the
+    service's release."""
     package = b"a package for the desktop's installer\n" * 300
     served = package[:-1] + b"?" if tampered else package
     service.set_default("api", "/api/client/socks_qt_check_update", Reply(200, json.dumps({
@@ -72,34 +74,42 @@ def offer_update(service, key, tampered=False):
                      "down_url": service.url("resource", "/download/orv.deb")}}),
         {"Content-Type": "application/json"}))
     service.set_default("resource", "/download/orv.deb",
-                        Reply(200, served, {"Content-Type": "application/octet-stream"}))
+                        Reply(200, served, {"Content-Type": "application/octet-stream"}, hold_at=hold_at))
     service.set_default("resource", "/download/orv.deb.sig",
                         Reply(200, signature_file(key, 999, package), {"Content-Type": "text/plain"}))
     return package
 
 
-@pytest.mark.parametrize("tampered,language", [(False, "en_US.UTF-8"), (True, "en_US.UTF-8"),
-                                               (False, "zh_TW.UTF-8")])
+@pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
+@pytest.mark.parametrize("tampered", [False, True])
 def test_update_offered_verified_and_handed_over(tmp_path, world, tampered, language):
     namespace, service, key = world
-    package = offer_update(service, key, tampered)
+    # The signed package's download stops at a third until released, so its progress shows.
+    package = offer_update(service, key, tampered, hold_at=0 if tampered else 3800)
     name = ("tampered" if tampered else "signed") + ("" if language.startswith("en") else "-zh")
     with Desktop(tmp_path, language=language) as desktop:
         client, wid, opened = start(desktop, namespace, service)
         started(desktop)
         desktop.screenshot(wid, f"update-{name}-offer")
         desktop.click(wid, *UPDATE_BUTTON)
+        if not tampered:
+            service.wait_for("resource", "/download/orv.deb")
+            settle(2)
+            desktop.screenshot(wid, f"update-{name}-progress")
+            # Nothing is handed over while the package is incomplete.
+            assert not opened.exists() and client.poll() is None, desktop.client_log()
+            service.release()
         service.wait_for("resource", "/download/orv.deb.sig")
         if tampered:
+            wait_until(lambda: "does not verify" in desktop.client_log(), 20, what="the package's refusal")
             settle(2)
-            desktop.screenshot(wid, "update-tampered-refused")
+            desktop.screenshot(wid, f"update-{name}-refused")
             assert not opened.exists()
             assert client.poll() is None, desktop.client_log()
-            assert "does not verify" in desktop.client_log()
             # "Cancel" leaves the dialog; the client stays.
             desktop.click(wid, CARD + 459 + 240, UPDATE_BUTTON[1])
             settle()
-            desktop.screenshot(wid, "update-tampered-cancelled")
+            desktop.screenshot(wid, f"update-{name}-cancelled")
             assert client.poll() is None
         else:
             # Handed to the installer, the client ends.

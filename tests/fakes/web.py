@@ -113,6 +113,7 @@ class Reply:
     hold: bool = False  # answered only once the server releases its held requests
     steps: list = field(default_factory=list)  # body offsets the sending pauses at (0.2 s each)
     no_length: bool = False  # no Content-Length: the body ends with the connection
+    hold_at: int = 0  # body offset at which the sending waits for the server's release
 
     def data(self) -> bytes:
         if isinstance(self.body, (dict, list)):
@@ -128,7 +129,8 @@ class WebServer:
 
     `route(method, path, handler)`; an unrouted request goes to `fallback`, else gets 404.
     `requests` lists what arrived. `hold` as a handler keeps the request unanswered until the
-    server stops; a Reply with `hold` waits for `release()` (or the stop) and is then sent."""
+    server stops; a Reply with `hold` waits for `release()` (or the stop) and is then sent, one
+    with `hold_at` sends that much of its body first."""
 
     def __init__(self, host: str, cert: ServerCert | None = None, port: int = 0):
         self.host = host
@@ -300,6 +302,11 @@ def _make_handler(server: WebServer):
                 self.wfile.flush()
                 sent = step
                 time.sleep(0.2)
+            if sent < reply.hold_at < len(data):
+                self.wfile.write(data[sent:reply.hold_at])
+                self.wfile.flush()
+                sent = reply.hold_at
+                server.wait_held()
             self.wfile.write(data[sent:])
 
         do_GET = do_POST = _serve

@@ -30,11 +30,14 @@ Item {
         Controller.downloadUpdateFile(UpdateInfo.getDownUrl())
     }
     // The dialog ends the download's state and leaves "Cancel" as its one way out.
-    function failed(text) {
+    // The translation is installed only while the language is applied: the text is bound, so
+    // applying it again shows it in the chosen language.
+    function failed(textOf) {
         downloading = false
-        textAreaId.text = text
+        textAreaId.text = Qt.binding(function() { return textOf() + qmlLanguage.emptyString })
         updateBtnId.visible = false
         cancelBtnId.visible = true
+        qmlLanguage.setLanguage(langComboxId.comboxIndex)
     }
 
     Component.onCompleted: {
@@ -163,10 +166,10 @@ Item {
             if (Controller.runProgrameByName(Controller.getUpdateFileName()))
                 Qt.quit()
             else
-                root.failed(qsTr("The update package could not be handed to the installer."))
+                root.failed(function() { return qsTr("The update package could not be handed to the installer.") })
         }
         function onSendDownloadFileFail(message) {
-            root.failed(message)
+            root.failed(function() { return qsTranslate("Controller", message) })
         }
     }
 }

@@ -381,6 +381,14 @@ TestCase {
         verify(find("updateCancel").visible && !find("updateBtn").visible)
         Controller.sendDownloadFileFail("The downloaded update does not verify; it is not used.")
         compare(find("updateText").text, "The downloaded update does not verify; it is not used.")
+        // The controller's English text, shown in the chosen language.
+        var language = find("selectLangRect")
+        language.comboxIndex = 1
+        Controller.sendDownloadFileFail("The update download failed.")
+        compare(find("updateText").text, "更新下載失敗。")
+        language.comboxIndex = 0
+        qmlLanguage.setLanguage(0)
+        compare(find("updateText").text, "The update download failed.")
         clickOn("updateCancel")
         compare("" + find("loader3").source, "")
     }
