@@ -12,7 +12,7 @@ import time
 import pytest
 
 from fakes.web import Reply
-from gui import Desktop, have_tools, wait_until
+from gui import Desktop, have_tools, pixel, wait_until
 from test_gui_account_pages import (no_page_warnings, no_update, press, settle, sign_in, start, started,
                                     world)  # noqa: F401 (the fixture)
 
@@ -50,12 +50,6 @@ def shot_showing(desktop, wid, name, x, y, colour, timeout=30.0):
     except TimeoutError:
         pass
     return found["shot"]
-
-
-def pixel(path, x, y):
-    out = subprocess.run(["convert", str(path), "-format", f"%[hex:u.p{{{int(x)},{int(y)}}}]", "info:"],
-                         capture_output=True, text=True, check=True).stdout.strip()
-    return out[:6].upper()
 
 
 @pytest.mark.parametrize("code", [-1, 2])
