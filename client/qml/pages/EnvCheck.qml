@@ -69,6 +69,7 @@ Item {
                     Controller.stopProxyV2()
                 else
                     Controller.stopProxy()
+                mainWindow.showStoppedLists()
                 mainWindow.currentIpColor = "red"
                 if (code === -1) {
                     tipBound(function() { return qsTr("Sorry not supported in current region!") })
