@@ -285,7 +285,7 @@ def find_colour(path, box, colour, tolerance=16):
             continue
         x, y, hex_colour = int(m.group(1)), int(m.group(2)), m.group(3)
         got = [int(hex_colour[i:i + 2], 16) for i in (0, 2, 4)]
-        if all(abs(a - b) <= tolerance for a, b in zip(got, want)) and (found is None or x < found[0]):
+        if all(abs(a - b) <= tolerance for a, b in zip(got, want)) and (found is None or left + x < found[0]):
             found = (left + x, top + y)
     return found
 

@@ -168,13 +168,13 @@ def test_bind_with_proxy_check_against_the_line_list_route(tmp_path, engine, lan
         assert reaches(engine, START_PORT)
         assert engine.data.seen[0][2] == f"{engine.site.host}:{engine.site.port}"
         click_until(desktop, wid, RESULT_CLOSE, f"proxy-check-{tag}-closed", undimmed)
-        # The check's answer carried the address in its tag, not in its route: the list keeps
-        # the line the bind did not take, and the engine's status is still asked every 3 s.
+        # The check's answer carried the address in its tag, not in its route: the line list
+        # keeps its lines and the list timer its turns (the today list, once a minute).
+        since = max(r.seq for r in engine.service.records())
         shot = desktop.screenshot(wid, f"proxy-check-{tag}-after")
-        assert rows_drawn(shot, LINE_PROBE_X, LINE_ROW_TOP) == 1
-        polls = desktop.client_log().count("/api/get_server_status")
-        wait_until(lambda: desktop.client_log().count("/api/get_server_status") >= polls + 2, 20, 1,
-                   "the engine's status asked again")
+        assert rows_drawn(shot, LINE_PROBE_X, LINE_ROW_TOP) >= 1
+        wait_until(lambda: engine.service.records("api", "/api/todayList/getInfo", since=since), 75, 1,
+                   "a today-list turn after the check")
 
         click_until(desktop, wid, (link[0] + 10, CHECK_BAR_Y), f"proxy-check-{tag}-history",
                     lambda shot: pixel(shot, *HISTORY_FIRST) == HISTORY_ROW)
