@@ -130,13 +130,16 @@ Window {
             localProxyOn = false
             toastBound(function() { return qsTr("Please log in first!") })
         } else {
-            if (startProxyInt === 1)
-                Controller.stopProxyV2()
-            else
-                Controller.stopProxy()
+            stopEngine()
             clearProgramIp()
             showStoppedLists()
         }
+    }
+    function stopEngine() {
+        if (startProxyInt === 1)
+            Controller.stopProxyV2()
+        else
+            Controller.stopProxy()
     }
     // The engine's stop empties the controller's line lists and releases their lines: the SOCKS5
     // pages show the lists as they are now, not rows of released lines.
@@ -473,10 +476,7 @@ Window {
     }
     function exitClient() {
         Controller.saveConfigToFile()
-        if (startProxyInt === 1)
-            Controller.stopProxyV2()
-        else
-            Controller.stopProxy()
+        stopEngine()
         if (Controller.getIsDriverRun()) {
             Controller.stopProgramProxy()
             checkProgramTimerId.waited = 0

@@ -7,11 +7,11 @@ import time
 
 import pytest
 
-from gui import Desktop, find_colour, have_tools, pixel, wait_until
+from gui import (CARD, Desktop, find_colour, first_row, have_tools, no_page_warnings, no_update, pixel, right_click,
+                 settle, wait_until)
 from gui_world import PAGE, START_PORT, EngineWorld
-from test_gui_account_pages import no_page_warnings, no_update, settle
 from test_gui_checks import CARD_LEFT, DIALOGS, PINK, REGION_ONLY, STRIP, shot_showing
-from test_gui_lines import AREA, CARD, CHECK, SWITCH, first_row, right_click
+from test_gui_lines import AREA, CHECK, SWITCH
 from test_gui_tips import brightness, shot_until
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")

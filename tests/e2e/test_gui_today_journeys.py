@@ -7,13 +7,11 @@ import time
 
 import pytest
 
-from gui import Desktop, have_tools, pixel, wait_until
+from gui import Desktop, first_row, have_tools, no_page_warnings, pixel, right_click, settle, type_text, wait_until
 from gui_world import START_PORT, answer_today, json_reply, service_line
-from test_gui_account_pages import no_page_warnings, settle, type_text
 from test_gui_checks import TODAY_NAV
 from test_gui_line_journeys import (AREA, LANGUAGES, click_until, engine, nav_chosen, quiet_pointer,  # noqa: F401
                                     reaches, rows_drawn, upstream_user)
-from test_gui_lines import first_row, right_click
 from test_gui_tips import brightness, shot_until
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")

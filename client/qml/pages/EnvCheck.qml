@@ -65,10 +65,7 @@ Item {
                     mainWindow.localProxySwitch(true)
             } else {
                 mainWindow.isCheck = false
-                if (startProxyInt === 1)
-                    Controller.stopProxyV2()
-                else
-                    Controller.stopProxy()
+                mainWindow.stopEngine()
                 mainWindow.showStoppedLists()
                 mainWindow.currentIpColor = "red"
                 if (code === -1) {

@@ -859,6 +859,8 @@ void AccountTest::pictures() {
     fake_->push("api", QStringLiteral("/ClientSource/") + name, {QJsonObject{{"body", name}}});
   fake_->push("api", "/ClientSource/slow.png", {QJsonObject{{"delay", 5}, {"body", "late"}}});
   c_->pictures.downloadTimeoutMs = 1000;
+  // On a fresh connection the pictures' host is verified against the configured trust store too.
+  c_->requests.asyncNetworkManager->clearConnectionCache();
   QElapsedTimer took;
   took.start();
   c_->downloadClientSourceImgs();
