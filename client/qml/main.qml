@@ -132,6 +132,7 @@ Window {
         } else {
             stopEngine()
             clearProgramIp()
+            showStoppedLists()
         }
     }
     function stopEngine() {
@@ -139,6 +140,24 @@ Window {
             Controller.stopProxyV2()
         else
             Controller.stopProxy()
+    }
+    // The engine's stop empties the controller's line lists and releases their lines: the SOCKS5
+    // pages show the lists as they are now, not rows of released lines.
+    function showStoppedLists() {
+        proxyListModel = planPage === "unlimit" ? Controller.getProxyServerUnlimitInfoList()
+                       : planPage === "resid" ? Controller.getTodayS5ResidProxyServerInfo() : Controller.getProxyServerInfo()
+        todayListModel = planPage === "unlimit" ? Controller.getTodayS5UnlimitProxyServerInfo()
+                       : planPage === "resid" ? Controller.getTodayS5ResidProxyServerInfo() : Controller.getTodayProxyServerInfo()
+        favouriteListModel = planPage === "unlimit" ? Controller.getFavouriteUnlimitInfo()
+                           : planPage === "resid" ? Controller.getFavouriteResidInfo() : Controller.getFavouriteInfo()
+        if (["socks5", "resid", "unlimit"].indexOf(planPage) < 0)
+            return
+        if (proxyListBtnId.checked)
+            showNoDataWhenEmpty(proxyListModel)
+        else if (todayListBtnId.checked)
+            showNoDataWhenEmpty(todayListModel)
+        else if (favouriteBtnId.checked)
+            showNoDataWhenEmpty(favouriteListModel)
     }
     property alias listLoadingVisible: listLoadingId.visible
     // The row menu's range entry shows it; the settings page sets it after a range change.

@@ -65,11 +65,18 @@ class Site:
 
 
 class DataGateway(Gateway):
-    """The SOCKS8 data gateway at port 6000; records the version byte each connection opens with."""
+    """The SOCKS8 data gateway at port 6000; records the version byte each connection opens with.
+    With users it asks for credentials, as the service's gateway does, and records the user name
+    the engine composes for the line (account, country, city, sn, ...); a user name holding one of
+    the texts in dead is refused, as an exit that has gone down."""
 
-    def __init__(self, host):
+    def __init__(self, host, users=False):
         self.versions = []
-        super().__init__(host, "socks", version=8, port=6000)
+        self.dead = set()
+        super().__init__(host, "socks", version=8, port=6000, user="" if users else None)
+
+    def _accepts(self, user, password):
+        return not any(mark in user for mark in self.dead)
 
     def _socks(self, sock):
         self.versions.append(sock.recv(1, socket.MSG_PEEK)[0])
@@ -77,7 +84,7 @@ class DataGateway(Gateway):
 
     def reopen(self):
         """A new gateway on the same address, once this one is closed."""
-        return DataGateway(self.host)
+        return DataGateway(self.host, users=self.user is not None)
 
 
 class ClientEngine:

@@ -440,6 +440,36 @@ def image_size(path: Path):
     return int(out[0]), int(out[1])
 
 
+def pixel(path, x, y):
+    """The colour of one pixel of a screenshot, as RRGGBB."""
+    out = subprocess.run(["convert", str(path), "-format", f"%[hex:u.p{{{int(x)},{int(y)}}}]", "info:"],
+                         capture_output=True, text=True, check=True).stdout.strip()
+    return out[:6].upper()
+
+
+PIXEL = re.compile(r"^(\d+),(\d+):.*#([0-9A-Fa-f]{6})")
+
+
+def find_colour(path, box, colour, tolerance=16):
+    """The leftmost pixel (x, y) of the box (left, top, width, height) of a screenshot whose
+    colour is within tolerance of colour (RRGGBB) in each channel; None when there is none. Text
+    whose place depends on the language is found by its colour."""
+    left, top, width, height = map(int, box)
+    out = subprocess.run(["convert", str(path), "-crop", f"{width}x{height}+{left}+{top}", "+repage", "txt:-"],
+                         capture_output=True, text=True, check=True, timeout=30).stdout
+    want = [int(colour[i:i + 2], 16) for i in (0, 2, 4)]
+    found = None
+    for line in out.splitlines():
+        m = PIXEL.match(line)
+        if not m:
+            continue
+        x, y, hex_colour = int(m.group(1)), int(m.group(2)), m.group(3)
+        got = [int(hex_colour[i:i + 2], 16) for i in (0, 2, 4)]
+        if all(abs(a - b) <= tolerance for a, b in zip(got, want)) and (found is None or left + x < found[0]):
+            found = (left + x, top + y)
+    return found
+
+
 def have_tools():
     return all(shutil.which(tool) for tool in ("Xvfb", "xdotool", "xcompmgr", "import", "dbus-daemon",
                                                "unshare", "xprop", "nsenter"))

@@ -4,6 +4,7 @@ the namespace, the authentication gateway (RPC), the SOCKS8 data gateway, the ne
 target and a web site behind the gateway. The client, its engine, curl and ss run in there too."""
 import json
 import subprocess
+import time
 
 from client_engine import PAGE, DataGateway, Site
 from fakes.rpc_gateway import FakeGateway
@@ -11,7 +12,7 @@ from fakes.service import FakeService
 from fakes.text_cipher import md_encode
 from engine_util import MAIN_KEY
 from fakes.web import Reply
-from gui import Namespace
+from gui import Namespace, wait_until
 from test_proxy_check import Listener
 
 GATEWAY = "127.0.0.2"
@@ -19,14 +20,41 @@ GATEWAY = "127.0.0.2"
 RPC_PORTS = (6100, 6102, 6104)
 
 
+# The engine's range of a client that has signed in before (its settings file names it).
+START_PORT = 40000
+
+
+def service_line(n, **fields):
+    """Line n of the service's line list: a US line in Dallas."""
+    line = {"ip": f"9.8.7.{n}", "country": "US", "city": "Dallas", "isp": "isp", "postal": "75001",
+            "continent": "NA", "state": "TX", "server_region": "US", "port": 0,
+            "sn": md_encode(f"SN-{n}", MAIN_KEY), "server": md_encode(f"srv{n}", MAIN_KEY)}
+    line.update(fields)
+    return line
+
+
+def json_reply(body, **options):
+    return Reply(200, json.dumps(body), {"Content-Type": "application/json"}, **options)
+
+
+def answer_today(service, lines):
+    """The client's today list from now on: these lines (the engine's own paged requests of the
+    same route keep their default answer)."""
+    service.set_default("api", "/api/todayList/getInfo", lambda record: service.default_reply("api", record)
+                        if record.field("offset") is not None
+                        else json_reply({"code": 0, "msg": "success", "ret_data": lines}))
+
+
 class EngineWorld:
-    def __init__(self, root):
+    """users: the data gateway asks for credentials and records the engine's user names."""
+
+    def __init__(self, root, users=False):
         self.namespace = Namespace()
         self.fakes = []
 
         def make():
             self.rpc = FakeGateway([(GATEWAY, port) for port in RPC_PORTS])
-            self.data = DataGateway(GATEWAY)
+            self.data = DataGateway(GATEWAY, users=users)
             self.site = Site("127.0.0.3")
             self.net = Listener("127.0.0.4")
             gateways = {f"gateway_{name}": GATEWAY for name in ("default", "us", "de", "sg")}
@@ -62,12 +90,33 @@ class EngineWorld:
         """The service's line list from now on: count US lines, with fields (country, city, ...)
         in place of the usual ones. The engine's batch bind and the client's line list page both
         ask for it, in no order a test can tell."""
-        lines = [dict({"ip": f"9.8.7.{n}", "country": "US", "city": "Dallas", "isp": "isp", "postal": "75001",
-                       "continent": "NA", "state": "TX", "server_region": "US", "port": 0,
-                       "sn": md_encode(f"SN-{n}", MAIN_KEY), "server": md_encode(f"srv{n}", MAIN_KEY)}, **fields)
-                 for n in range(1, count + 1)]
-        self.service.set_default("resource", "/api/get_line_list", Reply(200, json.dumps({"code": 0, "msg": "", "data": lines}),
-                                                                  {"Content-Type": "application/json"}))
+        self.service.set_default("resource", "/api/get_line_list", json_reply(
+            {"code": 0, "msg": "", "data": [service_line(n, **fields) for n in range(1, count + 1)]}))
+
+    def answer_check(self, code, **options):
+        """The environment check's answer from now on (options: the Reply's delay, cut...)."""
+        self.service.set_default("api", "/api/check/ip/test", json_reply(
+            {"code": code, "msg": "" if code == 0 else "refused here", "ret_data": {"ip": "203.0.113.9"}}, **options))
+
+    def start_signed_in(self, desktop, **settings):
+        """The client of a user who has signed in before (settings: more of its settings file):
+        the passed check signs the stored account in, which switches the proxy on; the engine
+        starts and its first status answer fetches the line list. Gives the client and its
+        window, the start-up sequence run."""
+        desktop.skip_first_run()
+        folder = desktop.home / "Documents" / "ORV_Config"
+        folder.mkdir(parents=True, exist_ok=True)
+        (folder / "proxy.json").write_text(json.dumps(dict({"username": "demo", "password": "demo-pass",
+                                                            "startPort": START_PORT, "portNum": 3}, **settings)))
+        client = desktop.start_client(netns=self.pid, env={"ORV_SERVICE_CONFIG": str(self.service.service_json)})
+        wid = desktop.main_window()
+        login = self.service.wait_for("api", "/api/socks/login", timeout=90)[-1]
+        wait_until(lambda: "local proxy start succ" in desktop.client_log(), 90, 0.5, "the engine's start")
+        wait_until(lambda: self.service.records("resource", "/api/get_line_list", since=login.seq), 60, 0.5,
+                   "the line list after the engine's start")
+        wait_until(lambda: "Controller::readAreaList" in desktop.client_log(), 60, what="the start-up sequence")
+        time.sleep(2)
+        return client, wid
 
     def close(self):
         self.service.stop()
@@ -78,4 +127,4 @@ class EngineWorld:
         self.namespace.stop()
 
 
-__all__ = ["EngineWorld", "PAGE"]
+__all__ = ["EngineWorld", "PAGE", "START_PORT", "answer_today", "json_reply", "service_line"]

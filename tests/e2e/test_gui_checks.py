@@ -12,7 +12,7 @@ import time
 import pytest
 
 from fakes.web import Reply
-from gui import (Desktop, have_tools, no_page_warnings, no_update, press, settle, sign_in, start, started,
+from gui import (Desktop, have_tools, no_page_warnings, no_update, pixel, press, settle, sign_in, start, started,
                  wait_until, world)  # noqa: F401 (the fixture)
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
@@ -49,12 +49,6 @@ def shot_showing(desktop, wid, name, x, y, colour, timeout=30.0):
     except TimeoutError:
         pass
     return found["shot"]
-
-
-def pixel(path, x, y):
-    out = subprocess.run(["convert", str(path), "-format", f"%[hex:u.p{{{int(x)},{int(y)}}}]", "info:"],
-                         capture_output=True, text=True, check=True).stdout.strip()
-    return out[:6].upper()
 
 
 @pytest.mark.parametrize("code", [-1, 2])

@@ -79,6 +79,9 @@ class Gateway:
         self.server.shutdown()
         self.server.server_close()
 
+    def _accepts(self, user, password):
+        return (user, password) == (self.user, self.password)
+
     def _hold(self, sock):
         while sock.recv(4096):
             pass
@@ -100,7 +103,7 @@ class Gateway:
             user = _read_exact(sock, ulen).decode()
             plen = _read_exact(sock, 1)[0]
             password = _read_exact(sock, plen).decode()
-            if sub_ver != 1 or (user, password) != (self.user, self.password):
+            if sub_ver != 1 or not self._accepts(user, password):
                 sock.sendall(bytes([1, 1]))
                 return
             sock.sendall(bytes([1, 0]))
@@ -147,7 +150,7 @@ class Gateway:
         if method != "CONNECT":
             sock.sendall(b"HTTP/1.1 405 Method Not Allowed\r\nContent-Length: 0\r\n\r\n")
             return
-        if self.user is not None and (user, password) != (self.user, self.password):
+        if self.user is not None and not self._accepts(user, password):
             sock.sendall(b"HTTP/1.1 407 Proxy Authentication Required\r\nContent-Length: 9\r\n\r\nwho are u")
             return
         if self.status:

@@ -66,6 +66,7 @@ Item {
             } else {
                 mainWindow.isCheck = false
                 mainWindow.stopEngine()
+                mainWindow.showStoppedLists()
                 mainWindow.currentIpColor = "red"
                 if (code === -1) {
                     tipBound(function() { return qsTr("Sorry not supported in current region!") })

@@ -99,6 +99,9 @@ Item {
         clip: true
         boundsBehavior: Flickable.StopAtBounds
         currentIndex: -1
+        // A new list has no current row until one is clicked (the view would make its first one
+        // current, which draws it highlighted).
+        onModelChanged: currentIndex = -1
         model: mainWindow.proxyListModel
         ScrollBar.vertical: ScrollBar {}
         delegate: Rectangle {

@@ -102,6 +102,47 @@ PageCase {
         compare([find("rowMenuBox").x, find("rowMenuBox").y], [at.x, at.y])
     }
 
+    // A list that arrives has no current row; a click makes one (drawn highlighted).
+    function test_no_current_row_until_a_click_data() {
+        return [{ tag: "line list", list: "line" }, { tag: "today list", list: "today" }]
+    }
+    function test_no_current_row_until_a_click(data) {
+        open({ getIsLogin: true, getIsStart: true })
+        var row = showList(data.list, [line(1), line(2)])
+        compare(colorOf(find(row)), "#ffffff")
+        mouseClick(find(row), 300, 20, Qt.LeftButton)
+        mouseMove(find("bottomRect"), 1, 1)
+        compare(colorOf(find(row)), "#dce8fd")
+    }
+
+    // The engine's stop empties the controller's lists and releases their lines: no list keeps
+    // rows of them, whichever way the engine stopped.
+    function test_a_stopped_engine_leaves_no_rows_of_released_lines_data() {
+        return [
+            { tag: "switched off, line list", list: "line", cause: "off" },
+            { tag: "engine ended by itself, today list", list: "today", cause: "ended" },
+            { tag: "check refused, line list", list: "line", cause: "refused" },
+            { tag: "check refused, today list", list: "today", cause: "refused" }
+        ]
+    }
+    function test_a_stopped_engine_leaves_no_rows_of_released_lines(data) {
+        open({ getIsLogin: true, getIsStart: true })
+        win.isCheck = true
+        win.localProxySwitch(true)
+        var row = showList(data.list, [line(1)])
+        find("noDataTipRect").visible = false
+        if (data.cause === "off")
+            clickOn("localProxySwitch")
+        else if (data.cause === "ended")
+            Controller.proxyClientMessage(false, "Engine stopped:9")
+        else
+            Controller.checkIpStatus(false, "203.0.113.9", "refused here", 2)
+        verify(Controller.callsOf(["stopProxy"]).length > 0)
+        waitForRendering(win.contentItem)
+        compare(findVisual(win.contentItem, row), null)
+        verify(find("noDataTipRect").visible)
+    }
+
     // ---- cells ----
     function test_line_cells() {
         open({ getStringLength: 23 })
