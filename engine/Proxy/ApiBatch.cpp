@@ -83,7 +83,7 @@ http::Answer bindAnswer(bool asText, const std::string& lines, const Json& rows)
 }  // namespace
 
 asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Request& request) {
-  lib::print("batch");
+  rt.printer.print("batch");
   const std::int64_t started = utils::UnixNow();
   const std::string country = query(request, "country"), state = query(request, "state");
   std::string city = query(request, "city"), isp = query(request, "isp");
@@ -96,7 +96,7 @@ asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Reque
   const bool asText = query(request, "t", "txt") == "txt";
   const bool unlimited = query(request, "plantype") == "unlimit";
   const std::string unlimitServer = query(request, "unlimit_server");
-  lib::print("Api " + unlimitServer);
+  rt.printer.print("Api " + unlimitServer);
 
   // Ports are never wrapped past 65535 nor bound at 0.
   const std::int64_t firstPort = parseDecimal(portText);
@@ -132,7 +132,7 @@ asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Reque
   std::vector<IpInfo> accepted;
   {
     auto hold = co_await rt.sessions.lock();  // held until the file is rewritten
-    const std::string serverHost = utils::MdDecode(unlimitServer, rt.config.mainKey);
+    const std::string serverHost = utils::MdDecode(unlimitServer, rt.config.mainKey, rt.printer);
     // The batch authentication of the unlimited plan goes to the server the batch names.
     if (unlimited && !serverHost.empty()) rt.auth.SetUnlimitServer(serverHost);
     std::vector<Session> batch;
@@ -140,13 +140,13 @@ asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Reque
     for (std::int64_t i = 0; i < count; ++i) {
       IpInfo& l = lineList.data[i];
       l.port = firstPort + i;
-      std::string sn = utils::MdDecode(l.sn, rt.config.mainKey);
+      std::string sn = utils::MdDecode(l.sn, rt.config.mainKey, rt.printer);
       // A line without a serial would take every serial-less session (static IPs) off its port.
       if (sn.empty()) {
         log::line("line {} skipped: no serial", i);
         continue;
       }
-      Session s = listedSession(l.port, std::move(sn), utils::MdDecode(l.server, rt.config.mainKey), l.ip, l.country,
+      Session s = listedSession(l.port, std::move(sn), utils::MdDecode(l.server, rt.config.mainKey, rt.printer), l.ip, l.country,
                                 l.state, l.city, l.server_region, acc.uuid);
       if (unlimited) {
         s.PlanTypeKey = utils::MdEncode(l.ip, rt.config.planKeyKey);
@@ -264,18 +264,18 @@ asio::awaitable<http::Answer> SetTodayListSession(Runtime& rt, const http::Reque
   const std::int64_t port = parseDecimal(query(request, "port", "40000"));
   if (!isPort(port)) co_return lib::JsonReturn(-1, "invalid port", "");
   const Account acc = account(rt);
-  std::string sn = utils::MdDecode(entry->sn, rt.config.mainKey);
+  std::string sn = utils::MdDecode(entry->sn, rt.config.mainKey, rt.printer);
   // Without a serial the one-port-per-line rule would take every serial-less session off its port.
   if (sn.empty()) co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER3", "");
   const bool asText = query(request, "t", "txt") == "txt";
 
   rt.ports.InitSocksV2(port, 1, PortCall::bind);
   auto hold = co_await rt.sessions.lock();  // held until the answer is built
-  Session s = listedSession(port, std::move(sn), utils::MdDecode(entry->server, rt.config.mainKey), entry->ip,
+  Session s = listedSession(port, std::move(sn), utils::MdDecode(entry->server, rt.config.mainKey, rt.printer), entry->ip,
                             entry->country, entry->state, entry->city, entry->server_region, acc.uuid);
   if (unlimited) {
     s.PlanTypeKey = utils::MdEncode(entry->country + "_" + entry->city, rt.config.planKeyKey);
-    s.UnlimitServer = utils::MdDecode(query(request, "unlimit_server"), rt.config.mainKey);
+    s.UnlimitServer = utils::MdDecode(query(request, "unlimit_server"), rt.config.mainKey, rt.printer);
   }
   hold.put(s);
   hold.dropOtherPortsOf(s.Sn, s.Port);

@@ -54,22 +54,22 @@ boost::asio::awaitable<http::Answer> reBind(Runtime& rt, const BindForm& form, c
 }  // namespace
 
 boost::asio::awaitable<http::Answer> SetPortSession(Runtime& rt, const http::Request& request) {
-  lib::print("Set_port_session");
+  rt.printer.print("Set_port_session");
   const BindForm form = readBindForm(request);
-  const BindCheck check = checkBindForm(form, rt.config.mainKey);
+  const BindCheck check = checkBindForm(form, rt.config.mainKey, rt.printer);
   if (!check.bind) co_return lib::JsonReturn(-1, check.failure);
   if (form.openPort.empty()) co_return co_await singleBind(rt, form, *check.bind);
-  const auto openPort = openPortOf(form, rt.config.mainKey);
+  const auto openPort = openPortOf(form, rt.config.mainKey, rt.printer);
   if (!openPort) co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER");
   co_return co_await reBind(rt, form, *check.bind, *openPort);
 }
 
 boost::asio::awaitable<http::Answer> SetPortSessionTodaylist(Runtime& rt, const http::Request& request) {
   const BindForm form = readBindForm(request);
-  const BindCheck check = checkBindForm(form, rt.config.mainKey);
+  const BindCheck check = checkBindForm(form, rt.config.mainKey, rt.printer);
   if (!check.bind) co_return lib::JsonReturn(-1, check.failure);
   if (form.openPort.empty()) co_return http::Answer{200, "", ""};
-  const auto openPort = openPortOf(form, rt.config.mainKey);
+  const auto openPort = openPortOf(form, rt.config.mainKey, rt.printer);
   if (!openPort) co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER");
   rt.ports.InitSocksV2(*openPort, 1, PortCall::bind);
 

@@ -43,7 +43,7 @@ void Auth::SetProxyServerRegion(std::string_view host, int port, std::string_vie
     line = fmt::format("Auth= ProxyServer:{} NAProxyServer:{} ASProxyServer:{} EUProxyServer:{} UnlimitProxyServer:{}",
                        ProxyServer, NAProxyServer, ASProxyServer, EUProxyServer, UnlimitProxyServer);
   }
-  lib::print(std::move(line));
+  out_.print(std::move(line));
 }
 
 void Auth::SetUnlimitServer(std::string_view host) {
@@ -65,7 +65,7 @@ void Auth::SetRpcX(asio::any_io_executor executor, std::string errorKey) {
 }
 
 std::string Auth::Select(const CallPlan& plan) const {
-  if (plan.method == "SessionBatchAuth") lib::print(fmt::format("SessionBatchAuth {}", plan.region));
+  if (plan.method == "SessionBatchAuth") out_.print(fmt::format("SessionBatchAuth {}", plan.region));
   return selectAddress(gateways(), plan);
 }
 
@@ -94,7 +94,7 @@ asio::awaitable<void> Auth::authenticate(Session& session, bool withChangeKey, s
     co_return;
   }
   const std::string address = Select(CallPlan{"SessionAuth", request.ServerRegion, request.IsLimit,
-                                              isFlowPlanKey(request.PlanTypeKey, request.ClientIp)});
+                                              isFlowPlanKey(request.PlanTypeKey, request.ClientIp, out_)});
   const auto started = Clock::now();
   // Arguments as named values: g++ 12 mishandles non-trivial temporaries inside a co_await expression.
   std::string method = "SessionAuth";
@@ -152,7 +152,7 @@ asio::awaitable<void> Auth::BatchAuth(std::vector<Session>& all, bool unlimited,
     list.push_back(&all[i]);
     shown.push_back(loggable(all[i]));
   }
-  lib::print(fmt::format("ServerRegion:{} IsLimit:{} IsFlow:false Account:{} List:{}", region, unlimited, User, dumpText(shown)));
+  out_.print(fmt::format("ServerRegion:{} IsLimit:{} IsFlow:false Account:{} List:{}", region, unlimited, User, dumpText(shown)));
   if (!client_) {
     log::line("receiver.client is nil");
     co_return;
@@ -167,7 +167,7 @@ asio::awaitable<void> Auth::BatchAuth(std::vector<Session>& all, bool unlimited,
   if (!reply) {
     // A failed call gives no elements to match; the group's sessions carry the failure instead,
     // so that the batch's rows tell why they were not accepted.
-    lib::print("222 " + reply.error().text);
+    out_.print("222 " + reply.error().text);
     for (std::size_t i : group) {
       Session& s = all[i];
       s.ReturnSession = returnSessionText(s, false);

@@ -16,6 +16,7 @@
 
 #include "Proxy/Gateways.h"
 #include "Proxy/Session.h"
+#include "lib/Printer.h"
 #include "lib/utils/rpc/RpcClient.h"
 
 namespace orv::proxy {
@@ -25,6 +26,8 @@ namespace orv::proxy {
 inline constexpr std::chrono::seconds kAuthDeadline{10};
 
 struct Auth {
+  // Its lines for standard output go through out, which outlives it.
+  explicit Auth(lib::Printer& out) : out_(out) {}
 
   mutable std::mutex mutex;
   // The account, written once at start-up before any task runs, read-only afterwards.
@@ -72,6 +75,7 @@ struct Auth {
  private:
   boost::asio::awaitable<void> authenticate(Session& session, bool withChangeKey, std::string_view name);
 
+  lib::Printer& out_;
   std::string debugAddress_;                  // guarded by mutex
   std::unique_ptr<rpc::RpcClient> client_;    // made once before serving, then only read
 };

@@ -54,7 +54,7 @@ boost::system::error_code openApi(asio::ip::tcp::acceptor& acceptor, std::int64_
 
 int InitProxy(const StartOptions& o) {
   if (!settingsComplete(o)) {
-    lib::print("Parameter error");
+    lib::Printer().print("Parameter error");  // no runtime yet: a printer of its own, written at once
     return 1;
   }
   ConfigError configError;
@@ -97,7 +97,7 @@ int InitProxy(const StartOptions& o) {
   if (o.programPort > 0) rt.ports.InitSocksV2(o.programPort, 1, PortCall::bind);
 
   if (auto ec = connectReportSocket(rt, o.udpPort)) {
-    lib::print("Failed to connect to server111\xEF\xBC\x8C" "err:" + ec.message());
+    rt.printer.print("Failed to connect to server111\xEF\xBC\x8C" "err:" + ec.message());
     return 0;
   }
 
@@ -106,14 +106,14 @@ int InitProxy(const StartOptions& o) {
   log::line("api proxy listening {}", o.apiPort);
   asio::ip::tcp::acceptor acceptor(rt.io);
   if (auto ec = openApi(acceptor, o.apiPort)) {
-    lib::print("Started failed:" + ec.message());
+    rt.printer.print("Started failed:" + ec.message());
     return 0;
   }
   auto served = asio::co_spawn(rt.io, http::serve(acceptor, router), asio::use_future);
   std::vector<std::jthread> threads;
   for (int i = 0; i < kIoThreads; ++i) threads.emplace_back([&rt] { rt.io.run(); });
   auto ec = served.get();
-  lib::print("Started failed:" + ec.message());
+  rt.printer.print("Started failed:" + ec.message());
   rt.io.stop();
   return 0;
 }

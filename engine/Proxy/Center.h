@@ -22,6 +22,7 @@
 #include "Proxy/SocksProxy.h"
 #include "Proxy/TodayList.h"
 #include "lib/IoPool.h"
+#include "lib/Printer.h"
 #include "lib/functionsV2.h"
 #include "lib/ServiceConfig.h"
 #include "lib/utils/https5.h"
@@ -57,6 +58,9 @@ class Runtime {
  public:
   explicit Runtime(ServiceConfig settings) : config(std::move(settings)), web(utils::WebClient::Make(config)) {}
 
+  // Standard output's lines. First, so that it is gone last: everything below may print, and
+  // what it queued is written before the process ends.
+  lib::Printer printer;
   // The relays' buffers. Made before the loops that relay, so a relay ended at shutdown while it
   // holds a buffer still has a pool to give it back to.
   lib::LeakyBuf relayBuffers{lib::kRelayBufferSize, lib::kRelayBuffersIdle};
@@ -68,7 +72,7 @@ class Runtime {
   const ServiceConfig config;
   // The web interface's client with the trust store read once, or why it is unusable.
   const boost::system::result<utils::WebClient> web;
-  Auth auth;                               // the process-wide authentication object
+  Auth auth{printer};                      // the process-wide authentication object
   SessionTable sessions{io.get_executor()};  // local port to session
   TodayListTable todayList;                  // exit IP to today-list entry
   // Unix time of the last network test that reached its target; a younger one is not repeated.

@@ -36,7 +36,7 @@ asio::awaitable<std::optional<std::string>> postForm(Runtime& rt, std::string ur
     log::line("web client: {}", rt.web.error().message());
     co_return std::nullopt;
   }
-  co_return co_await utils::PostWithFormData(*rt.web, std::move(url), std::move(fields));
+  co_return co_await utils::PostWithFormData(*rt.web, std::move(url), std::move(fields), rt.printer);
 }
 
 asio::awaitable<bool> GetContinentsList(Runtime& rt) {

@@ -76,7 +76,7 @@ std::string ComposeUpstreamUser(std::string_view account, const Session& s) {
 }
 
 void SocksProxy::InitSocksV2(std::int64_t start, std::int64_t count, PortCall call) {
-  lib::print(fmt::format("InitSocksV2 start={} count={}", start, count));
+  rt_.printer.print(fmt::format("InitSocksV2 start={} count={}", start, count));
   asio::co_spawn(rt_.io, InitSocks(start, count, call), asio::detached);
 }
 
@@ -225,7 +225,7 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
   } else if (isStatic) {
     address = fmt::format("{}:{}", s.Server, kStaticIpPort);
     choice.kind = UpstreamKind::orvisp;
-  } else if (isFlowPlanKey(s.PlanTypeKey, s.ClientIp)) {
+  } else if (isFlowPlanKey(s.PlanTypeKey, s.ClientIp, rt_.printer)) {
     address = rt_.auth.GetFlowProxyServer(s.ServerRegion);
     choice.kind = UpstreamKind::orvflow;
   } else {

@@ -123,7 +123,8 @@ class BatchAuth : public ::testing::Test {
   asio::io_context io;
   std::list<tcp::acceptor> acceptors;
   std::vector<Seen> seen;
-  orv::proxy::Auth auth;
+  orv::lib::Printer out;
+  orv::proxy::Auth auth{out};
 };
 
 TEST_F(BatchAuth, OneCallPerRegionGroupInOrder) {
