@@ -197,8 +197,11 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
   std::from_chars(m.LocPort.data(), m.LocPort.data() + m.LocPort.size(), port);
   log::debug("GetProxy {} port {}", log::lazy([&] { return m.MarshalJSON(); }), port);
 
+  // A free table is taken without a turn of the loop; a held one (a bind) is waited for.
   std::optional<Session> found;
-  {
+  if (auto held = rt_.sessions.tryLock()) {
+    found = held->find(port);
+  } else {
     auto hold = co_await rt_.sessions.lock();
     found = hold.find(port);
   }
@@ -293,11 +296,13 @@ asio::awaitable<void> SocksProxy::serve(std::shared_ptr<ConnContext> record) {
   asio::steady_timer timer(co_await asio::this_coro::executor, kDialDeadline);
   auto dialed = co_await (choice.adapter->DialContext(*metadata) || timer.async_wait(asio::as_tuple(asio::use_awaitable)));
   std::shared_ptr<tg::constant::Conn> upstream;
-  std::string failure = choice.adapter->Addr() + " i/o timeout";
+  std::string failure;
   if (dialed.index() == 0) {
     auto& result = std::get<0>(dialed);
     if (result) upstream = *result;
     else failure = result.error().text;
+  } else {
+    failure = choice.adapter->Addr() + " i/o timeout";
   }
   if (!upstream) {
     log::debug("{} error: {}", log::lazy([&] { return metadata->MarshalJSON(); }), failure);
