@@ -41,7 +41,7 @@ boost::asio::awaitable<http::Answer> reBind(Runtime& rt, const BindForm& form, c
   // The plan is resolved only now, so the unlimited mark reaches the file with its next rewrite.
   std::optional<std::string> forwardIp;
   if (form.planTypeKey.empty()) {
-    forwardIp = regionGateway(rt.auth.gateways(), session.ServerRegion);
+    forwardIp = regionGateway(rt.gateways.snapshot(), session.ServerRegion);
   } else {
     forwardIp = resolvePlan(rt, session);
     if (session.IsLimit) hold.update(session.Port, [](Session& s) { s.IsLimit = true; });
@@ -82,10 +82,10 @@ boost::asio::awaitable<http::Answer> SetPortSessionTodaylist(Runtime& rt, const 
   if (!form.planTypeKey.empty()) {
     // Marked unlimited without a test of the key.
     session.IsLimit = true;
-    rt.auth.SetUnlimitServer(session.UnlimitServer);
+    rt.gateways.SetUnlimitServer(session.UnlimitServer);
     hold.update(session.Port, [](Session& s) { s.IsLimit = true; });
   }
-  const std::string forwardIp = regionGateway(rt.auth.gateways(), session.ServerRegion);
+  const std::string forwardIp = regionGateway(rt.gateways.snapshot(), session.ServerRegion);
   co_return lib::JsonMDReturn(0, "OK", bindResult(0, form.port, forwardIp, "", "", kAccepted, "", kBindSingle, toJson(session)),
                               rt.config.mainKey);
 }

@@ -109,12 +109,12 @@ Session sessionFrom(const BindForm& f, const CheckedBind& b, std::int64_t port) 
 std::optional<std::string> resolvePlan(Runtime& rt, Session& s) {
   if (isUnlimitedKey(rt, s)) {
     s.IsLimit = true;
-    rt.auth.SetUnlimitServer(s.UnlimitServer);
+    rt.gateways.SetUnlimitServer(s.UnlimitServer);
     return s.UnlimitServer + ":" + std::to_string(kUnlimitPort);
   }
   if (isFlowPlanKey(s.PlanTypeKey, s.ClientIp, rt.printer)) {
     log::line("flow plan line {} key {}", s.ClientIp, utils::MdDecode(s.PlanTypeKey, s.ClientIp, rt.printer));
-    return rt.auth.GetFlowProxyServer(s.ServerRegion);
+    return rt.gateways.GetFlowProxyServer(s.ServerRegion);
   }
   return std::nullopt;
 }

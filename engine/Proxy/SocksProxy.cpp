@@ -214,22 +214,22 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
   const Session& s = *found;
   const bool isStatic = s.BindType == kBindStatic;
   if (s.Sn.empty() && !isStatic) co_return co_await refused("The IP specified by the port is not available");
-  const auto gateways = rt_.auth.gateways();
+  const auto gateways = rt_.gateways.snapshot();
   if (gateways.ProxyServer.empty()) co_return co_await refused("Service acquisition failed");
 
-  const std::string user = isStatic ? rt_.accountUser : ComposeUpstreamUser(rt_.accountUser, s);
+  const std::string user = isStatic ? rt_.account.User : ComposeUpstreamUser(rt_.account.User, s);
   log::debug("user: {}", user);
 
   UpstreamChoice choice;
   std::string address;
   if (s.IsLimit) {
     address = fmt::format("{}:{}", s.UnlimitServer, kUnlimitPort);
-    rt_.auth.SetUnlimitServer(s.UnlimitServer);
+    rt_.gateways.SetUnlimitServer(s.UnlimitServer);
   } else if (isStatic) {
     address = fmt::format("{}:{}", s.Server, kStaticIpPort);
     choice.kind = UpstreamKind::orvisp;
   } else if (isFlowPlanKey(s.PlanTypeKey, s.ClientIp, rt_.printer)) {
-    address = rt_.auth.GetFlowProxyServer(s.ServerRegion);
+    address = rt_.gateways.GetFlowProxyServer(s.ServerRegion);
     choice.kind = UpstreamKind::orvflow;
   } else {
     address = regionGateway(gateways, s.ServerRegion);
@@ -245,7 +245,7 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
   }
   const std::string& host = gateway->host;
   const int gatewayPort = gateway->port;
-  const std::string& password = rt_.accountPassword;
+  const std::string& password = rt_.account.Password;
 
   using tg::constant::Type;
   if (m.Type == Type::HTTP || m.Type == Type::HTTPCONNECT) {

@@ -168,7 +168,7 @@ boost::asio::awaitable<void> UpdateUserInfo(Runtime& rt, SessionTable::Hold& hol
   // never kept.
   hold.eraseIf([](const Session& s) { return s.ReturnCode != kAccepted; });
   std::string why;
-  auto path = userInfoPath(rt.accountUser, why);
+  auto path = userInfoPath(rt.account.User, why);
   if (!path) {
     log::line("{}", why);
     co_return;
@@ -182,7 +182,7 @@ boost::asio::awaitable<void> UpdateUserInfo(Runtime& rt, SessionTable::Hold& hol
 }
 
 void LoadUserInfo(Runtime& rt) {
-  auto sessions = readUserInfo(rt.accountUser, rt.config.fileKey, rt.printer);
+  auto sessions = readUserInfo(rt.account.User, rt.config.fileKey, rt.printer);
   if (!sessions) return;
   auto hold = rt.sessions.tryLock();  // nothing else runs yet
   if (!hold) return;
@@ -190,7 +190,7 @@ void LoadUserInfo(Runtime& rt) {
 }
 
 boost::asio::awaitable<void> LoadUserInfoAsync(Runtime& rt) {
-  auto read = [user = rt.accountUser, key = rt.config.fileKey, &out = rt.printer] { return readUserInfo(user, key, out); };
+  auto read = [user = rt.account.User, key = rt.config.fileKey, &out = rt.printer] { return readUserInfo(user, key, out); };
   auto sessions = co_await rt.offload(std::move(read));
   if (!sessions) co_return;
   auto hold = co_await rt.sessions.lock();
