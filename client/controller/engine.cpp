@@ -185,12 +185,14 @@ void Controller::onProcessFinished(int exitCode) {
   emit proxyClientMessage(false, tr("Engine stopped:") + QString::number(exitCode));
 }
 
+// The engine's own words reach the log as warnings: its start-up failures come on standard
+// output, its log lines on standard error.
 void Controller::readExeStandardOutPut() {
-  qDebug().noquote() << QString::fromLocal8Bit(engine.m_process->readAllStandardOutput());
+  qWarning().noquote() << QString::fromLocal8Bit(engine.m_process->readAllStandardOutput());
 }
 
 void Controller::readExeErrorOutPut() {
-  qDebug().noquote() << QString::fromLocal8Bit(engine.m_process->readAllStandardError());
+  qWarning().noquote() << QString::fromLocal8Bit(engine.m_process->readAllStandardError());
 }
 
 void Controller::dealGetServerStatus(QJsonObject& answer) {

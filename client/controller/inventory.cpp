@@ -1,5 +1,4 @@
 // The static-IP inventory: regions, the IPs on offer, the user's holdings and their balances.
-#include <QDateTime>
 #include <QDebug>
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -64,7 +63,7 @@ void Controller::dealGetISPProxyList(QJsonObject& a, const QString& type) {
   if (!inventorySuccess(a)) return emit getISPProxyListStatus(false, msgText(a));
   const OfferContext context{getISPRegionNameV2(type), !type.isEmpty(), identity.uuid, identity.lang};
   staticIps.proxyISPServerInfoList.clear();
-  std::mt19937 generator{quint32(QDateTime::currentSecsSinceEpoch())};
+  std::mt19937 generator{quint32(nowSecs())};
   const QJsonArray data = retData(a);
   for (int i = 0; i < data.size(); ++i) {
     const QJsonObject e = data.at(i).toObject();

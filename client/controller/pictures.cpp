@@ -90,7 +90,7 @@ void Controller::downURL2Picture(const QString& url, const QString& name) {
     return;
   }
   qDebug() << "downURL2Picture write<" << url << ">to file<" << path << "> begin";
-  QNetworkReply* reply = requests.asyncNetworkManager->get(QNetworkRequest(QUrl(url)));
+  QNetworkReply* reply = requests.asyncNetworkManager->get(newRequest(QUrl(url)));
   const qint64 limit = pictures.downloadLimitBytes;
   bool tooLarge = false;
   connect(reply, &QNetworkReply::downloadProgress, reply,

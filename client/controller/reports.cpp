@@ -24,9 +24,10 @@
 namespace {
 
 // Whether the datagram comes from a UDP socket of the running engine. Any program of this
-// machine can send from 127.0.0.1, so the address alone proves nothing. The senders are looked up in the descriptors
-// once per start, and again at most every few hundred milliseconds when a sender is not among
-// them, so that a flood of forged datagrams costs a lookup now and then, not one each.
+// machine can send from 127.0.0.1, so the address alone proves nothing. The senders are looked
+// up in the descriptors once per start, and again at most every few hundred milliseconds when a
+// sender is not among them, so that a flood of forged datagrams costs a lookup now and then, not
+// one each.
 bool sentByEngine(Controller& c, const QNetworkDatagram& datagram) {
   if (datagram.senderAddress().toIPv4Address() != QHostAddress(QHostAddress::LocalHost).toIPv4Address())
     return false;

@@ -35,6 +35,17 @@ bool settled(const ListFileWriter& writer) {
   return false;
 }
 
+// The signed-in user's file of the list in the folder, or empty (and logged) when the user's
+// name is unfit for a file name.
+QString userListFilePath(const QString& folder, ListKind kind) {
+  const QString name = listFileName(UserInfo::getInstance()->userName, kind);
+  if (name.isEmpty()) {
+    qDebug() << "user name unfit for a file name," << listFileSpec(kind).suffix << "not saved";
+    return {};
+  }
+  return folder + QLatin1Char('/') + name;
+}
+
 }  // namespace
 
 bool Controller::saveJsonFile(QList<QObject*> fname, QString savefname, bool checkUnlimit,
@@ -45,15 +56,11 @@ bool Controller::saveJsonFile(QList<QObject*> fname, QString savefname, bool che
 }
 
 bool Controller::saveListOf(ListKind kind) {
-  const QString name = listFileName(UserInfo::getInstance()->userName, kind);
-  if (name.isEmpty()) {
-    qDebug() << "user name unfit for a file name," << listFileSpec(kind).suffix << "not saved";
-    return false;
-  }
+  const QString path = userListFilePath(files.cacheFilePath, kind);
+  if (path.isEmpty()) return false;
   // Written here and now, for the caller takes the outcome; after the files queued before.
   if (!settled(*files.listWriter)) return false;
   const ListFileSpec& spec = listFileSpec(kind);
-  const QString path = files.cacheFilePath + QLatin1Char('/') + name;
   QString error;
   if (saveListFile(lineListOf(kind).view(), path, spec.checkUnlimit, spec.isHistory,
                    files.payloadCipher, &error))
@@ -63,11 +70,8 @@ bool Controller::saveListOf(ListKind kind) {
 }
 
 void Controller::queueListFile(ListKind kind) {
-  const QString name = listFileName(UserInfo::getInstance()->userName, kind);
-  if (name.isEmpty()) {
-    qDebug() << "user name unfit for a file name," << listFileSpec(kind).suffix << "not saved";
-    return;
-  }
+  const QString path = userListFilePath(files.cacheFilePath, kind);
+  if (path.isEmpty()) return;
   // The lines as they are now; the writer logs the outcome, and a failure reaches the pages from
   // the GUI thread. The controller outlives its writer, whose end waits for the queue.
   if (!files.listWriterReports) {
@@ -78,8 +82,7 @@ void Controller::queueListFile(ListKind kind) {
     files.listWriterReports = true;
   }
   const ListFileSpec& spec = listFileSpec(kind);
-  files.listWriter->write({lineFileRecords(lineListOf(kind).view()),
-                           files.cacheFilePath + QLatin1Char('/') + name, spec.checkUnlimit,
+  files.listWriter->write({lineFileRecords(lineListOf(kind).view()), path, spec.checkUnlimit,
                            spec.isHistory, files.payloadCipher});
 }
 

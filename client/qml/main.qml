@@ -130,12 +130,15 @@ Window {
             localProxyOn = false
             toastBound(function() { return qsTr("Please log in first!") })
         } else {
-            if (startProxyInt === 1)
-                Controller.stopProxyV2()
-            else
-                Controller.stopProxy()
+            stopEngine()
             clearProgramIp()
         }
+    }
+    function stopEngine() {
+        if (startProxyInt === 1)
+            Controller.stopProxyV2()
+        else
+            Controller.stopProxy()
     }
     property alias listLoadingVisible: listLoadingId.visible
     // The row menu's range entry shows it; the settings page sets it after a range change.
@@ -454,10 +457,7 @@ Window {
     }
     function exitClient() {
         Controller.saveConfigToFile()
-        if (startProxyInt === 1)
-            Controller.stopProxyV2()
-        else
-            Controller.stopProxy()
+        stopEngine()
         if (Controller.getIsDriverRun()) {
             Controller.stopProgramProxy()
             checkProgramTimerId.waited = 0

@@ -3,6 +3,9 @@
 // every service host of this test's service.json is a closed loopback port, and the uploads that
 // must be seen go to a fake on a loopback address.
 #include <QHttpMultiPart>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMetaMethod>
 #include <QNetworkReply>
 #include <QSignalSpy>
@@ -12,6 +15,7 @@
 #include <vector>
 
 #include "FakeEngine.h"
+#include "PortInfo.h"
 #include "ProxyServerInfo.h"
 #include "TestMain.h"
 #include "UserInfo.h"
@@ -107,6 +111,8 @@ class DispatchTest : public QObject {
   void twoStatusAnswersRunTwice();
   void secretsStayOutOfTheLog();
   void listTurnRequestsPostTheirFields();
+  void portStatusAnswerReconcilesBoundLines_data();
+  void portStatusAnswerReconcilesBoundLines();
 };
 
 void DispatchTest::init() {
@@ -603,6 +609,63 @@ void DispatchTest::listTurnRequestsPostTheirFields() {
   }
   c->lists.proxyServerInfoList.clear();
   c->addresses.webDomain = webDomain;
+}
+
+void DispatchTest::portStatusAnswerReconcilesBoundLines_data() {
+  QTest::addColumn<QString>("ip");
+  QTest::addColumn<int>("returnCode");
+  QTest::addColumn<int>("bindType");
+  QTest::addColumn<bool>("newBind");
+  QTest::addColumn<bool>("released");
+  const QString own = QStringLiteral("203.0.113.20");
+  const QString other = QStringLiteral("203.0.113.21");
+  QTest::newRow("auth not finished") << own << 100 << 0 << true << false;
+  QTest::newRow("bound") << own << 1 << 0 << true << false;
+  QTest::newRow("refused, a new bind") << own << 5 << 0 << true << true;
+  QTest::newRow("refused, an earlier bind") << own << 5 << 0 << false << true;
+  QTest::newRow("bound by the user's own program") << other << 1 << 1 << false << true;
+  QTest::newRow("another IP on the port") << other << 5 << 0 << true << false;
+  QTest::newRow("a static IP on the port") << own << 5 << 2 << true << false;
+}
+
+// The engine's port-status answer walks all four lists; the line sits in the last of them.
+void DispatchTest::portStatusAnswerReconcilesBoundLines() {
+  QFETCH(QString, ip);
+  QFETCH(int, returnCode);
+  QFETCH(int, bindType);
+  QFETCH(bool, newBind);
+  QFETCH(bool, released);
+  Controller* c = Controller::getInstance();
+  const int startPort = c->ports.startPort;
+  const int portNum = c->ports.portNum;
+  c->ports.startPort = 50000;
+  c->ports.portNum = 3;
+  c->createPortInfoList();
+  PortInfo* entry = qobject_cast<PortInfo*>(c->ports.portInfoList.at(1));
+  const LinePtr line = makeLine();
+  line->setIp(QStringLiteral("203.0.113.20"));
+  line->setBindPort(50001);
+  line->setBindTime(1000);
+  line->isNewBind = newBind;
+  c->lists.proxyFavouriteUnlimitInfoList.append(line);
+  entry->setUsed(true);
+  entry->holdLine(line);
+
+  const QJsonObject item{{"ip", ip}, {"port", 50001}, {"returncode", returnCode},
+                         {"bindtype", bindType}};
+  dispatch(c, "engine:/api/checkApiPort|",
+           QJsonDocument(QJsonObject{{"code", 0}, {"data", QJsonArray{item}}}).toJson());
+  QCOMPARE(line->getBindPort(), released ? 0 : 50001);
+  QCOMPARE(entry->getUsed(), !released);
+  QCOMPARE(entry->getLineInfo(), released ? nullptr : static_cast<QObject*>(line.data()));
+  QCOMPARE(line->getBindTime(), released && newBind ? 0 : 1000);
+  QCOMPARE(c->requests.waitSetPortChan, 0);
+
+  c->lists.proxyFavouriteUnlimitInfoList.clear();
+  c->ports.portNum = 0;
+  c->createPortInfoList();
+  c->ports.startPort = startPort;
+  c->ports.portNum = portNum;
 }
 
 ORV_QTEST_MAIN(DispatchTest)

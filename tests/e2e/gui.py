@@ -5,6 +5,7 @@ temporary HOME and the client in a network namespace of its own with loopback on
 sees 127.0.0.1 as the machine's address; with service=True the fake of the service serves in a
 namespace of that kind and the clients start there. Input goes through xdotool at the page
 coordinates times the scale; screenshots are kept as artefacts."""
+import base64
 import ctypes
 import json
 import os
@@ -15,8 +16,11 @@ import threading
 import time
 from pathlib import Path
 
+import pytest
+
 from conftest import BIN_DIR, SOURCE_DIR
 from fakes.service import FakeService
+from fakes.web import Reply
 
 CLIENT = BIN_DIR / "Orvanet_S5_Proxy"
 ARTEFACTS = BIN_DIR.parent / "gui-artefacts"
@@ -223,6 +227,179 @@ class Desktop:
         # The window's own pixels: the compositor draws the screen on its overlay, not on the root.
         subprocess.run(["import", "-window", wid, str(target)], env=self.env, check=True, timeout=30)
         return target
+
+
+# ---- the journeys' steps, in page coordinates (window pixels at 100 %) ----
+# The card sits 5 pixels inside the window; the header's sign-in link and bell, the plan tabs.
+CARD = 5
+LOG_IN = (CARD + 1188 + 48, CARD + 15 + 18)
+BELL = (CARD + 1146 + 15, CARD + 18 + 15)
+TABS = {"socks5": (257, 108), "isp": (257 + 108, 85), "dc": (257 + 108 + 85, 134),
+        "settings": (257 + 108 + 85 + 134 + 94, 104)}
+# The list area's origin in the card, where the feature pages sit.
+LIST_AREA = (20 + 242, 65 + 136)
+# The API page's Generate, in the list area (row 3).
+GENERATE = (20 + 2 * 236 + 60, 16 + 2 * 46 + 18)
+# The message dialog's card (382 x 180) is centred in the window; OK sits 16 above its bottom.
+TIPS_OK = (1408 // 2, (870 + 180) // 2 - 16 - 18)
+
+
+def tab(name):
+    x, width = TABS[name]
+    return CARD + x + width // 2, CARD + 14 + 25
+
+
+def nav(index):
+    """The centre of the index-th shown entry of the left navigation."""
+    return CARD + 40 + 101, CARD + 65 + 13 + index * 56 + 20
+
+
+def in_area(x, y):
+    return CARD + LIST_AREA[0] + x, CARD + LIST_AREA[1] + y
+
+
+def first_row(desktop):
+    """The centre of the SOCKS5 line list's first row, read from where the page draws it."""
+    top = 148  # the search and check-URL bars above the list
+    return in_area(300, top + 44 + 20)
+
+
+def settle(seconds=0.8):
+    time.sleep(seconds)
+
+
+def type_text(desktop, wid, text):
+    desktop.xdotool("type", "--window", wid, "--delay", "40", text)
+
+
+def press(desktop, wid, name):
+    desktop.xdotool("key", "--window", wid, name)
+
+
+def right_click(desktop, wid, x, y):
+    desktop.xdotool("mousemove", "--window", wid, str(int(x)), str(int(y)), "click", "3")
+
+
+def clipboard(desktop):
+    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=desktop.env, capture_output=True,
+                          text=True, timeout=10).stdout
+
+
+def no_page_warnings(desktop):
+    return [line for line in desktop.client_log().splitlines() if " warning qrc:" in line]
+
+
+@pytest.fixture
+def world(tmp_path):
+    """The namespace, a signing key and the fake service whose service.json names the key."""
+    from cryptography.hazmat.primitives import serialization
+    from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
+    namespace = Namespace()
+    key = Ed25519PrivateKey.generate()
+    public = base64.b64encode(key.public_key().public_bytes(serialization.Encoding.Raw,
+                                                            serialization.PublicFormat.Raw)).decode()
+    service = namespace.run(lambda: FakeService(tmp_path / "service", name=str(tmp_path), update_key=public,
+                                                support_email="help@orvanet.test"))
+    yield namespace, service, key
+    service.stop()
+    namespace.stop()
+
+
+def no_update(service):
+    service.set_default("api", "/api/client/socks_qt_check_update", Reply(200, json.dumps(
+        {"code": 0, "msg": "no new version"}), {"Content-Type": "application/json"}))
+
+
+def start(desktop, namespace, service, first_run=False):
+    """The client in the fake's namespace, with an xdg-open on PATH that records its argument."""
+    if not first_run:
+        desktop.skip_first_run()
+    folder = desktop.root / "stub-bin"
+    folder.mkdir(exist_ok=True)
+    opened = desktop.root / "opened.txt"
+    stub = folder / "xdg-open"
+    stub.write_text(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> {opened}\n")
+    stub.chmod(0o755)
+    client = desktop.start_client(netns=namespace.holder.pid,
+                                  env={"PATH": f"{folder}:{desktop.env['PATH']}",
+                                       "ORV_SERVICE_CONFIG": str(service.service_json)})
+    return client, desktop.main_window(), opened
+
+
+def started(desktop):
+    """The start-up sequence has run (its last step reads the area list): dialogs may open."""
+    wait_until(lambda: "Controller::readAreaList" in desktop.client_log(), 60, what="the start-up sequence")
+    settle(1)
+
+
+def fill_sign_in(desktop, wid, replace=False):
+    """The demo account typed into the open sign-in dialog and sent; with replace, over the
+    account that a client which has signed in before fills in."""
+    for step, text in enumerate(("demo", "demo-pass")):
+        if step:
+            press(desktop, wid, "Tab")
+        if replace:
+            press(desktop, wid, "ctrl+a")
+        type_text(desktop, wid, text)
+    press(desktop, wid, "Return")
+
+
+def sign_in(desktop, wid, service):
+    """The demo account through the header's sign-in dialog; waits for the service's answer. The
+    last record before, for records(since=...)."""
+    since = max((r.seq for r in service.records()), default=0)
+    desktop.click(wid, *LOG_IN)
+    settle()
+    fill_sign_in(desktop, wid)
+    wait_until(lambda: any(r.path == "/api/socks/login" for r in service.records(since=since)), 30,
+               what="the sign-in")
+    return since
+
+
+def sign_in_handled(desktop, wid, service):
+    """sign_in over a filled-in dialog, waiting until the page has handled the answer (its handler
+    reads the account's check-URL history)."""
+    desktop.click(wid, *LOG_IN)
+    settle(1.5 * desktop.scale)
+    fill_sign_in(desktop, wid, replace=True)
+    service.wait_for("api", "/api/socks/login")
+    wait_until(lambda: "_checkUrls.json" in desktop.client_log(), 30, what="the sign-in handled")
+    settle(desktop.scale)
+
+
+def session_bus(desktop):
+    import dbus
+    return dbus.bus.BusConnection(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
+
+
+def menu_labels(bus, item):
+    """The tray item's menu over D-Bus and its entries [(label, id)], separators left out."""
+    import dbus
+    service, path = item["service"], item["path"]
+    menu_path = bus.get_object(service, path).Get("org.kde.StatusNotifierItem", "Menu",
+                                                  dbus_interface=dbus.PROPERTIES_IFACE)
+    menu = dbus.Interface(bus.get_object(service, menu_path), "com.canonical.dbusmenu")
+    _, layout = menu.GetLayout(0, -1, [])
+    entries = []
+    for child in layout[2]:
+        ident, properties = int(child[0]), child[1]
+        if properties.get("type") == "separator":
+            continue
+        entries.append((str(properties.get("label", "")).replace("_", ""), ident))
+    return menu, entries
+
+
+def tray_item(desktop):
+    """The tray item the client registered, as the desktop's watcher logged it."""
+    return wait_until(lambda: next((e for e in desktop.read_events() if e["event"] == "item"), None), 20,
+                      what="the tray item")
+
+
+def click_tray_exit(desktop):
+    """"Exit" of the tray item's menu, clicked over D-Bus."""
+    import dbus
+    menu, entries = menu_labels(session_bus(desktop), tray_item(desktop))
+    menu.Event(dict(entries)["Exit"], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
 
 
 GUIDE_STEP = re.compile(r"guide step (\w+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+) (-?[\d.]+)")

@@ -102,6 +102,21 @@ def test_settings_scripts_records_and_the_cipher_helper(program):
     assert p.control("POST", "/push", {"role": "api", "path": "/x", "replies": [{"cut": "sideways"}]})[0] == 400
 
 
+@pytest.mark.parametrize("role, path", [("api", "/api/bind_static_ip"), ("api", "/api/get_isp_country"),
+                                        ("shop", "/pay/paypal_pay")])
+def test_static_ip_price_and_shop_routes_want_the_bearer_header(program, role, path):
+    p = program()
+    p.control("POST", "/push", {"role": role, "path": path, "replies": [{"json": {"code": 5}}]})
+    assert p.request(role, "POST", path, [("uid", "1")])[0] == 401
+    assert p.request(role, "POST", path, headers=[("Authorization", "Basic ZGVtbw==")])[0] == 401
+    # Before a sign-in the token is empty; the scripted answer waited for a request with the header.
+    status, _, body = p.request(role, "POST", path, headers=[("Authorization", "Bearer ")])
+    assert (status, json.loads(body)) == (200, {"code": 5})
+    assert p.request(role, "POST", path, headers=[("Authorization", "Bearer tok")])[0] == 200
+    assert len(p.control("GET", f"/records?role={role}&path={path}")[1]) == 4  # refusals recorded too
+    assert p.request("shop", "POST", "/user/get_white_list")[0] == 200  # other routes want none
+
+
 def test_seed_file_held_answers_and_stop(program, tmp_path):
     seed = tmp_path / "seed.json"
     seed.write_text(json.dumps({

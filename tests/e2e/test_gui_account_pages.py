@@ -6,97 +6,22 @@ feedback and first-run guide pages in both languages."""
 import base64
 import hashlib
 import json
-import time
 from pathlib import Path
 
 import pytest
-from cryptography.hazmat.primitives import serialization
-from cryptography.hazmat.primitives.asymmetric.ed25519 import Ed25519PrivateKey
 
-from fakes.service import FakeService
 from fakes.web import Reply
-from gui import Desktop, Namespace, guide_buttons, guide_steps, have_tools, wait_until
+from gui import (BELL, CARD, LOG_IN, Desktop, guide_buttons, guide_steps, have_tools, no_page_warnings,  # noqa: F401
+                 no_update, press, settle, sign_in, start, started, type_text, wait_until, world)
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
 
-CARD = 5
-LOG_IN = (CARD + 1188 + 48, CARD + 15 + 18)
 ACCOUNT = (CARD + 1188 + 28, CARD + 15 + 18)
-BELL = (CARD + 1146 + 15, CARD + 18 + 15)
 # The account popup (300 wide, its right edge at the picture's right, 10 under it): "Log Out".
 LOG_OUT = (CARD + 944 + 229, CARD + 59 + 306)
 # The update dialog's card (480 x 380, centred): "Update".
 UPDATE_BUTTON = (CARD + 459 + 168, CARD + 240 + 338)
 FEEDBACK_LINK = (CARD + 40 + 50, CARD + 513 + 96 + 50 + 2 * 30 + 15)
-@pytest.fixture
-def world(tmp_path):
-    """The namespace, a signing key and the fake service whose service.json names the key."""
-    namespace = Namespace()
-    key = Ed25519PrivateKey.generate()
-    public = base64.b64encode(key.public_key().public_bytes(serialization.Encoding.Raw,
-                                                            serialization.PublicFormat.Raw)).decode()
-    service = namespace.run(lambda: FakeService(tmp_path / "service", name=str(tmp_path), update_key=public,
-                                                support_email="help@orvanet.test"))
-    yield namespace, service, key
-    service.stop()
-    namespace.stop()
-
-
-def no_update(service):
-    service.set_default("api", "/api/client/socks_qt_check_update", Reply(200, json.dumps(
-        {"code": 0, "msg": "no new version"}), {"Content-Type": "application/json"}))
-
-
-def start(desktop, namespace, service, first_run=False):
-    """The client in the fake's namespace, with an xdg-open on PATH that records its argument."""
-    if not first_run:
-        desktop.skip_first_run()
-    folder = desktop.root / "stub-bin"
-    folder.mkdir(exist_ok=True)
-    opened = desktop.root / "opened.txt"
-    stub = folder / "xdg-open"
-    stub.write_text(f"#!/bin/sh\nprintf '%s\\n' \"$1\" >> {opened}\n")
-    stub.chmod(0o755)
-    client = desktop.start_client(netns=namespace.holder.pid,
-                                  env={"PATH": f"{folder}:{desktop.env['PATH']}",
-                                       "ORV_SERVICE_CONFIG": str(service.service_json)})
-    return client, desktop.main_window(), opened
-
-
-def settle(seconds=0.8):
-    time.sleep(seconds)
-
-
-def started(desktop):
-    """The start-up sequence has run (its last step reads the area list): dialogs may open."""
-    wait_until(lambda: "Controller::readAreaList" in desktop.client_log(), 60, what="the start-up sequence")
-    settle(1)
-
-
-def type_text(desktop, wid, text):
-    desktop.xdotool("type", "--window", wid, "--delay", "40", text)
-
-
-def press(desktop, wid, name):
-    desktop.xdotool("key", "--window", wid, name)
-
-
-def sign_in(desktop, wid, service):
-    """The demo account through the header's sign-in dialog; waits for the service's answer."""
-    since = max((r.seq for r in service.records()), default=0)
-    desktop.click(wid, *LOG_IN)
-    settle()
-    type_text(desktop, wid, "demo")
-    press(desktop, wid, "Tab")
-    type_text(desktop, wid, "demo-pass")
-    press(desktop, wid, "Return")
-    wait_until(lambda: any(r.path == "/api/socks/login" for r in service.records(since=since)), 30,
-               what="the sign-in")
-    return since
-
-
-def no_page_warnings(desktop):
-    return [line for line in desktop.client_log().splitlines() if " warning qrc:" in line]
 
 
 @pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])

@@ -12,9 +12,8 @@ import time
 import pytest
 
 from fakes.web import Reply
-from gui import Desktop, have_tools, wait_until
-from test_gui_account_pages import (no_page_warnings, no_update, press, settle, sign_in, start, started,
-                                    world)  # noqa: F401 (the fixture)
+from gui import (Desktop, have_tools, no_page_warnings, no_update, press, settle, sign_in, start, started,
+                 wait_until, world)  # noqa: F401 (the fixture)
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
 

@@ -6,15 +6,11 @@ reaches the site; the settings page's range change followed by the engine's list
 import json
 import time
 
-import dbus
 import pytest
 
-from gui import Desktop, have_tools, wait_until
+from gui import (BELL, CARD, GENERATE, TIPS_OK, Desktop, click_tray_exit, clipboard, have_tools, in_area, nav,
+                 press, settle, sign_in_handled, start, started, tab, type_text, wait_until)
 from gui_world import PAGE, EngineWorld
-from test_gui_account_pages import BELL, CARD, press, settle, start, started, type_text
-from test_gui_frame import menu_labels, session_bus
-from test_gui_port_pages import in_area, nav, tab
-from test_gui_tips import GENERATE, TIPS_OK, clipboard, sign_in
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
 
@@ -46,7 +42,7 @@ def reply(body):
 def engine_up(desktop, wid, world):
     """Signed in through the header's dialog; the environment check has passed, so the proxy
     switches on and the engine starts with the range's listeners."""
-    sign_in(desktop, wid, world.service)
+    sign_in_handled(desktop, wid, world.service)
     wait_until(lambda: RANGE_START in world.listening(), 90, 0.5, "the engine's range")
     settle(2)
 
@@ -59,10 +55,7 @@ def replace_text(desktop, wid, field, text):
 
 
 def exit_through_tray(desktop, client):
-    item = wait_until(lambda: next((e for e in desktop.read_events() if e["event"] == "item"), None), 20,
-                      what="the tray item")
-    menu, entries = menu_labels(session_bus(desktop), item)
-    menu.Event(dict(entries)["Exit"], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
+    click_tray_exit(desktop)
     assert client.wait(60) == 0, desktop.client_log()
 
 

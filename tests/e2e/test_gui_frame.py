@@ -12,8 +12,8 @@ import pytest
 
 from conftest import BIN_DIR, SOURCE_DIR
 from fakes.web import Reply
-from gui import Desktop, have_tools, image_size, wait_until
-from test_gui_account_pages import no_update, start, world  # noqa: F401 (the fixture)
+from gui import (Desktop, click_tray_exit, have_tools, image_size, menu_labels, no_update, session_bus, start,
+                 tray_item, wait_until, world)  # noqa: F401 (the fixture)
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
 
@@ -79,33 +79,13 @@ def test_window_tabs_language_list_and_toast(tmp_path, world, scale, language):
         assert warnings == []
 
 
-def session_bus(desktop):
-    return dbus.bus.BusConnection(desktop.env["DBUS_SESSION_BUS_ADDRESS"])
-
-
-def menu_labels(bus, item):
-    service, path = item["service"], item["path"]
-    menu_path = bus.get_object(service, path).Get("org.kde.StatusNotifierItem", "Menu",
-                                                  dbus_interface=dbus.PROPERTIES_IFACE)
-    menu = dbus.Interface(bus.get_object(service, menu_path), "com.canonical.dbusmenu")
-    _, layout = menu.GetLayout(0, -1, [])
-    entries = []
-    for child in layout[2]:
-        ident, properties = int(child[0]), child[1]
-        if properties.get("type") == "separator":
-            continue
-        entries.append((str(properties.get("label", "")).replace("_", ""), ident))
-    return menu, entries
-
-
 def test_tray_toggles_the_window_and_exit_ends_the_client(tmp_path):
     with Desktop(tmp_path) as desktop:
         desktop.skip_first_run()
         client = desktop.start_client()
         wid = desktop.main_window()
         settle(4)
-        item = wait_until(lambda: next((e for e in desktop.read_events() if e["event"] == "item"), None),
-                          20, what="the tray item")
+        item = tray_item(desktop)
         bus = session_bus(desktop)
         activate = dbus.Interface(bus.get_object(item["service"], item["path"]), "org.kde.StatusNotifierItem")
         # The close button hides the window into the tray; one activation brings it back.
@@ -195,10 +175,7 @@ def test_run_starts_the_stand_in_while_the_hosts_are_placeholders(tmp_path):
         assert listening(upstream)
         desktop.main_window()
         settle(4)
-        item = wait_until(lambda: next((e for e in desktop.read_events() if e["event"] == "item"), None),
-                          20, what="the tray item")
-        menu, entries = menu_labels(session_bus(desktop), item)
-        menu.Event(dict(entries)["Exit"], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
+        click_tray_exit(desktop)
         assert run.wait(60) == 0
         # Nothing of the stand-in outlives the client.
         assert not listening(upstream)

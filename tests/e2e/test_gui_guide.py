@@ -3,9 +3,8 @@ languages: every step of the SOCKS5 guide, then the ISP and datacenter guides th
 open, each framing its control (screenshots of every step), and "GuideDone" after the third."""
 import pytest
 
-from gui import Desktop, guide_buttons, guide_steps, have_tools, wait_until
-from test_gui_account_pages import no_update, press, settle, start, world  # noqa: F401
-from test_gui_port_pages import tab
+from gui import (Desktop, guide_buttons, guide_steps, have_tools, no_update, press, settle, start, tab,
+                 wait_until, world)  # noqa: F401 (the fixture)
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
 

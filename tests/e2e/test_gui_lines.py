@@ -17,8 +17,8 @@ from fakes.rpc_gateway import FakeGateway
 from fakes.service import FakeService
 from fakes.text_cipher import md_encode
 from fakes.web import Reply
-from gui import Desktop, Namespace, have_tools, wait_until
-from test_gui_account_pages import no_page_warnings, no_update, settle, started
+from gui import (Desktop, Namespace, first_row, have_tools, no_page_warnings, no_update, right_click, settle,
+                 started, wait_until)
 from test_proxy_check import Listener
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
@@ -83,16 +83,6 @@ def store_account(desktop, start_port):
     folder.mkdir(parents=True, exist_ok=True)
     (folder / "proxy.json").write_text(json.dumps({"username": "demo", "password": "demo-pass",
                                                    "startPort": start_port, "portNum": 3}))
-
-
-def right_click(desktop, wid, x, y):
-    desktop.xdotool("mousemove", "--window", wid, str(int(x)), str(int(y)), "click", "3")
-
-
-def first_row(desktop):
-    """The centre of the line list's first row, read from where the page draws it."""
-    top = 148  # the search and check-URL bars above the list
-    return AREA[0] + 300, AREA[1] + top + 44 + 20
 
 
 @pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])

@@ -1,37 +1,11 @@
 """The real client's settings, API and allow-list pages on a virtual desktop, in English and in
 Traditional Chinese: screenshots of each, and the guards a signed-out user with a stopped engine
 meets (the tips they raise are drawn in the screenshots)."""
-import time
-
 import pytest
 
-from gui import Desktop, have_tools, image_size
+from gui import Desktop, have_tools, image_size, in_area, nav, settle, tab
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
-
-CARD = 5
-TABS = {"socks5": (257, 108), "isp": (257 + 108, 85), "dc": (257 + 108 + 85, 134),
-        "settings": (257 + 108 + 85 + 134 + 94, 104)}
-# The list area's origin in the card, where the feature pages sit.
-AREA = (20 + 242, 65 + 136)
-
-
-def tab(name):
-    x, width = TABS[name]
-    return CARD + x + width // 2, CARD + 14 + 25
-
-
-def nav(index):
-    """The centre of the index-th shown entry of the left navigation."""
-    return CARD + 40 + 101, CARD + 65 + 13 + index * 56 + 20
-
-
-def in_area(x, y):
-    return CARD + AREA[0] + x, CARD + AREA[1] + y
-
-
-def settle(seconds=0.8):
-    time.sleep(seconds)
 
 
 def toast_shots(desktop, wid, name):

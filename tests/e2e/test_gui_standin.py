@@ -7,14 +7,11 @@ import os
 import re
 import signal
 import subprocess
-import time
 
 import pytest
 
 from conftest import BIN_DIR, SOURCE_DIR
-from gui import Desktop, Namespace, have_tools, wait_until
-from test_gui_account_pages import LOG_IN, no_page_warnings, press, settle, type_text
-from test_gui_lines import first_row, right_click
+from gui import LOG_IN, Desktop, Namespace, fill_sign_in, first_row, have_tools, right_click, settle, wait_until
 
 pytestmark = pytest.mark.skipif(not have_tools() or not os.path.exists("/usr/bin/microsocks"),
                                 reason="the virtual desktop's tools or microsocks are missing")
@@ -57,10 +54,7 @@ def test_the_demo_account_binds_a_line_and_curl_gets_through(tmp_path):
                 desktop.click(wid, *LOG_IN)
                 settle()
                 desktop.screenshot(wid, "standin-sign-in")
-                type_text(desktop, wid, "demo")
-                press(desktop, wid, "Tab")
-                type_text(desktop, wid, "demo-pass")
-                press(desktop, wid, "Return")
+                fill_sign_in(desktop, wid)
                 # The sign-in after the passed check switches the proxy on; the engine's first
                 # status answer asks for the line list.
                 wait_until(lambda: "/api/get_line_list" in log(), 90, what="the line list")

@@ -10,9 +10,8 @@ import pytest
 
 from conftest import SOURCE_DIR
 from fakes.web import Reply
-from gui import Desktop, have_tools, wait_until
-from test_gui_account_pages import (no_page_warnings, no_update, settle, sign_in, start, started,
-                                    world)  # noqa: F401 (the fixture)
+from gui import (Desktop, have_tools, no_page_warnings, no_update, settle, sign_in, start, started, wait_until,
+                 world)  # noqa: F401 (the fixture)
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
 
@@ -48,8 +47,15 @@ def test_isp_bar_choice_asks_for_the_ips_on_offer(tmp_path, world, language):
         sign_in(desktop, wid, service)
         settle(2)
 
-        desktop.click(wid, *ISP_TAB)
-        service.wait_for("api", "/api/get_isp_country", timeout=30)
+        # On a loaded machine the closing sign-in dialog may still take the first click.
+        for _ in range(3):
+            desktop.click(wid, *ISP_TAB)
+            try:
+                wait_until(lambda: service.records("api", "/api/get_isp_country"), 10, what="the ISP plans")
+                break
+            except TimeoutError:
+                settle(1)
+        service.wait_for("api", "/api/get_isp_country", timeout=5)
         service.wait_for("api", "/api/get_static_ip_info", timeout=30)
         settle(1.5)
         since = max((r.seq for r in service.records()), default=0)

@@ -6,22 +6,13 @@ import time
 
 import pytest
 
-from gui import Desktop, have_tools, image_size, wait_until
-from test_gui_account_pages import LOG_IN, no_update, press, settle, start, started, type_text, world  # noqa: F401
-from test_gui_port_pages import in_area, nav, tab
+from gui import (GENERATE, TIPS_OK, Desktop, clipboard, have_tools, image_size, in_area, nav, no_update, settle, sign_in_handled,
+                 start, started, tab, wait_until, world)  # noqa: F401 (the fixture)
 
 pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
 
-# The API page's buttons, in the list area: Generate (row 3) and Copy (row 4, right of the link).
-GENERATE = (20 + 2 * 236 + 60, 16 + 2 * 46 + 18)
+# The API page's Copy, in the list area (row 4, right of the link).
 COPY = (20 + 708 + 16 + 60, 16 + 3 * 46 + 18)
-# The dialog's card (382 x 180) is centred in the window; OK sits 16 above its bottom.
-TIPS_OK = (1408 // 2, (870 + 180) // 2 - 16 - 18)
-
-
-def clipboard(desktop):
-    return subprocess.run(["xclip", "-o", "-selection", "clipboard"], env=desktop.env, capture_output=True,
-                          text=True, timeout=10).stdout
 
 
 def brightness(path, x, y):
@@ -42,22 +33,6 @@ def shot_until(desktop, wid, name, drawn, timeout=30.0):
         assert time.monotonic() < end, f"{name} never drawn"
 
 
-def sign_in(desktop, wid, service):
-    desktop.click(wid, *LOG_IN)
-    settle(1.5 * desktop.scale)
-    # A client that has signed in before fills the dialog in: typed text replaces it.
-    press(desktop, wid, "ctrl+a")
-    type_text(desktop, wid, "demo")
-    press(desktop, wid, "Tab")
-    press(desktop, wid, "ctrl+a")
-    type_text(desktop, wid, "demo-pass")
-    press(desktop, wid, "Return")
-    service.wait_for("api", "/api/socks/login")
-    # The page's handler of the answer reads the account's check-URL history.
-    wait_until(lambda: "_checkUrls.json" in desktop.client_log(), 30, what="the sign-in handled")
-    settle(desktop.scale)
-
-
 @pytest.mark.parametrize("scale", [1, 2])
 @pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
 def test_copy_success_tips(tmp_path, world, scale, language):
@@ -67,7 +42,7 @@ def test_copy_success_tips(tmp_path, world, scale, language):
     with Desktop(tmp_path, scale=scale, language=language) as desktop:
         client, wid, _ = start(desktop, namespace, service)
         started(desktop)
-        sign_in(desktop, wid, service)
+        sign_in_handled(desktop, wid, service)
         desktop.click(wid, *tab("socks5"))
         settle(scale)
         desktop.click(wid, *nav(3))

@@ -4,7 +4,8 @@ certified by a CA made for the run, and the service.json both programs read.
 
 Every request is recorded (role, method, target, header lines and multipart parts as received).
 Each (role, path) answers its queued replies first, then its default: a success answer in the
-route's envelope for every route the client and the engine call, 404 for any other path.
+route's envelope for every route the client and the engine call, 404 for any other path. The
+static-IP, price and shop routes answer 401 to a request without an "Authorization: Bearer" header.
 
 In pytest (the e2e conftest's fixtures `fake_service` and `make_fake_service(**options)` give each
 test its own addresses):
@@ -112,6 +113,25 @@ CLIENT_ROUTES = [
     ("api", "POST", "/api/suggestionType", 0, "ret_data", LIST),
     ("api", "POST", "/api/suggestionBox", 1, None, None),
 ]
+
+# The static-IP, price and shop routes answer only a request that carries the account's bearer
+# header ("Authorization: Bearer <token>"; the token may still be empty before a sign-in).
+BEARER_ROUTES = {
+    ("api", "/api/get_static_todaylist"), ("api", "/api/get_ucloud_todaylist"),
+    ("api", "/api/get_static_region"), ("api", "/api/get_static_ip_info"), ("api", "/api/get_static_ip"),
+    ("api", "/api/bind_static_ip"), ("api", "/api/static_ip_renew"),
+    ("api", "/api/get_ips_package"), ("api", "/api/get_unlimit_package"),
+    ("api", "/api/get_static_house_country"), ("shop", "/static_house/get_num_price_by_country"),
+    ("api", "/api/get_ucloud_country"), ("api", "/api/get_isp_country"),
+    ("shop", "/user/add_order"), ("shop", "/pay/paypal_pay"), ("shop", "/get_order_pay_status"),
+    ("shop", "/getCouponCodeInfo"),
+}
+
+
+def has_bearer(request) -> bool:
+    scheme, _, _ = (request.header("Authorization") or "").strip().partition(" ")
+    return scheme == "Bearer"
+
 
 # The engine's own calls (the same paths on resource are the client's line lists, above).
 ENGINE_ROUTES = [
@@ -325,6 +345,8 @@ class FakeService:
                 self._seq += 1
                 record = Record.of(request, role, self._seq)
                 self._records.append(record)
+                if (role, request.path) in BEARER_ROUTES and not has_bearer(request):
+                    return Reply(401, {"code": 401, "msg": "Unauthorized"})
                 queue = self._queued.get((role, request.path))
                 scripted = queue.popleft() if queue else self._defaults.get((role, request.path))
             if callable(scripted):

@@ -32,12 +32,11 @@ void run(const std::shared_ptr<ListFileWriter::Shared>& shared) {
     QString reason;
     const bool written =
         saveListRecords(job.lines, job.path, job.checkUnlimit, job.isHistory, job.cipher, &reason);
+    job.lines = {};
     held.lock();
-    const ListFileWriter::Failure failure = shared->failure;
-    held.unlock();
-    if (!written && failure) failure(job.path, reason);
-    job = {};
-    held.lock();
+    // Called under the lock, so that a writer that gives up on this write at teardown can take
+    // the callback away before its owner is gone.
+    if (!written && shared->failure) shared->failure(job.path, reason);
     shared->writing = false;
     if (!written) ++shared->failures;
     shared->changed.notify_all();
@@ -56,6 +55,7 @@ ListFileWriter::~ListFileWriter() {
   const bool done = shared_->changed.wait_for(held, std::chrono::milliseconds(teardownWaitMs), [&] {
     return shared_->queue.empty() && !shared_->writing;
   });
+  if (!done) shared_->failure = nullptr;  // its owner will not outlive this writer
   held.unlock();
   if (done)
     shared_->thread.join();

@@ -30,7 +30,9 @@ class ListFileWriter {
 
   // Queues the file; its outcome is logged when it is written.
   void write(Job job);
-  // Called on the writer's thread for each write that failed, with the file and the reason.
+  // Called on the writer's thread, under the writer's lock, for each write that failed, with the
+  // file and the reason; it must only hand the report on. A write abandoned at teardown reports
+  // nothing.
   using Failure = std::function<void(const QString& path, const QString& reason)>;
   void onFailure(Failure failure);
   // Whether every file asked for so far has been written or has failed.

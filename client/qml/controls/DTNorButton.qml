@@ -87,6 +87,9 @@ Rectangle {
         image.source = releaseIcon
     }
     onMentered: showHover()
+    // A page that changes the icon while the button stands (one button, two looks) sees it at once.
+    onReleaseIconChanged: if (!mouse.containsMouse) image.source = releaseIcon
+    onPressedIconChanged: if (mouse.containsMouse) image.source = pressedIcon
     onEnabledChanged: {
         if (enabled) {
             color = pressedColor
@@ -103,6 +106,7 @@ Rectangle {
 
     Image {
         id: image
+        objectName: "buttonIcon"
         visible: root.textLeftMargin !== -1 && source != ""
         width: root.textLeftMargin === 0 ? parent.width : parent.height + 10
         height: parent.height

@@ -14,6 +14,8 @@ Item {
     property int cardHeight: 180
     property int cardRadius: 10
     property alias card: cardId
+    // The title's text item, for a dialog whose title sits or reads otherwise.
+    property alias titleLabel: titleId
     property alias closeButton: closeId
     default property alias content: cardId.data
 
@@ -39,6 +41,7 @@ Item {
         anchors.centerIn: parent
 
         Text {
+            id: titleId
             x: 16; y: 17
             text: root.title
             font.bold: true

@@ -65,10 +65,7 @@ Item {
                     mainWindow.localProxySwitch(true)
             } else {
                 mainWindow.isCheck = false
-                if (startProxyInt === 1)
-                    Controller.stopProxyV2()
-                else
-                    Controller.stopProxy()
+                mainWindow.stopEngine()
                 mainWindow.currentIpColor = "red"
                 if (code === -1) {
                     tipBound(function() { return qsTr("Sorry not supported in current region!") })

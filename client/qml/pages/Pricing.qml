@@ -194,11 +194,8 @@ Item {
     }
     // A typed count: capped at the stock; 0 removes the row; an empty field changes nothing.
     function typedCount(entry, text) {
-        if (!signedIn()) {
-            basketRevision += 1
-            return
-        }
-        if (text === "") {
+        // The field shows the basket's count again.
+        if (!signedIn() || text === "") {
             basketRevision += 1
             return
         }

@@ -203,9 +203,7 @@ Item {
                 : page === "unlimit" ? Controller.setFavouriteUnlimit : Controller.setFavourite
         set(UserInfo.getUserName(), mainWindow.selectIp, mainWindow.selectArea, mainWindow.selectSn,
             mainWindow.selectServer, mainWindow.selectSessionId)
-        mainWindow.favouriteListModel = page === "resid" ? Controller.getFavouriteResidInfo()
-                                      : page === "unlimit" ? Controller.getFavouriteUnlimitInfo()
-                                      : Controller.getFavouriteInfo()
+        favouritePagesId.reload()
     }
     function removeFavourite() {
         var page = mainWindow.planPage
@@ -213,9 +211,7 @@ Item {
                    : page === "unlimit" ? Controller.setDislikeIPUnlimit : Controller.setDislikeIP
         remove(UserInfo.getUserName(), mainWindow.selectIp, mainWindow.selectSn, mainWindow.selectServer,
                mainWindow.selectSessionId)
-        mainWindow.favouriteListModel = page === "resid" ? Controller.getFavouriteResidInfo()
-                                      : page === "unlimit" ? Controller.getFavouriteUnlimitInfo()
-                                      : Controller.getFavouriteInfo()
+        favouritePagesId.reload()
     }
     function choose(key) {
         if (key === "connect") {

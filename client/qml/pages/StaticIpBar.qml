@@ -91,41 +91,32 @@ Item {
         mainWindow.dcCountAll = Controller.getDCTodayProxyListNum()
     }
 
+    // The region or duration chooser's entries that match text; the text last searched for
+    // (ignoring case) is not searched again unless always is set.
+    function searchEntries(which, text, always) {
+        var region = which === "region"
+        var last = region ? regionSearched : durationSearched
+        if (!always && text.toLowerCase() === last.toLowerCase())
+            return
+        if (region) {
+            regionSearched = text
+            regionComboxId.model = isp ? Controller.searchISPRegionList(text) : Controller.searchDCRegionList(text)
+        } else {
+            durationSearched = text
+            durationComboxId.model = isp ? Controller.searchISPDurationList(text) : Controller.searchDCDurationList(text)
+        }
+    }
     // Typing searches the chooser's entries; picking fills it, which is no typing.
     function typed(which, text) {
-        if (isp && which === "region") {
-            if (text.toLowerCase() !== regionSearched.toLowerCase()) {
-                regionSearched = text
-                regionComboxId.model = Controller.searchISPRegionList(text)
-            }
-        } else if (isp && which === "duration") {
-            if (text.toLowerCase() !== durationSearched.toLowerCase()) {
-                durationSearched = text
-                durationComboxId.model = Controller.searchISPDurationList(text)
-            }
-        } else if (which === "region") {
-            if (text.toLowerCase() !== regionSearched.toLowerCase()) {
-                regionSearched = text
-                regionComboxId.model = Controller.searchDCRegionList(text)
-            }
-        } else if (which === "duration") {
-            if (text.toLowerCase() !== durationSearched.toLowerCase()) {
-                durationSearched = text
-                durationComboxId.model = Controller.searchDCDurationList(text)
-            }
-        }
+        if (which === "region" || which === "duration")
+            searchEntries(which, text, false)
         if (onIspList && text === "" && (which === "region" || which === "type"))
             showIspList()
     }
     // The chooser's whole list back, as an empty search gives it.
     function fullList(which) {
-        if (which === "region") {
-            regionSearched = ""
-            regionComboxId.model = isp ? Controller.searchISPRegionList("") : Controller.searchDCRegionList("")
-        } else if (which === "duration") {
-            durationSearched = ""
-            durationComboxId.model = isp ? Controller.searchISPDurationList("") : Controller.searchDCDurationList("")
-        }
+        if (which === "region" || which === "duration")
+            searchEntries(which, "", true)
     }
     function picked(which) {
         fullList(which)

@@ -79,8 +79,7 @@ Item {
         mainWindow.selectCity = line.qCity
         mainWindow.selectDuration = line.qDuration
         mainWindow.selectExpire = line.qExpireTime
-        mainWindow.selectArea = line.qCountry + (line.qCity === "" ? "-random" : "-" + line.qCity)
-                              + (line.qState === "" ? "-random" : "-" + line.qState)
+        mainWindow.selectArea = rowMenuId.areaText(line)
     }
     function warn(textOf) {
         mainWindow.showToast("", true)
@@ -104,19 +103,9 @@ Item {
             warn(function() { return qsTr("Please select region and duration and ip_type") })
             return
         }
-        openMenu(line, windowX, windowY)
-    }
-    // The one row menu of every list, without its favourite entries; until the window has it,
-    // the port chooser alone.
-    function openMenu(line, windowX, windowY) {
-        if (typeof rowMenuId !== "undefined") {
-            var at = rowMenuId.parent.mapFromItem(null, windowX, windowY)
-            rowMenuId.open("line", line, at.x, at.y)
-            return
-        }
-        portChooserId.model = Controller.getPortInfoList()
-        portChooserId.openAt(Math.min(windowX, mainWindow.width - portChooserId.width - 10),
-                             Math.max(10, Math.min(windowY, mainWindow.height - portChooserId.height - 10)))
+        // The one row menu of every list, without its favourite entries.
+        var at = rowMenuId.parent.mapFromItem(null, windowX, windowY)
+        rowMenuId.open("line", line, at.x, at.y)
     }
     function renew(line) {
         if (!Controller.getIsLogin()) {
@@ -141,12 +130,6 @@ Item {
                                    : Controller.sortTodayDCProxyServerInfoByExpiretime(ascending)
         }
     }
-    // The signal's message: the controller's own words in the page's language, the service's as
-    // they came.
-    function tipBound(textOf) {
-        mainWindow.toastBound(textOf)
-    }
-
     Connections {
         target: Controller
         function onGetISPProxyListStatus(status, message) {
@@ -167,7 +150,8 @@ Item {
             mainWindow.ispListModel = Controller.getTodayISPProxyServerInfo(mainWindow.selectISPRegion,
                                                                             mainWindow.selectIspType)
             noDataTipRectId.visible = mainWindow.ispListModel.length === 0
-            root.tipBound(function() { return qsTranslate("Controller", message) })
+            // The controller's own words in the page's language, the service's as they came.
+            mainWindow.toastBound(function() { return qsTranslate("Controller", message) })
         }
         function onGetTodayDCListStatus(status, message) {
             listLoadingId.visible = false
@@ -177,7 +161,8 @@ Item {
             noDataTipRectId.visible = mainWindow.dcListModel.length === 0
             mainWindow.dcCount = mainWindow.dcListModel.length
             mainWindow.accountDcNums = "" + Controller.getDCTodayProxyListNum()
-            root.tipBound(function() { return qsTranslate("Controller", message) })
+            // The controller's own words in the page's language, the service's as they came.
+            mainWindow.toastBound(function() { return qsTranslate("Controller", message) })
         }
         function onGetIspProxylistTimeout() { listLoadingId.visible = false }
         function onGetIspTodaylistTimeout() { listLoadingId.visible = false }

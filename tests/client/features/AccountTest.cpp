@@ -191,6 +191,12 @@ void AccountTest::signIn() {
   QFETCH(QString, password);
   QFETCH(qint64, tokenUTC);
   QFile::remove(c_->files.cacheFilePath + "/proxy.json");
+  // The signed-in account's check-URL history replaces the one held before.
+  c_->lists.checkUrlHistory = QStringList{"http://before/"};
+  QFile history(c_->files.cacheFilePath + "/demo_checkUrls.json");
+  QVERIFY(history.open(QIODevice::WriteOnly));
+  history.write(R"(["http://h1/","http://h2/"])");
+  history.close();
   fake_->push("api", "/api/socks/login", {reply(answer)});
   QSignalSpy status(c_, &Controller::loginStatus);
   c_->login("demo", kTypedPassword);
@@ -204,6 +210,9 @@ void AccountTest::signIn() {
   QCOMPARE(c_->account.isLogin, signedIn);
   QCOMPARE(user->password, password);
   QCOMPARE(qint64(user->tokenUTC), tokenUTC);
+  const QStringList expectedHistory =
+      signedIn ? QStringList{"http://h1/", "http://h2/"} : QStringList{"http://before/"};
+  QCOMPARE(c_->getCheckUrlHistoryList(), expectedHistory);
   if (!signedIn) {
     QVERIFY(!QFile::exists(c_->files.cacheFilePath + "/proxy.json"));
     return;
@@ -850,6 +859,8 @@ void AccountTest::pictures() {
     fake_->push("api", QStringLiteral("/ClientSource/") + name, {QJsonObject{{"body", name}}});
   fake_->push("api", "/ClientSource/slow.png", {QJsonObject{{"delay", 5}, {"body", "late"}}});
   c_->pictures.downloadTimeoutMs = 1000;
+  // On a fresh connection the pictures' host is verified against the configured trust store too.
+  c_->requests.asyncNetworkManager->clearConnectionCache();
   QElapsedTimer took;
   took.start();
   c_->downloadClientSourceImgs();

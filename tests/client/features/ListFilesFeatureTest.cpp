@@ -80,6 +80,7 @@ class ListFilesFeatureTest : public QObject {
   void engineStartLoadsTheFiles();
   void formerLayoutIsTakenOver();
   void areaAnswerAndCacheFile();
+  void shippedAsnTableIsReadAndAppends();
   void rangeCheckAndSorters();
 
  private:
@@ -311,6 +312,23 @@ void ListFilesFeatureTest::areaAnswerAndCacheFile() {
   QSignalSpy timeout(c, &Controller::getAreaListTimeout);
   c->dealReplyTimeOut(c->addresses.webDomain4Line + c->addresses.areaListRoute + QStringLiteral("|"));
   QCOMPARE(timeout.count(), 1);
+}
+
+// The table beside the program has CR LF line ends and one comma per line, so that every line
+// gives an item; a second read appends the table again.
+void ListFilesFeatureTest::shippedAsnTableIsReadAndAppends() {
+  QFile shipped(QCoreApplication::applicationDirPath() + QStringLiteral("/asn.txt"));
+  QVERIFY(shipped.open(QIODevice::ReadOnly));
+  const QByteArray text = shipped.readAll();
+  const int lines = text.count("\r\n");
+  QVERIFY(lines > 0);
+  QCOMPARE(text.count('\n'), lines);
+  c->lists.asnList.clear();
+  QVERIFY(c->readASNInfo());
+  QCOMPARE(c->lists.asnList.size(), lines);
+  QCOMPARE(c->searchAsn(QString()).size(), lines);
+  QVERIFY(c->readASNInfo());
+  QCOMPARE(c->lists.asnList.size(), 2 * lines);
 }
 
 void ListFilesFeatureTest::rangeCheckAndSorters() {

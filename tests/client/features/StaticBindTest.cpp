@@ -1,5 +1,7 @@
 // Static-IP bind and renewal against the fake service: the forms, the port a bind takes, binds
 // in flight, time-outs, renewal answers and the renewal selections.
+#include <QFile>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -13,11 +15,13 @@
 #include "TestMain.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
+#include "controller/logic/listfiles.h"
 
 class StaticBindTest : public QObject {
   Q_OBJECT
 
   QTemporaryDir dir;
+  QTemporaryDir cache;
   std::unique_ptr<FakeService> fake;
   Controller* c = nullptr;
 
@@ -35,6 +39,7 @@ class StaticBindTest : public QObject {
     c = fixture::staticIpController(*fake, 77, R"({"code":1,"allGeoMap":[{"regioncode":"US-OH","region":"USA"}],
       "data":{"PlanPkg":[{"title":"Week","pack_type":"WEEKLY","pack_length":7}]}})");
     c->engine.programPort = 30003;
+    c->files.cacheFilePath = cache.path();
     for (auto [port, used, usable] : {std::tuple{30001, true, true}, std::tuple{30002, false, false},
                                       std::tuple{30003, false, true}, std::tuple{30004, false, true},
                                       std::tuple{30005, false, true}}) {
@@ -123,6 +128,15 @@ class StaticBindTest : public QObject {
     QCOMPARE(FakeService::field(sent, "isp_type"), QString("isp"));
     QCOMPARE(a->getExpireTime(), 100);
     QCOMPARE(b->getExpireTime(), 999);
+    // The new expiry outlives a restart: the today ISP file holds it.
+    c->files.listWriter->waitIdle(10000);
+    QFile saved(cache.path() + QLatin1Char('/') + listFileName(QStringLiteral("demo"), ListKind::todayIsp));
+    QVERIFY(saved.open(QIODevice::ReadOnly));
+    QStringList expiries;
+    for (const QJsonValue& line : listFileArray(saved.readAll(), c->files.payloadCipher).value_or(QJsonArray()))
+      expiries << line.toObject().value("ip").toString() + "=" +
+                      QString::number(line.toObject().value("expire_time").toVariant().toLongLong());
+    QCOMPARE(expiries, QStringList({"198.51.100.1=100", "198.51.100.2=999"}));
 
     c->oneISPRenew("198.51.100.1");
     c->renewISPIps(true, "Month");

@@ -103,6 +103,7 @@ class ListFilesTest : public QObject {
   void imageBytesAreQtsCompactForm();
   void saveEnciphersWholeFiles();
   void independentReaderDeciphersTheFile();
+  void planKeyPresenceIsOnlyLogged();
   void failedWriteKeepsTheOldFile();
   void conversions();
   void readers_data();
@@ -312,6 +313,48 @@ void ListFilesTest::independentReaderDeciphersTheFile() {
   QCOMPARE(array.size(), 2);
   QCOMPARE(array.at(0).toObject(), lineObject(*list.at(0)));
   QCOMPARE(array.at(1).toObject(), lineObject(*list.at(1)));
+}
+
+namespace {
+
+QList<QPair<QtMsgType, QString>> loggedLines;
+
+void keepLogLine(QtMsgType type, const QMessageLogContext&, const QString& text) {
+  loggedLines.append({type, text});
+}
+
+}  // namespace
+
+// The unlimited and residential writers say whether each line carries its plan key, as an error
+// when it lacks one; the key itself never reaches the log, and an empty one is written as "".
+void ListFilesTest::planKeyPresenceIsOnlyLogged() {
+  const PayloadCipher cipher = mainCipher();
+  LineList list;
+  for (const char* key : {"", "plan-key-91"}) {
+    LinePtr line = makeLine();
+    line->setIp(QStringLiteral("10.0.0.%1").arg(list.size() + 1));
+    line->setPlanType(QString::fromLatin1(key));
+    list.append(line);
+  }
+  const QString file = path(QStringLiteral("plan_todayUnlimitList.json"));
+  for (bool checkUnlimit : {true, false}) {
+    loggedLines.clear();
+    const QtMessageHandler previous = qInstallMessageHandler(keepLogLine);
+    const bool saved = saveListFile(list.view(), file, checkUnlimit, false, cipher);
+    qInstallMessageHandler(previous);
+    QVERIFY(saved);
+    QStringList planLines;
+    for (const auto& [type, text] : qAsConst(loggedLines)) {
+      QVERIFY2(!text.contains(QLatin1String("plan-key-91")), qPrintable(text));
+      if (!text.contains(QLatin1String("plan_type_key"))) continue;
+      planLines << text;
+      QCOMPARE(type, text.contains(QLatin1String("10.0.0.1")) ? QtWarningMsg : QtDebugMsg);
+    }
+    QCOMPARE(planLines.size(), checkUnlimit ? 2 : 0);
+    const QJsonArray array = QJsonDocument::fromJson(cipher.decrypt(readAll(file))).array();
+    QCOMPARE(array.at(0).toObject().value("plan_type_key"), QJsonValue(QString()));
+    QCOMPARE(array.at(1).toObject().value("plan_type_key").toString(), QStringLiteral("plan-key-91"));
+  }
 }
 
 void ListFilesTest::failedWriteKeepsTheOldFile() {

@@ -53,6 +53,24 @@ Item {
             mouseMove(stage, 390, 290)
         }
 
+        function test_button_icon_follows_a_change_of_look_data() {
+            return [
+                { tag: "icon to text", from: "qrc:/image/icon_search.png", to: "" },
+                { tag: "text to icon", from: "", to: "qrc:/image/icon_search.png" }
+            ]
+        }
+        function test_button_icon_follows_a_change_of_look(data) {
+            var icon = findChild(button, "buttonIcon")
+            button.btIcon = data.from
+            mouseMove(button, 10, 10)
+            mouseMove(stage, 390, 290)
+            compare("" + icon.source, data.from)
+            button.btIcon = data.to
+            compare("" + icon.source, data.to)
+            compare(icon.visible, data.to !== "")
+            button.btIcon = ""
+        }
+
         function test_animation_button_only_reports_the_click() {
             animatedClicks.clear()
             mouseClick(animated)
