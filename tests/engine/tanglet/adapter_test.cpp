@@ -253,8 +253,8 @@ TEST(SocksClient, GatewayAndProgramStylesPartOnlyWhereTheyMust) {
   EXPECT_EQ(make_error_code(E::refused).message(), "socks5: connect refused by the proxy");
 }
 
-// The proxy check's client hands the bare socket on after its handshake, so it reads exactly the
-// reply; a gateway connection is relayed by the same object, which serves first what it read ahead.
+// The proxy check's client hands the bare socket on after its handshake, and a gateway connection
+// is relayed: either way what follows the reply reaches the next reader whole.
 TEST(SocksClient, WhatFollowsTheReplyReachesTheNextReader) {
   namespace s5 = orv::tanglet::socks5;
   Runner runner;

@@ -59,9 +59,8 @@ boost::asio::awaitable<net::Result<Addr>> ClientHandshake(ClientStyle style, net
   if (style.offerBoth) greeting = {style.version, 2, 0, 2}, greetingSize = 4;
   if (auto [ec, n] = co_await conn.Write(boost::asio::buffer(greeting.data(), greetingSize)); ec) co_return net::Fail(ec);
 
-  const auto reading = style.readAhead ? net::Reading::ahead : net::Reading::exact;
   std::array<std::uint8_t, MaxAddrLen> buf{};
-  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buf.data(), 2), reading)) co_return net::Fail(ec);
+  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buf.data(), 2))) co_return net::Fail(ec);
   if (buf[0] != style.version) co_return fault(ClientError::bad_version);
 
   if (buf[1] == 2) {
@@ -72,7 +71,7 @@ boost::asio::awaitable<net::Result<Addr>> ClientHandshake(ClientStyle style, net
     auth.push_back(static_cast<std::uint8_t>(credentials->password.size()));
     auth.insert(auth.end(), credentials->password.begin(), credentials->password.end());
     if (auto [ec, n] = co_await conn.Write(boost::asio::buffer(auth)); ec) co_return net::Fail(ec);
-    if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buf.data(), 2), reading)) co_return net::Fail(ec);
+    if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buf.data(), 2))) co_return net::Fail(ec);
     if (buf[1] != 0) co_return fault(ClientError::auth_failed);
   } else if (buf[1] != 0) {
     co_return fault(ClientError::no_method);
@@ -82,14 +81,14 @@ boost::asio::awaitable<net::Result<Addr>> ClientHandshake(ClientStyle style, net
   request.insert(request.end(), target.begin(), target.end());
   if (auto [ec, n] = co_await conn.Write(boost::asio::buffer(request)); ec) co_return net::Fail(ec);
 
-  // VER, REP, RSV and the bound address's type byte.
-  std::array<std::uint8_t, 3> head{};
-  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(head), reading)) co_return net::Fail(ec);
-  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buf.data(), 1), reading)) co_return net::Fail(ec);
+  // VER, REP, RSV and the bound address's type byte, in one read.
+  std::array<std::uint8_t, 4> head{};
+  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(head))) co_return net::Fail(ec);
+  buf[0] = head[3];
   if (style.checkReply && head[0] != style.version) co_return fault(ClientError::bad_version);
   if (style.checkReply && head[1] != 0) co_return net::Fail(Error(head[1]).text, ClientError::refused);
   if (buf[0] != AtypIPv4 && buf[0] != AtypIPv6 && buf[0] != AtypDomainName) co_return fault(ClientError::bad_reply);
-  co_return co_await ReadAddrRest(conn, buf, reading);
+  co_return co_await ReadAddrRest(conn, buf);
 }
 
 }  // namespace orv::tanglet::socks5

@@ -52,18 +52,15 @@ struct ClientStyle {
   // Fail on a reply of another version or with a code other than success. A gateway's reply is
   // taken as it comes: its own answer to a refused request follows on the relay.
   bool checkReply = false;
-  // Read the answers ahead into the connection's buffer (fewer reads), when the same connection
-  // object relays afterwards; a caller that takes the bare socket out reads exactly.
-  bool readAhead = false;
 };
 
 // The gateways' style with version byte V.
-constexpr ClientStyle GatewayStyle(std::uint8_t version) { return ClientStyle{version, false, false, true}; }
+constexpr ClientStyle GatewayStyle(std::uint8_t version) { return ClientStyle{version, false, false}; }
 // RFC 1928 as a user's program speaks it through a local port.
-inline constexpr ClientStyle ProgramStyle{Version, true, true, false};
+inline constexpr ClientStyle ProgramStyle{Version, true, true};
 
-// Greeting, RFC 1929 sub-negotiation when the server picks it, request; reads the bytes of each
-// answer (exactly, unless the style reads ahead) and returns the bound address the server reports. With offerBoth the credentials are
+// Greeting, RFC 1929 sub-negotiation when the server picks it, request; reads exactly the bytes of
+// each answer (a gateway connection would otherwise keep a read-ahead buffer) and returns the bound address the server reports. With offerBoth the credentials are
 // always given (empty ones are sent as such) and checked for length only once the server asks for
 // them; otherwise a credential too long for its length byte fails before anything is sent.
 boost::asio::awaitable<net::Result<Addr>> ClientHandshake(ClientStyle style, net::Conn& conn, const Addr& target,
