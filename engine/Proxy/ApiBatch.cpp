@@ -39,15 +39,6 @@ std::string withoutDashes(std::string text) {
   return text;
 }
 
-struct Account {
-  std::string user, password, uuid, innerIp;
-};
-
-Account account(const Runtime& rt) {
-  std::lock_guard lock(rt.auth.mutex);
-  return {rt.auth.User, rt.auth.Password, rt.auth.Uuid, rt.auth.InnerIp};
-}
-
 // A session of the batch or today-list routes: bind type 1, its id derived from the serial.
 Session listedSession(std::int64_t port, std::string sn, std::string server, const std::string& ip,
                       const std::string& country, const std::string& state, const std::string& city,
@@ -67,15 +58,6 @@ Session listedSession(std::int64_t port, std::string sn, std::string server, con
   return s;
 }
 
-void sendReport(Runtime& rt, const std::string& report) {
-  std::lock_guard lock(rt.auth.mutex);
-  if (!rt.auth.UdpConn) return;
-  boost::system::error_code ec;
-  // A full socket buffer drops the report rather than hold up an engine thread.
-  rt.auth.UdpConn->non_blocking(true, ec);
-  rt.auth.UdpConn->send(asio::buffer(report), 0, ec);
-}
-
 http::Answer bindAnswer(bool asText, const std::string& lines, const Json& rows) {
   return lib::TextReturn(asText ? lines : dumpText(rows));
 }
@@ -83,7 +65,7 @@ http::Answer bindAnswer(bool asText, const std::string& lines, const Json& rows)
 }  // namespace
 
 asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Request& request) {
-  lib::print("batch");
+  rt.printer.print("batch");
   const std::int64_t started = utils::UnixNow();
   const std::string country = query(request, "country"), state = query(request, "state");
   std::string city = query(request, "city"), isp = query(request, "isp");
@@ -96,17 +78,17 @@ asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Reque
   const bool asText = query(request, "t", "txt") == "txt";
   const bool unlimited = query(request, "plantype") == "unlimit";
   const std::string unlimitServer = query(request, "unlimit_server");
-  lib::print("Api " + unlimitServer);
+  rt.printer.print("Api " + unlimitServer);
 
   // Ports are never wrapped past 65535 nor bound at 0.
   const std::int64_t firstPort = parseDecimal(portText);
   if (!isPort(firstPort)) co_return lib::TextReturn("invalid port");
 
-  const Account acc = account(rt);
+  const Account& acc = rt.account;
   utils::FormFields form{{"country", country}, {"state", state},   {"city", city},   {"postal", zip},
                          {"isp", isp},         {"startip", startIp}, {"endip", endIp}, {"num", num},
-                         {"user", utils::MdEncode(acc.user, rt.config.mainKey)},
-                         {"pwd", utils::MdEncode(acc.password, rt.config.mainKey)}};
+                         {"user", utils::MdEncode(acc.User, rt.config.mainKey)},
+                         {"pwd", utils::MdEncode(acc.Password, rt.config.mainKey)}};
   if (unlimited) form["plantype"] = "unlimit";
   log::line("num:{}", num);
   auto url = resourceUrl(rt, unlimited ? "/unlimit/get_unlimit_list" : "/api/get_line_list");
@@ -132,22 +114,22 @@ asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Reque
   std::vector<IpInfo> accepted;
   {
     auto hold = co_await rt.sessions.lock();  // held until the file is rewritten
-    const std::string serverHost = utils::MdDecode(unlimitServer, rt.config.mainKey);
+    const std::string serverHost = utils::MdDecode(unlimitServer, rt.config.mainKey, rt.printer);
     // The batch authentication of the unlimited plan goes to the server the batch names.
-    if (unlimited && !serverHost.empty()) rt.auth.SetUnlimitServer(serverHost);
+    if (unlimited && !serverHost.empty()) rt.gateways.SetUnlimitServer(serverHost);
     std::vector<Session> batch;
     std::vector<std::size_t> lineOf;  // batch index to line index
     for (std::int64_t i = 0; i < count; ++i) {
       IpInfo& l = lineList.data[i];
       l.port = firstPort + i;
-      std::string sn = utils::MdDecode(l.sn, rt.config.mainKey);
+      std::string sn = utils::MdDecode(l.sn, rt.config.mainKey, rt.printer);
       // A line without a serial would take every serial-less session (static IPs) off its port.
       if (sn.empty()) {
         log::line("line {} skipped: no serial", i);
         continue;
       }
-      Session s = listedSession(l.port, std::move(sn), utils::MdDecode(l.server, rt.config.mainKey), l.ip, l.country,
-                                l.state, l.city, l.server_region, acc.uuid);
+      Session s = listedSession(l.port, std::move(sn), utils::MdDecode(l.server, rt.config.mainKey, rt.printer), l.ip, l.country,
+                                l.state, l.city, l.server_region, acc.Uuid);
       if (unlimited) {
         s.PlanTypeKey = utils::MdEncode(l.ip, rt.config.planKeyKey);
         s.UnlimitServer = serverHost;
@@ -163,18 +145,18 @@ asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Reque
       const Session& s = batch[k];
       log::line("{} {} {}", k, s.ReturnCode, s.BindStatus);
       hold.update(s.Port, [&s](Session& filed) { filed = s; });
-      rows.push_back(bindAuthInfo(acc.innerIp, s));
-      lines += bindLine(acc.innerIp, s);
+      rows.push_back(bindAuthInfo(acc.InnerIp, s));
+      lines += bindLine(acc.InnerIp, s);
       if (s.BindStatus == "success") accepted.push_back(lineList.data[lineOf[k]]);
     }
     co_await UpdateUserInfo(rt, hold);  // the refused sessions leave the table here
   }
 
-  sendReport(rt, batchReport(lineList.data.size(), accepted));
+  rt.reporter.Send(batchReport(lineList.data.size(), accepted));
   utils::FormFields record{{"bind_time", std::to_string(started)},
                            {"country_info", country + "-" + state + "-" + cityQuery},
                            {"num", num},
-                           {"username", acc.user},
+                           {"username", acc.User},
                            {"bind_num", std::to_string(count)},
                            {"start_port", portText}};
   asio::co_spawn(
@@ -190,8 +172,8 @@ asio::awaitable<http::Answer> BatchSetPortSession(Runtime& rt, const http::Reque
 asio::awaitable<http::Answer> GetBindedIp(Runtime& rt, const http::Request& request) {
   const bool unlimited = query(request, "plantype") == "unlimit";
   const bool forClient = query(request, "isUser") == "client";
-  const Account acc = account(rt);
-  utils::FormFields form{{"username", utils::MdEncode(acc.user, rt.config.mainKey)},
+  const Account& acc = rt.account;
+  utils::FormFields form{{"username", utils::MdEncode(acc.User, rt.config.mainKey)},
                          {"bindtype", query(request, "bindtype")}};
   if (unlimited) form["plantype"] = "unlimit";
   // In debug mode the service's test web server answers, over plain HTTP.
@@ -263,27 +245,27 @@ asio::awaitable<http::Answer> SetTodayListSession(Runtime& rt, const http::Reque
     co_return lib::JsonReturn(-1, "SOCKS5 API can not use S5Unlimited IP", "");
   const std::int64_t port = parseDecimal(query(request, "port", "40000"));
   if (!isPort(port)) co_return lib::JsonReturn(-1, "invalid port", "");
-  const Account acc = account(rt);
-  std::string sn = utils::MdDecode(entry->sn, rt.config.mainKey);
+  const Account& acc = rt.account;
+  std::string sn = utils::MdDecode(entry->sn, rt.config.mainKey, rt.printer);
   // Without a serial the one-port-per-line rule would take every serial-less session off its port.
   if (sn.empty()) co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER3", "");
   const bool asText = query(request, "t", "txt") == "txt";
 
   rt.ports.InitSocksV2(port, 1, PortCall::bind);
   auto hold = co_await rt.sessions.lock();  // held until the answer is built
-  Session s = listedSession(port, std::move(sn), utils::MdDecode(entry->server, rt.config.mainKey), entry->ip,
-                            entry->country, entry->state, entry->city, entry->server_region, acc.uuid);
+  Session s = listedSession(port, std::move(sn), utils::MdDecode(entry->server, rt.config.mainKey, rt.printer), entry->ip,
+                            entry->country, entry->state, entry->city, entry->server_region, acc.Uuid);
   if (unlimited) {
     s.PlanTypeKey = utils::MdEncode(entry->country + "_" + entry->city, rt.config.planKeyKey);
-    s.UnlimitServer = utils::MdDecode(query(request, "unlimit_server"), rt.config.mainKey);
+    s.UnlimitServer = utils::MdDecode(query(request, "unlimit_server"), rt.config.mainKey, rt.printer);
   }
   hold.put(s);
   hold.dropOtherPortsOf(s.Sn, s.Port);
   co_await rt.auth.refreshUserSn(s);
   hold.update(s.Port, [&s](Session& filed) { filed = s; });
   Json rows = Json::array();
-  rows.push_back(bindAuthInfo(acc.innerIp, s));
-  co_return bindAnswer(asText, bindLine(acc.innerIp, s), rows);
+  rows.push_back(bindAuthInfo(acc.InnerIp, s));
+  co_return bindAnswer(asText, bindLine(acc.InnerIp, s), rows);
 }
 
 }  // namespace orv::proxy

@@ -41,7 +41,7 @@ boost::asio::awaitable<http::Answer> reBind(Runtime& rt, const BindForm& form, c
   // The plan is resolved only now, so the unlimited mark reaches the file with its next rewrite.
   std::optional<std::string> forwardIp;
   if (form.planTypeKey.empty()) {
-    forwardIp = regionGateway(rt.auth.gateways(), session.ServerRegion);
+    forwardIp = regionGateway(rt.gateways.snapshot(), session.ServerRegion);
   } else {
     forwardIp = resolvePlan(rt, session);
     if (session.IsLimit) hold.update(session.Port, [](Session& s) { s.IsLimit = true; });
@@ -54,22 +54,22 @@ boost::asio::awaitable<http::Answer> reBind(Runtime& rt, const BindForm& form, c
 }  // namespace
 
 boost::asio::awaitable<http::Answer> SetPortSession(Runtime& rt, const http::Request& request) {
-  lib::print("Set_port_session");
+  rt.printer.print("Set_port_session");
   const BindForm form = readBindForm(request);
-  const BindCheck check = checkBindForm(form, rt.config.mainKey);
+  const BindCheck check = checkBindForm(form, rt.config.mainKey, rt.printer);
   if (!check.bind) co_return lib::JsonReturn(-1, check.failure);
   if (form.openPort.empty()) co_return co_await singleBind(rt, form, *check.bind);
-  const auto openPort = openPortOf(form, rt.config.mainKey);
+  const auto openPort = openPortOf(form, rt.config.mainKey, rt.printer);
   if (!openPort) co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER");
   co_return co_await reBind(rt, form, *check.bind, *openPort);
 }
 
 boost::asio::awaitable<http::Answer> SetPortSessionTodaylist(Runtime& rt, const http::Request& request) {
   const BindForm form = readBindForm(request);
-  const BindCheck check = checkBindForm(form, rt.config.mainKey);
+  const BindCheck check = checkBindForm(form, rt.config.mainKey, rt.printer);
   if (!check.bind) co_return lib::JsonReturn(-1, check.failure);
   if (form.openPort.empty()) co_return http::Answer{200, "", ""};
-  const auto openPort = openPortOf(form, rt.config.mainKey);
+  const auto openPort = openPortOf(form, rt.config.mainKey, rt.printer);
   if (!openPort) co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER");
   rt.ports.InitSocksV2(*openPort, 1, PortCall::bind);
 
@@ -82,10 +82,10 @@ boost::asio::awaitable<http::Answer> SetPortSessionTodaylist(Runtime& rt, const 
   if (!form.planTypeKey.empty()) {
     // Marked unlimited without a test of the key.
     session.IsLimit = true;
-    rt.auth.SetUnlimitServer(session.UnlimitServer);
+    rt.gateways.SetUnlimitServer(session.UnlimitServer);
     hold.update(session.Port, [](Session& s) { s.IsLimit = true; });
   }
-  const std::string forwardIp = regionGateway(rt.auth.gateways(), session.ServerRegion);
+  const std::string forwardIp = regionGateway(rt.gateways.snapshot(), session.ServerRegion);
   co_return lib::JsonMDReturn(0, "OK", bindResult(0, form.port, forwardIp, "", "", kAccepted, "", kBindSingle, toJson(session)),
                               rt.config.mainKey);
 }

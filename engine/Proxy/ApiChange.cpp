@@ -69,7 +69,7 @@ OldLine oldLineOf(Runtime& rt, const SessionTable::Hold& hold, std::int64_t port
   const auto parts = split(changeInfo, '_');
   if (parts.size() != 3) return {std::nullopt, -111};
   Session old;
-  old.Sn = utils::MdDecode(parts[0], rt.config.mainKey);
+  old.Sn = utils::MdDecode(parts[0], rt.config.mainKey, rt.printer);
   old.SessionId = parts[1];
   old.ClientIp = parts[2];
   log::line("Sn:{} ClientIp:{}", old.Sn, old.ClientIp);  // the session id is a credential
@@ -79,9 +79,9 @@ OldLine oldLineOf(Runtime& rt, const SessionTable::Hold& hold, std::int64_t port
 }  // namespace
 
 boost::asio::awaitable<http::Answer> ChangePortSession(Runtime& rt, const http::Request& request) {
-  lib::print("Change_port_session");
+  rt.printer.print("Change_port_session");
   const BindForm form = readBindForm(request);
-  const BindCheck check = checkBindForm(form, rt.config.mainKey);
+  const BindCheck check = checkBindForm(form, rt.config.mainKey, rt.printer);
   if (!check.bind) co_return lib::JsonReturn(-1, check.failure);
 
   auto hold = co_await rt.sessions.lock();  // held until the answer is made, on every way out
@@ -99,7 +99,7 @@ boost::asio::awaitable<http::Answer> ChangePortSession(Runtime& rt, const http::
 
 boost::asio::awaitable<http::Answer> CheckPortSession(Runtime& rt, const http::Request& request) {
   const BindForm form = readBindForm(request);
-  const BindCheck check = checkBindForm(form, rt.config.mainKey);
+  const BindCheck check = checkBindForm(form, rt.config.mainKey, rt.printer);
   if (!check.bind) co_return lib::JsonReturn(-1, check.failure);
 
   auto hold = co_await rt.sessions.lock();
@@ -122,8 +122,8 @@ boost::asio::awaitable<http::Answer> SetISPSession(Runtime& rt, const http::Requ
   if (user.empty() || password.empty() || !isIpv4(ip) || portText.empty() || ipTime.empty())
     co_return lib::JsonReturn(-1, "__PARAMETER_ERROR");
   // Both must decipher, though neither is used further.
-  if (utils::MdDecode(user, rt.config.mainKey).empty()) co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER_USER");
-  if (utils::MdDecode(password, rt.config.mainKey).empty())
+  if (utils::MdDecode(user, rt.config.mainKey, rt.printer).empty()) co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER_USER");
+  if (utils::MdDecode(password, rt.config.mainKey, rt.printer).empty())
     co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER_PASSWORD");
   const std::int64_t port = parseDecimal(portText);
   if (!isPort(port)) co_return lib::JsonReturn(-1, "ILLEGAL_PARAMETER_PORT");

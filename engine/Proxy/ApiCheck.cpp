@@ -57,11 +57,7 @@ boost::asio::awaitable<http::Answer> CheckProxyState(Runtime& rt, const http::Re
   const std::string url(request.formValue("url"));
   if (!url.empty() && !isValidURL(url)) co_return lib::JsonReturn(-1, "invalid url");
   std::string checkUrl = url.empty() ? rt.config.checkUrl : chooseScheme(url);
-  std::string innerIp;
-  {
-    std::lock_guard lock(rt.auth.mutex);
-    innerIp = rt.auth.InnerIp;
-  }
+  const std::string& innerIp = rt.account.InnerIp;
   const auto listener = ownListener(proxy, innerIp, [&rt](std::int64_t port) { return rt.ports.listening(port); });
   if (!listener) {
     log::line("check proxy refused: {} is no listener of this engine", proxy);
@@ -69,7 +65,7 @@ boost::asio::awaitable<http::Answer> CheckProxyState(Runtime& rt, const http::Re
   }
   log::line("check proxy:{},url:{}", proxy, checkUrl);
   // Named, not built inside the co_await: g++ 12 bit-copies such temporaries.
-  utils::Socks5Proxy through{*listener, rt.accountUser, rt.accountPassword};
+  utils::Socks5Proxy through{*listener, rt.account.User, rt.account.Password};
   auto error = co_await CheckS5Proxy(rt, std::move(through), std::move(checkUrl));
   const CheckOutcome outcome = classifyCheck(error);
   if (!outcome.passed) {

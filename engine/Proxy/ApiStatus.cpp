@@ -4,11 +4,7 @@
 namespace orv::proxy {
 
 boost::asio::awaitable<http::Answer> GetServerStatus(Runtime& rt, const http::Request&) {
-  std::string gateway;
-  {
-    std::lock_guard lock(rt.auth.mutex);
-    gateway = rt.auth.ProxyServer;
-  }
+  const std::string gateway = rt.gateways.snapshot().ProxyServer;
   co_return lib::JsonReturn(0, "Started successfully", gateway);
 }
 

@@ -21,43 +21,6 @@ struct EndLine {
 
 }  // namespace
 
-void Auth::SetDebugAddress(std::string address) {
-  std::lock_guard lock(mutex);
-  debugAddress_ = std::move(address);
-}
-
-void Auth::SetProxyServer(std::string_view host, int port) {
-  std::lock_guard lock(mutex);
-  ProxyServer = debugAddress_.empty() ? fmt::format("{}:{}", host, port) : debugAddress_;
-}
-
-void Auth::SetProxyServerRegion(std::string_view host, int port, std::string_view region) {
-  std::string line;
-  {
-    std::lock_guard lock(mutex);
-    const std::string address = fmt::format("{}:{}", host, port);
-    if (region == "DE") EUProxyServer = address;
-    else if (region == "US") NAProxyServer = address;
-    else if (region == "SG") ASProxyServer = address;
-    if (!debugAddress_.empty()) EUProxyServer = NAProxyServer = ASProxyServer = debugAddress_;
-    line = fmt::format("Auth= ProxyServer:{} NAProxyServer:{} ASProxyServer:{} EUProxyServer:{} UnlimitProxyServer:{}",
-                       ProxyServer, NAProxyServer, ASProxyServer, EUProxyServer, UnlimitProxyServer);
-  }
-  lib::print(std::move(line));
-}
-
-void Auth::SetUnlimitServer(std::string_view host) {
-  std::lock_guard lock(mutex);
-  UnlimitProxyServer = fmt::format("{}:{}", host, kUnlimitPort);
-}
-
-Gateways Auth::gateways() const {
-  std::lock_guard lock(mutex);
-  return {ProxyServer, NAProxyServer, ASProxyServer, EUProxyServer, UnlimitProxyServer};
-}
-
-std::string Auth::GetFlowProxyServer(std::string_view region) const { return flowDataAddress(gateways(), region); }
-
 void Auth::SetRpcX(asio::any_io_executor executor, std::string errorKey) {
   rpc::RpcClientOptions options;
   options.errorKey = std::move(errorKey);
@@ -65,12 +28,12 @@ void Auth::SetRpcX(asio::any_io_executor executor, std::string errorKey) {
 }
 
 std::string Auth::Select(const CallPlan& plan) const {
-  if (plan.method == "SessionBatchAuth") lib::print(fmt::format("SessionBatchAuth {}", plan.region));
-  return selectAddress(gateways(), plan);
+  if (plan.method == "SessionBatchAuth") out_.print(fmt::format("SessionBatchAuth {}", plan.region));
+  return selectAddress(gateways_.snapshot(), plan);
 }
 
 std::string Auth::returnSessionText(const Session& s, bool withChangeKey) const {
-  std::string text = fmt::format("{}-{}-{}-{}-{}-{}-{}-{}-{}-{}-{}", User, s.Country, TrimAll(s.City), s.Sn, s.Server,
+  std::string text = fmt::format("{}-{}-{}-{}-{}-{}-{}-{}-{}-{}-{}", account_.User, s.Country, TrimAll(s.City), s.Sn, s.Server,
                                  s.SessionId, s.IpTime, TrimAll(s.State), s.ClientIp, s.BindType, s.PlanTypeKey);
   if (withChangeKey) text += "-" + s.ChangeKey;
   return text + "-AUTH";
@@ -94,11 +57,11 @@ asio::awaitable<void> Auth::authenticate(Session& session, bool withChangeKey, s
     co_return;
   }
   const std::string address = Select(CallPlan{"SessionAuth", request.ServerRegion, request.IsLimit,
-                                              isFlowPlanKey(request.PlanTypeKey, request.ClientIp)});
+                                              isFlowPlanKey(request.PlanTypeKey, request.ClientIp, out_)});
   const auto started = Clock::now();
   // Arguments as named values: g++ 12 mishandles non-trivial temporaries inside a co_await expression.
   std::string method = "SessionAuth";
-  std::string payload = encodeAuthSession(request, User, Password);
+  std::string payload = encodeAuthSession(request, account_.User, account_.Password);
   auto answer = co_await client_->call(address, std::move(method), std::move(payload), kAuthDeadline);
   rpc::Result<Response> reply = answer ? decodeResponse(*answer) : rpc::Result<Response>(answer.error());
   session.ReturnSession = returnSessionText(request, withChangeKey);
@@ -106,7 +69,7 @@ asio::awaitable<void> Auth::authenticate(Session& session, bool withChangeKey, s
 
   const Response r = reply ? *reply : Response{};
   auto shown = loggable(request);
-  shown["Account"] = User;
+  shown["Account"] = account_.User;
   log::line("res={} request={} time diff:{} ms", dumpText(toJson(r)), dumpText(shown),
             std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count());
   session.IpNum = r.IpNum;
@@ -152,14 +115,15 @@ asio::awaitable<void> Auth::BatchAuth(std::vector<Session>& all, bool unlimited,
     list.push_back(&all[i]);
     shown.push_back(loggable(all[i]));
   }
-  lib::print(fmt::format("ServerRegion:{} IsLimit:{} IsFlow:false Account:{} List:{}", region, unlimited, User, dumpText(shown)));
+  out_.print(fmt::format("ServerRegion:{} IsLimit:{} IsFlow:false Account:{} List:{}", region, unlimited, account_.User,
+                         dumpText(shown)));
   if (!client_) {
     log::line("receiver.client is nil");
     co_return;
   }
   const std::string address = Select(CallPlan{"SessionBatchAuth", region, unlimited, false});
   std::string method = "SessionBatchAuth";
-  std::string payload = encodeAuthSessionList(region, unlimited, false, User, Password, list);
+  std::string payload = encodeAuthSessionList(region, unlimited, false, account_.User, account_.Password, list);
   auto answer = co_await client_->call(address, std::move(method), std::move(payload), kAuthDeadline);
   rpc::Result<std::vector<BatchResponse>> reply =
       answer ? decodeBatchResponse(*answer) : rpc::Result<std::vector<BatchResponse>>(answer.error());
@@ -167,7 +131,7 @@ asio::awaitable<void> Auth::BatchAuth(std::vector<Session>& all, bool unlimited,
   if (!reply) {
     // A failed call gives no elements to match; the group's sessions carry the failure instead,
     // so that the batch's rows tell why they were not accepted.
-    lib::print("222 " + reply.error().text);
+    out_.print("222 " + reply.error().text);
     for (std::size_t i : group) {
       Session& s = all[i];
       s.ReturnSession = returnSessionText(s, false);

@@ -1,21 +1,22 @@
 #pragma once
-// The process-wide authentication object: the account, the gateway addresses, the RPC client and
-// the UDP socket towards the client's report port. Its lock is taken last and alone: never hold
-// another lock while waiting for it, and never hold it across a suspension.
+// The authentication of sessions: the RPC calls to the gateways for the engine's one account, the
+// gateway each call goes to, and the session texts they give. It holds no lock of its own: the
+// account never changes, and the gateway table guards itself.
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
-#include <boost/asio/ip/udp.hpp>
 
+#include "Proxy/Account.h"
+#include "Proxy/GatewayTable.h"
 #include "Proxy/Gateways.h"
 #include "Proxy/Session.h"
+#include "lib/Printer.h"
 #include "lib/utils/rpc/RpcClient.h"
 
 namespace orv::proxy {
@@ -24,32 +25,11 @@ namespace orv::proxy {
 // for the binding answer; the call, its dials and its retries all end within this.
 inline constexpr std::chrono::seconds kAuthDeadline{10};
 
-struct Auth {
-
-  mutable std::mutex mutex;
-  // The account, written once at start-up before any task runs, read-only afterwards.
-  std::string User;
-  std::string Password;   // never logged
-  std::string Uuid;
-  std::string SessionId;  // the web session id: a credential, never logged
-  std::string InnerIp;
-  // Gateway addresses, "host:port"; read and written under mutex only.
-  std::string ProxyServer;    // default gateway, "host:6000"
-  std::string NAProxyServer;  // "US"
-  std::string ASProxyServer;  // "SG"
-  std::string EUProxyServer;  // "DE"
-  std::string UnlimitProxyServer;
-  std::int64_t UdpPort = 0;
-  std::unique_ptr<boost::asio::ip::udp::socket> UdpConn;  // connected to 127.0.0.1:UdpPort
-
-  // In debug mode every gateway address is this one ("ip:port"); set before the gateways.
-  void SetDebugAddress(std::string address);
-  void SetProxyServer(std::string_view host, int port);
-  void SetProxyServerRegion(std::string_view host, int port, std::string_view region);
-  // Files the unlimited plan's server as host:6002.
-  void SetUnlimitServer(std::string_view host);
-  Gateways gateways() const;
-  std::string GetFlowProxyServer(std::string_view region) const;
+class Auth {
+ public:
+  // The account, the gateway table and the printer outlive it.
+  Auth(const Account& account, GatewayTable& gateways, lib::Printer& out)
+      : account_(account), gateways_(gateways), out_(out) {}
 
   // Makes the RPC client (once, before serving).
   void SetRpcX(boost::asio::any_io_executor executor, std::string errorKey);
@@ -72,8 +52,10 @@ struct Auth {
  private:
   boost::asio::awaitable<void> authenticate(Session& session, bool withChangeKey, std::string_view name);
 
-  std::string debugAddress_;                  // guarded by mutex
-  std::unique_ptr<rpc::RpcClient> client_;    // made once before serving, then only read
+  const Account& account_;
+  GatewayTable& gateways_;
+  lib::Printer& out_;
+  std::unique_ptr<rpc::RpcClient> client_;  // made once before serving, then only read
 };
 
 }  // namespace orv::proxy

@@ -19,8 +19,8 @@ std::vector<std::string_view> splitArea(std::string_view area) {
   }
 }
 
-bool isUnlimitedKey(const Runtime& rt, const Session& s) {
-  return !s.PlanTypeKey.empty() && utils::MdDecode(s.PlanTypeKey, rt.config.planKeyKey) == s.ClientIp;
+bool isUnlimitedKey(Runtime& rt, const Session& s) {
+  return !s.PlanTypeKey.empty() && utils::MdDecode(s.PlanTypeKey, rt.config.planKeyKey, rt.printer) == s.ClientIp;
 }
 
 }  // namespace
@@ -57,7 +57,7 @@ BindForm readBindForm(const http::Request& r) {
   return f;
 }
 
-BindCheck checkBindForm(const BindForm& f, std::string_view mainKey) {
+BindCheck checkBindForm(const BindForm& f, std::string_view mainKey, lib::Printer& out) {
   // A port above 65535 is refused with the same message as a missing one, never cut to 16 bits.
   if (f.sn.empty() || f.server.empty() || f.userSession.empty() || !isPort(f.port) ||
       f.area.find('-') == std::string::npos)
@@ -66,11 +66,11 @@ BindCheck checkBindForm(const BindForm& f, std::string_view mainKey) {
   const auto parts = splitArea(f.area);
   if (parts.size() < 3) return {std::nullopt, "ILLEGAL_PARAMETER2"};
   CheckedBind b;
-  b.user = utils::MdDecode(f.userSession, mainKey);
+  b.user = utils::MdDecode(f.userSession, mainKey, out);
   if (b.user.empty()) return {std::nullopt, "ILLEGAL_PARAMETER"};
-  b.sn = utils::MdDecode(f.sn, mainKey);
+  b.sn = utils::MdDecode(f.sn, mainKey, out);
   if (b.sn.empty()) return {std::nullopt, "ILLEGAL_PARAMETER3"};
-  b.server = utils::MdDecode(f.server, mainKey);
+  b.server = utils::MdDecode(f.server, mainKey, out);
   if (b.server.empty()) return {std::nullopt, "ILLEGAL_PARAMETER4"};
   if (parts[2].empty()) return {std::nullopt, "ILLEGAL_PARAMETER5"};
   b.country = parts[0];
@@ -79,8 +79,8 @@ BindCheck checkBindForm(const BindForm& f, std::string_view mainKey) {
   return {std::move(b), nullptr};
 }
 
-std::optional<std::int64_t> openPortOf(const BindForm& f, std::string_view mainKey) {
-  const std::int64_t port = parseDecimal(utils::MdDecode(f.openPort, mainKey));
+std::optional<std::int64_t> openPortOf(const BindForm& f, std::string_view mainKey, lib::Printer& out) {
+  const std::int64_t port = parseDecimal(utils::MdDecode(f.openPort, mainKey, out));
   if (!isPort(port)) return std::nullopt;
   return port;
 }
@@ -109,12 +109,12 @@ Session sessionFrom(const BindForm& f, const CheckedBind& b, std::int64_t port) 
 std::optional<std::string> resolvePlan(Runtime& rt, Session& s) {
   if (isUnlimitedKey(rt, s)) {
     s.IsLimit = true;
-    rt.auth.SetUnlimitServer(s.UnlimitServer);
+    rt.gateways.SetUnlimitServer(s.UnlimitServer);
     return s.UnlimitServer + ":" + std::to_string(kUnlimitPort);
   }
-  if (isFlowPlanKey(s.PlanTypeKey, s.ClientIp)) {
-    log::line("flow plan line {} key {}", s.ClientIp, utils::MdDecode(s.PlanTypeKey, s.ClientIp));
-    return rt.auth.GetFlowProxyServer(s.ServerRegion);
+  if (isFlowPlanKey(s.PlanTypeKey, s.ClientIp, rt.printer)) {
+    log::line("flow plan line {} key {}", s.ClientIp, utils::MdDecode(s.PlanTypeKey, s.ClientIp, rt.printer));
+    return rt.gateways.GetFlowProxyServer(s.ServerRegion);
   }
   return std::nullopt;
 }

@@ -50,16 +50,17 @@ struct CheckedBind {
   std::string state;
 };
 
+// Deciphering faults are printed through out.
 // The first failing check's message ("__PARAMETER_ERROR", "ILLEGAL_PARAMETER2", ...), or what the
 // form deciphers to.
 struct BindCheck {
   std::optional<CheckedBind> bind;
   const char* failure = nullptr;
 };
-BindCheck checkBindForm(const BindForm& form, std::string_view mainKey);
+BindCheck checkBindForm(const BindForm& form, std::string_view mainKey, lib::Printer& out);
 
 // The port that `open_port` names, deciphered; nullopt when it is no port.
-std::optional<std::int64_t> openPortOf(const BindForm& form, std::string_view mainKey);
+std::optional<std::int64_t> openPortOf(const BindForm& form, std::string_view mainKey, lib::Printer& out);
 
 // The session a checked form describes, filed under port with bind type 0 and hold time 21600.
 Session sessionFrom(const BindForm& form, const CheckedBind& bind, std::int64_t port);

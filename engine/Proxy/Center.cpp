@@ -29,16 +29,6 @@ bool settingsComplete(const StartOptions& o) {
          o.proxyPortNum != 0 && o.apiPort != 0 && o.udpPort != 0;
 }
 
-boost::system::error_code connectReportSocket(Runtime& rt, std::int64_t port) {
-  if (port <= 0 || port > 65535) return make_error_code(boost::system::errc::invalid_argument);
-  auto socket = std::make_unique<asio::ip::udp::socket>(rt.io);
-  boost::system::error_code ec;
-  socket->connect({asio::ip::address_v4::loopback(), static_cast<unsigned short>(port)}, ec);
-  if (ec) return ec;
-  rt.auth.UdpConn = std::move(socket);
-  return {};
-}
-
 boost::system::error_code openApi(asio::ip::tcp::acceptor& acceptor, std::int64_t port) {
   if (port <= 0 || port > 65535) return make_error_code(boost::system::errc::invalid_argument);
   boost::system::error_code ec;
@@ -54,7 +44,7 @@ boost::system::error_code openApi(asio::ip::tcp::acceptor& acceptor, std::int64_
 
 int InitProxy(const StartOptions& o) {
   if (!settingsComplete(o)) {
-    lib::print("Parameter error");
+    lib::Printer().print("Parameter error");  // no runtime yet: a printer of its own, written at once
     return 1;
   }
   ConfigError configError;
@@ -68,25 +58,14 @@ int InitProxy(const StartOptions& o) {
             o.user, o.uuid, o.innerIp, o.apiPort, o.proxyPortStart, o.proxyPortNum, o.programPort, o.udpPort,
             o.debugIp, o.debugPort);
 
-  Runtime rt(std::move(*config));
-  {
-    std::lock_guard lock(rt.auth.mutex);
-    rt.auth.User = o.user;
-    rt.auth.Password = o.password;
-    rt.auth.Uuid = o.uuid;
-    rt.auth.SessionId = o.sessionId;
-    rt.auth.InnerIp = o.innerIp;
-    rt.auth.UdpPort = o.udpPort;
-  }
+  Runtime rt(std::move(*config), Account{o.user, o.password, o.uuid, o.sessionId, o.innerIp});
   if (!o.debugIp.empty() && o.debugPort != 0) rt.debugEndpoints = DebugEndpoints{o.debugIp, o.debugPort};
-  if (rt.debugEndpoints) rt.auth.SetDebugAddress(rt.debugEndpoints->address());
-  rt.auth.SetProxyServer(rt.config.gatewayDefault, kGatewayPort);
-  rt.auth.SetProxyServerRegion(rt.config.gatewayDe, kGatewayPort, "DE");
-  rt.auth.SetProxyServerRegion(rt.config.gatewayUs, kGatewayPort, "US");
-  rt.auth.SetProxyServerRegion(rt.config.gatewaySg, kGatewayPort, "SG");
+  if (rt.debugEndpoints) rt.gateways.SetDebugAddress(rt.debugEndpoints->address());
+  rt.gateways.SetProxyServer(rt.config.gatewayDefault, kGatewayPort);
+  rt.gateways.SetProxyServerRegion(rt.config.gatewayDe, kGatewayPort, "DE");
+  rt.gateways.SetProxyServerRegion(rt.config.gatewayUs, kGatewayPort, "US");
+  rt.gateways.SetProxyServerRegion(rt.config.gatewaySg, kGatewayPort, "SG");
   rt.auth.SetRpcX(rt.io.get_executor(), rt.config.rpcErrorKey);
-  rt.accountUser = o.user;
-  rt.accountPassword = o.password;
   rt.proxyPortStart = o.proxyPortStart;
   rt.proxyPortNum = o.proxyPortNum;
   rt.programPort = o.programPort;
@@ -96,8 +75,8 @@ int InitProxy(const StartOptions& o) {
   rt.ports.InitSocksV2(o.proxyPortStart, o.proxyPortNum, PortCall::range);
   if (o.programPort > 0) rt.ports.InitSocksV2(o.programPort, 1, PortCall::bind);
 
-  if (auto ec = connectReportSocket(rt, o.udpPort)) {
-    lib::print("Failed to connect to server111\xEF\xBC\x8C" "err:" + ec.message());
+  if (auto ec = rt.reporter.Connect(rt.io, o.udpPort)) {
+    rt.printer.print("Failed to connect to server111\xEF\xBC\x8C" "err:" + ec.message());
     return 0;
   }
 
@@ -106,14 +85,14 @@ int InitProxy(const StartOptions& o) {
   log::line("api proxy listening {}", o.apiPort);
   asio::ip::tcp::acceptor acceptor(rt.io);
   if (auto ec = openApi(acceptor, o.apiPort)) {
-    lib::print("Started failed:" + ec.message());
+    rt.printer.print("Started failed:" + ec.message());
     return 0;
   }
   auto served = asio::co_spawn(rt.io, http::serve(acceptor, router), asio::use_future);
   std::vector<std::jthread> threads;
   for (int i = 0; i < kIoThreads; ++i) threads.emplace_back([&rt] { rt.io.run(); });
   auto ec = served.get();
-  lib::print("Started failed:" + ec.message());
+  rt.printer.print("Started failed:" + ec.message());
   rt.io.stop();
   return 0;
 }

@@ -17,11 +17,15 @@
 #include <boost/asio/thread_pool.hpp>
 #include <boost/asio/use_awaitable.hpp>
 
+#include "Proxy/Account.h"
 #include "Proxy/Auth.h"
+#include "Proxy/GatewayTable.h"
 #include "Proxy/SessionTable.h"
 #include "Proxy/SocksProxy.h"
 #include "Proxy/TodayList.h"
+#include "Proxy/UdpReporter.h"
 #include "lib/IoPool.h"
+#include "lib/Printer.h"
 #include "lib/functionsV2.h"
 #include "lib/ServiceConfig.h"
 #include "lib/utils/https5.h"
@@ -55,8 +59,12 @@ struct DebugEndpoints {
 // handed by reference to the routes and tasks that need it.
 class Runtime {
  public:
-  explicit Runtime(ServiceConfig settings) : config(std::move(settings)), web(utils::WebClient::Make(config)) {}
+  Runtime(ServiceConfig settings, Account startAccount)
+      : config(std::move(settings)), web(utils::WebClient::Make(config)), account(std::move(startAccount)) {}
 
+  // Standard output's lines. First, so that it is gone last: everything below may print, and
+  // what it queued is written before the process ends.
+  lib::Printer printer;
   // The relays' buffers. Made before the loops that relay, so a relay ended at shutdown while it
   // holds a buffer still has a pool to give it back to.
   lib::LeakyBuf relayBuffers{lib::kRelayBufferSize, lib::kRelayBuffersIdle};
@@ -68,15 +76,16 @@ class Runtime {
   const ServiceConfig config;
   // The web interface's client with the trust store read once, or why it is unusable.
   const boost::system::result<utils::WebClient> web;
-  Auth auth;                               // the process-wide authentication object
+  const Account account;                   // the account the engine was started for
+  GatewayTable gateways{printer};          // the gateway addresses, guarded by their own lock
+  UdpReporter reporter;                    // batch binds reported to the client
+  Auth auth{account, gateways, printer};   // the authentication of sessions
   SessionTable sessions{io.get_executor()};  // local port to session
   TodayListTable todayList;                  // exit IP to today-list entry
   // Unix time of the last network test that reached its target; a younger one is not repeated.
   std::atomic<std::int64_t> lastNetworkCheck{0};
 
   // With these the start and reset routes open port ranges again.
-  std::string accountUser;
-  std::string accountPassword;
   std::int64_t proxyPortStart = 0;
   std::int64_t proxyPortNum = 0;
   std::int64_t programPort = 0;

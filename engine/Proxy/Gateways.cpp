@@ -44,8 +44,8 @@ std::string selectAddress(const Gateways& g, const CallPlan& plan) {
   return replaceFirst(*gateway, "6000", port);
 }
 
-bool isFlowPlanKey(std::string_view planTypeKey, std::string_view clientIp) {
-  return !planTypeKey.empty() && utils::MdDecode(planTypeKey, clientIp) == "orvflow";
+bool isFlowPlanKey(std::string_view planTypeKey, std::string_view clientIp, lib::Printer& out) {
+  return !planTypeKey.empty() && utils::MdDecode(planTypeKey, clientIp, out) == "orvflow";
 }
 
 std::string TrimAll(std::string_view text) {

@@ -6,6 +6,10 @@
 #include <string_view>
 #include <utility>
 
+namespace orv::lib {
+class Printer;
+}
+
 namespace orv::proxy {
 
 inline constexpr int kGatewayPort = 6000;
@@ -42,7 +46,8 @@ struct CallPlan {
 std::string selectAddress(const Gateways& g, const CallPlan& plan);
 
 // A plan key that, deciphered with the exit IP as key, reads "orvflow" marks the traffic plan.
-bool isFlowPlanKey(std::string_view planTypeKey, std::string_view clientIp);
+// A key that is no cipher text has the deciphering fault printed through out.
+bool isFlowPlanKey(std::string_view planTypeKey, std::string_view clientIp, lib::Printer& out);
 
 // Removes every blank, line feed, carriage return, tab and "-".
 std::string TrimAll(std::string_view text);

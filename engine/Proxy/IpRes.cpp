@@ -36,16 +36,12 @@ asio::awaitable<std::optional<std::string>> postForm(Runtime& rt, std::string ur
     log::line("web client: {}", rt.web.error().message());
     co_return std::nullopt;
   }
-  co_return co_await utils::PostWithFormData(*rt.web, std::move(url), std::move(fields));
+  co_return co_await utils::PostWithFormData(*rt.web, std::move(url), std::move(fields), rt.printer);
 }
 
 asio::awaitable<bool> GetContinentsList(Runtime& rt) {
   log::line("GetContinentsList--->");
-  std::string sessionId;
-  {
-    std::lock_guard lock(rt.auth.mutex);
-    sessionId = rt.auth.SessionId;
-  }
+  const std::string& sessionId = rt.account.SessionId;
   // The session id is a credential: encoded so that it cannot add query parameters, never logged.
   std::string url = apiUrl(rt, "/get_continents_listV2") + "?session_id=" +
                     boost::urls::encode(sessionId, boost::urls::unreserved_chars);
@@ -67,7 +63,7 @@ asio::awaitable<bool> GetContinentsList(Runtime& rt) {
     log::line("Get country Code error:{}", list.value->code);
     co_return false;
   }
-  for (const auto& g : list.value->gateways) rt.auth.SetProxyServerRegion(g.ip, g.port, g.continents);
+  for (const auto& g : list.value->gateways) rt.gateways.SetProxyServerRegion(g.ip, g.port, g.continents);
   co_return true;
 }
 

@@ -56,7 +56,8 @@ class SessionTable {
 
   // Waits for the lock without blocking the thread.
   boost::asio::awaitable<Hold> lock();
-  // Takes the lock only when it is free at once (start-up, before anything else runs).
+  // Takes the lock only when it is free at once, without suspending (start-up; a connection's one
+  // look-up). A free lock has no waiters, so this jumps no queue.
   std::optional<Hold> tryLock();
 
  private:

@@ -76,7 +76,7 @@ std::string ComposeUpstreamUser(std::string_view account, const Session& s) {
 }
 
 void SocksProxy::InitSocksV2(std::int64_t start, std::int64_t count, PortCall call) {
-  lib::print(fmt::format("InitSocksV2 start={} count={}", start, count));
+  rt_.printer.print(fmt::format("InitSocksV2 start={} count={}", start, count));
   asio::co_spawn(rt_.io, InitSocks(start, count, call), asio::detached);
 }
 
@@ -197,8 +197,11 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
   std::from_chars(m.LocPort.data(), m.LocPort.data() + m.LocPort.size(), port);
   log::debug("GetProxy {} port {}", log::lazy([&] { return m.MarshalJSON(); }), port);
 
+  // A free table is taken without a turn of the loop; a held one (a bind) is waited for.
   std::optional<Session> found;
-  {
+  if (auto held = rt_.sessions.tryLock()) {
+    found = held->find(port);
+  } else {
     auto hold = co_await rt_.sessions.lock();
     found = hold.find(port);
   }
@@ -211,22 +214,22 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
   const Session& s = *found;
   const bool isStatic = s.BindType == kBindStatic;
   if (s.Sn.empty() && !isStatic) co_return co_await refused("The IP specified by the port is not available");
-  const auto gateways = rt_.auth.gateways();
+  const auto gateways = rt_.gateways.snapshot();
   if (gateways.ProxyServer.empty()) co_return co_await refused("Service acquisition failed");
 
-  const std::string user = isStatic ? rt_.accountUser : ComposeUpstreamUser(rt_.accountUser, s);
+  const std::string user = isStatic ? rt_.account.User : ComposeUpstreamUser(rt_.account.User, s);
   log::debug("user: {}", user);
 
   UpstreamChoice choice;
   std::string address;
   if (s.IsLimit) {
     address = fmt::format("{}:{}", s.UnlimitServer, kUnlimitPort);
-    rt_.auth.SetUnlimitServer(s.UnlimitServer);
+    rt_.gateways.SetUnlimitServer(s.UnlimitServer);
   } else if (isStatic) {
     address = fmt::format("{}:{}", s.Server, kStaticIpPort);
     choice.kind = UpstreamKind::orvisp;
-  } else if (isFlowPlanKey(s.PlanTypeKey, s.ClientIp)) {
-    address = rt_.auth.GetFlowProxyServer(s.ServerRegion);
+  } else if (isFlowPlanKey(s.PlanTypeKey, s.ClientIp, rt_.printer)) {
+    address = rt_.gateways.GetFlowProxyServer(s.ServerRegion);
     choice.kind = UpstreamKind::orvflow;
   } else {
     address = regionGateway(gateways, s.ServerRegion);
@@ -242,7 +245,7 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
   }
   const std::string& host = gateway->host;
   const int gatewayPort = gateway->port;
-  const std::string& password = rt_.accountPassword;
+  const std::string& password = rt_.account.Password;
 
   using tg::constant::Type;
   if (m.Type == Type::HTTP || m.Type == Type::HTTPCONNECT) {
@@ -293,11 +296,13 @@ asio::awaitable<void> SocksProxy::serve(std::shared_ptr<ConnContext> record) {
   asio::steady_timer timer(co_await asio::this_coro::executor, kDialDeadline);
   auto dialed = co_await (choice.adapter->DialContext(*metadata) || timer.async_wait(asio::as_tuple(asio::use_awaitable)));
   std::shared_ptr<tg::constant::Conn> upstream;
-  std::string failure = choice.adapter->Addr() + " i/o timeout";
+  std::string failure;
   if (dialed.index() == 0) {
     auto& result = std::get<0>(dialed);
     if (result) upstream = *result;
     else failure = result.error().text;
+  } else {
+    failure = choice.adapter->Addr() + " i/o timeout";
   }
   if (!upstream) {
     log::debug("{} error: {}", log::lazy([&] { return metadata->MarshalJSON(); }), failure);

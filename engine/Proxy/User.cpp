@@ -107,7 +107,8 @@ bool writeUserInfoFile(const fs::path& path, const std::string& text) {
   return true;
 }
 
-std::optional<std::vector<Session>> readUserInfo(const std::string& user, const std::string& fileKey) {
+std::optional<std::vector<Session>> readUserInfo(const std::string& user, const std::string& fileKey,
+                                                 lib::Printer& out) {
   std::string why;
   auto path = userInfoPath(user, why);
   if (!path) {
@@ -121,7 +122,7 @@ std::optional<std::vector<Session>> readUserInfo(const std::string& user, const 
   }
   std::stringstream text;
   text << in.rdbuf();
-  const auto array = nlohmann::json::parse(utils::MdDecode(text.str(), fileKey), nullptr, false);
+  const auto array = nlohmann::json::parse(utils::MdDecode(text.str(), fileKey, out), nullptr, false);
   if (array.is_discarded() || !array.is_array()) {
     log::line("json Unmarshal err:the file holds no JSON array of sessions");
     return std::nullopt;
@@ -167,7 +168,7 @@ boost::asio::awaitable<void> UpdateUserInfo(Runtime& rt, SessionTable::Hold& hol
   // never kept.
   hold.eraseIf([](const Session& s) { return s.ReturnCode != kAccepted; });
   std::string why;
-  auto path = userInfoPath(rt.accountUser, why);
+  auto path = userInfoPath(rt.account.User, why);
   if (!path) {
     log::line("{}", why);
     co_return;
@@ -181,7 +182,7 @@ boost::asio::awaitable<void> UpdateUserInfo(Runtime& rt, SessionTable::Hold& hol
 }
 
 void LoadUserInfo(Runtime& rt) {
-  auto sessions = readUserInfo(rt.accountUser, rt.config.fileKey);
+  auto sessions = readUserInfo(rt.account.User, rt.config.fileKey, rt.printer);
   if (!sessions) return;
   auto hold = rt.sessions.tryLock();  // nothing else runs yet
   if (!hold) return;
@@ -189,7 +190,7 @@ void LoadUserInfo(Runtime& rt) {
 }
 
 boost::asio::awaitable<void> LoadUserInfoAsync(Runtime& rt) {
-  auto read = [user = rt.accountUser, key = rt.config.fileKey] { return readUserInfo(user, key); };
+  auto read = [user = rt.account.User, key = rt.config.fileKey, &out = rt.printer] { return readUserInfo(user, key, out); };
   auto sessions = co_await rt.offload(std::move(read));
   if (!sessions) co_return;
   auto hold = co_await rt.sessions.lock();

@@ -26,9 +26,4 @@ void Printer::print(std::string line) {
   writer_.push(std::move(line));
 }
 
-void print(std::string line) {
-  static Printer printer;
-  printer.print(std::move(line));
-}
-
 }  // namespace orv::lib

@@ -2,6 +2,7 @@
 // The engine's informational lines on standard output. The client reads that pipe on its GUI
 // thread; while the GUI is busy the pipe fills, and a batch's line (its whole session list) is
 // larger than the pipe. So the lines go through a line writer: the caller only queues the text.
+// The engine has one, owned by its runtime object and handed to whatever prints.
 #include <cstddef>
 #include <string>
 
@@ -25,8 +26,5 @@ class Printer {
  private:
   LineWriter writer_;
 };
-
-// The process's one printer of standard output.
-void print(std::string line);
 
 }  // namespace orv::lib

@@ -102,12 +102,10 @@ class BatchAuth : public ::testing::Test {
       acceptors.emplace_back(io, tcp::endpoint(asio::ip::make_address(host), port));
       asio::co_spawn(io, gateway(acceptors.back(), seen, port), asio::detached);
     }
-    auth.User = "alice";
-    auth.Password = "pw";
-    auth.SetDebugAddress(host + ":6000");
-    auth.SetProxyServer("unused", 6000);
-    for (const char* region : {"DE", "US", "SG"}) auth.SetProxyServerRegion("unused", 6000, region);
-    auth.SetUnlimitServer(host);
+    gateways.SetDebugAddress(host + ":6000");
+    gateways.SetProxyServer("unused", 6000);
+    for (const char* region : {"DE", "US", "SG"}) gateways.SetProxyServerRegion("unused", 6000, region);
+    gateways.SetUnlimitServer(host);
     auth.SetRpcX(io.get_executor(), "__rpc_error__");
   }
 
@@ -123,7 +121,10 @@ class BatchAuth : public ::testing::Test {
   asio::io_context io;
   std::list<tcp::acceptor> acceptors;
   std::vector<Seen> seen;
-  orv::proxy::Auth auth;
+  orv::lib::Printer out;
+  const orv::proxy::Account account{"alice", "pw"};
+  orv::proxy::GatewayTable gateways{out};
+  orv::proxy::Auth auth{account, gateways, out};
 };
 
 TEST_F(BatchAuth, OneCallPerRegionGroupInOrder) {

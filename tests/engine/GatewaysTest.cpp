@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "Proxy/Gateways.h"
+#include "lib/Printer.h"
 #include "lib/utils/MDCode.h"
 
 namespace {
@@ -45,10 +46,11 @@ TEST(Gateways, DerivedPortsReplaceOnlyTheFirstDataPort) {
 
 TEST(Gateways, TrafficPlanKeyDeciphersWithTheExitIp) {
   const std::string key = orv::utils::MdEncode("orvflow", "9.8.7.6");
-  EXPECT_TRUE(orv::proxy::isFlowPlanKey(key, "9.8.7.6"));
-  EXPECT_FALSE(orv::proxy::isFlowPlanKey(key, "9.8.7.5"));
-  EXPECT_FALSE(orv::proxy::isFlowPlanKey(orv::utils::MdEncode("orvs5", "9.8.7.6"), "9.8.7.6"));
-  EXPECT_FALSE(orv::proxy::isFlowPlanKey("", "9.8.7.6"));
+  orv::lib::Printer out;
+  EXPECT_TRUE(orv::proxy::isFlowPlanKey(key, "9.8.7.6", out));
+  EXPECT_FALSE(orv::proxy::isFlowPlanKey(key, "9.8.7.5", out));
+  EXPECT_FALSE(orv::proxy::isFlowPlanKey(orv::utils::MdEncode("orvs5", "9.8.7.6"), "9.8.7.6", out));
+  EXPECT_FALSE(orv::proxy::isFlowPlanKey("", "9.8.7.6", out));
 }
 
 TEST(Gateways, ResultTextsKeepTheServiceSpelling) {

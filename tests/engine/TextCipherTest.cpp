@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TextCipher.h"
+#include "lib/Printer.h"
 #include "lib/utils/MDCode.h"
 
 using namespace std::string_literals;
@@ -73,6 +74,7 @@ TEST(TextCipher, EncoderInPiecesGivesTheTextOfTheWhole) {
 
 TEST(TextCipher, EngineAndClientReadEachOthersTexts) {
   std::mt19937 rng(12345);
+  orv::lib::Printer out;
   for (std::size_t n = 0; n <= 200; ++n) {
     std::string plain(n, '\0');
     for (auto& c : plain) c = static_cast<char>(rng() % 256);
@@ -82,8 +84,8 @@ TEST(TextCipher, EngineAndClientReadEachOthersTexts) {
     EXPECT_EQ(fromEngine.size(), expectedLength(n));
     EXPECT_EQ(fromClient.size(), expectedLength(n));
     EXPECT_EQ(cipher::decode(fromEngine, kMainKey, Reader::client), plain);
-    EXPECT_EQ(orv::utils::MdDecode(fromClient, kMainKey), plain);
-    EXPECT_EQ(orv::utils::MdDecode(fromEngine, kMainKey), plain);
+    EXPECT_EQ(orv::utils::MdDecode(fromClient, kMainKey, out), plain);
+    EXPECT_EQ(orv::utils::MdDecode(fromEngine, kMainKey, out), plain);
   }
 }
 

@@ -39,12 +39,10 @@ std::string MdEncode(std::string_view text, std::string_view key) {
   return cipher::encode(text, key, GetTime(), RandStr(13));
 }
 
-std::string MdDecode(std::string_view text, std::string_view key) {
+std::string MdDecode(std::string_view text, std::string_view key, lib::Printer& out) {
   std::string error;
   std::string plain = cipher::decode(text, key, cipher::Reader::engine, &error);
-  if (!error.empty()) {
-    lib::print(std::move(error));
-  }
+  if (!error.empty()) out.print(std::move(error));
   return plain;
 }
 

@@ -6,13 +6,17 @@
 #include <string>
 #include <string_view>
 
+namespace orv::lib {
+class Printer;
+}
+
 namespace orv::utils {
 
 std::string MdEncode(std::string_view text, std::string_view key);
 
 // Never fails. A cipher text that is not valid base64 gets the decoder's error on standard output
-// and is read up to the error.
-std::string MdDecode(std::string_view text, std::string_view key);
+// (through out) and is read up to the error.
+std::string MdDecode(std::string_view text, std::string_view key, lib::Printer& out);
 
 // The current time in milliseconds since 1970 plus 120000, as decimal text.
 std::string GetTime();

@@ -231,10 +231,11 @@ asio::awaitable<result<WebResponse>> Fetch(WebClient client, WebRequest request)
   co_return std::move(outcome.reply);
 }
 
-asio::awaitable<std::optional<std::string>> PostWithFormData(WebClient client, std::string url, FormFields fields) {
+asio::awaitable<std::optional<std::string>> PostWithFormData(WebClient client, std::string url, FormFields fields,
+                                                              lib::Printer& out) {
   auto form = EncodeMultipart(fields);
   if (!form) {
-    lib::print("cannot build the form: no random boundary");
+    out.print("cannot build the form: no random boundary");
     co_return std::nullopt;
   }
   WebRequest request{http::verb::post, std::move(url), "NorVik", std::move(form->contentType), std::move(form->body),
@@ -244,14 +245,14 @@ asio::awaitable<std::optional<std::string>> PostWithFormData(WebClient client, s
   if (!outcome.reply) {
     const auto text = outcome.reply.error().message();
     switch (stage) {
-      case Stage::prepare: lib::print(text); break;
-      case Stage::request: lib::print("111 " + text); break;
-      case Stage::body: lib::print("222 " + text); break;
+      case Stage::prepare: out.print(text); break;
+      case Stage::request: out.print("111 " + text); break;
+      case Stage::body: out.print("222 " + text); break;
     }
     co_return std::nullopt;
   }
   // The whole answer has arrived; a failed close costs nothing of it.
-  if (outcome.closeError) lib::print("333 " + outcome.closeError.message());
+  if (outcome.closeError) out.print("333 " + outcome.closeError.message());
   co_return std::move(outcome.reply->body());
 }
 

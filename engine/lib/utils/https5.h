@@ -25,6 +25,10 @@
 
 #include "lib/ServiceConfig.h"
 
+namespace orv::lib {
+class Printer;
+}
+
 namespace orv::utils {
 
 enum class WebError {
@@ -106,9 +110,9 @@ using FormFields = std::map<std::string, std::string>;
 
 // A multipart/form-data POST with a fresh random boundary, User-Agent "NorVik", asking the server
 // to close, 60 s for the whole request. Gives the body whatever the status, or nothing on any
-// failure; failures are printed on standard output.
+// failure; failures are printed on standard output (through out, which must outlive the call).
 boost::asio::awaitable<std::optional<std::string>> PostWithFormData(WebClient client, std::string url,
-                                                                    FormFields fields);
+                                                                    FormFields fields, lib::Printer& out);
 
 }  // namespace orv::utils
 

@@ -33,21 +33,21 @@ using nlohmann::json;
 using namespace orv;
 
 // Through the engine's own printer, so the result comes after what the client printed.
-void Result(const json& j) { lib::print("RESULT " + j.dump(-1, ' ', false, json::error_handler_t::replace)); }
+void Result(lib::Printer& out, const json& j) { out.print("RESULT " + j.dump(-1, ' ', false, json::error_handler_t::replace)); }
 
 json TokenResult(const boost::system::result<std::string>& token) {
   if (!token) return {{"ok", false}, {"error", token.error().message()}};
   return {{"ok", true}, {"token", *token}};
 }
 
-int Token(const std::vector<std::string>& a) {
+int Token(const std::vector<std::string>& a, lib::Printer& out) {
   auto now = [&](std::size_t at) { return a.size() > at ? std::stoll(a[at]) : utils::UnixNow(); };
   if (a.size() >= 6 && a[1] == "change") {
-    Result(TokenResult(utils::ChangeKeyEncode(a[2], a[3], a[4], a[5], now(6))));
+    Result(out, TokenResult(utils::ChangeKeyEncode(a[2], a[3], a[4], a[5], now(6))));
   } else if (a.size() >= 4 && a[1] == "check") {
-    Result(TokenResult(utils::CheckProxyEncode(a[2], std::stoll(a[3]), now(4))));
+    Result(out, TokenResult(utils::CheckProxyEncode(a[2], std::stoll(a[3]), now(4))));
   } else if (a.size() >= 4 && a[1] == "checked") {
-    Result(TokenResult(utils::CheckedProxyEncode(a[2], std::stoll(a[3]), now(4))));
+    Result(out, TokenResult(utils::CheckedProxyEncode(a[2], std::stoll(a[3]), now(4))));
   } else {
     return 2;
   }
@@ -85,10 +85,10 @@ boost::system::result<utils::WebClient> Client(const Options& o) {
 }
 
 // N GETs at once; the answers in the order of k.
-int ManyGets(const std::string& url, const Options& o) {
+int ManyGets(const std::string& url, const Options& o, lib::Printer& out) {
   auto client = Client(o);
   if (!client) {
-    Result({{"ok", false}, {"error", client.error().message()}});
+    Result(out, {{"ok", false}, {"error", client.error().message()}});
     return 0;
   }
   asio::io_context io;
@@ -105,40 +105,40 @@ int ManyGets(const std::string& url, const Options& o) {
   std::vector<std::thread> threads;
   for (int t = 0; t < 3; ++t) threads.emplace_back([&] { io.run(); });
   for (auto& t : threads) t.join();
-  Result({{"ok", true}, {"bodies", answers}});
+  Result(out, {{"ok", true}, {"bodies", answers}});
   return 0;
 }
 
-asio::awaitable<void> Web(std::string method, std::string url, Options o) {
+asio::awaitable<void> Web(std::string method, std::string url, Options o, lib::Printer& out) {
   auto client = Client(o);
   if (!client) {
-    Result({{"ok", false}, {"error", client.error().message()}});
+    Result(out, {{"ok", false}, {"error", client.error().message()}});
     co_return;
   }
   if (method == "get") {
     auto body = co_await lib::HttpGet(*client, url);
     if (body)
-      Result({{"ok", true}, {"body", *body}});
+      Result(out, {{"ok", true}, {"body", *body}});
     else
-      Result({{"ok", false}, {"error", body.error().message()}});
+      Result(out, {{"ok", false}, {"error", body.error().message()}});
   } else {
-    auto body = co_await utils::PostWithFormData(*client, url, o.fields);
+    auto body = co_await utils::PostWithFormData(*client, url, o.fields, out);
     if (body)
-      Result({{"ok", true}, {"body", *body}});
+      Result(out, {{"ok", true}, {"body", *body}});
     else
-      Result({{"ok", false}});
+      Result(out, {{"ok", false}});
   }
 }
 
-asio::awaitable<void> Lookup(std::string host) {
+asio::awaitable<void> Lookup(std::string host, lib::Printer& out) {
   auto found = co_await orv::tanglet::net::LookupIPv4(host);
   if (!found) {
-    Result({{"ok", false}, {"error", found.error().message()}});
+    Result(out, {{"ok", false}, {"error", found.error().message()}});
     co_return;
   }
   json addresses = json::array();
   for (const auto& address : *found) addresses.push_back(address.to_string());
-  Result({{"ok", true}, {"addresses", addresses}});
+  Result(out, {{"ok", true}, {"addresses", addresses}});
 }
 
 }  // namespace
@@ -146,15 +146,16 @@ asio::awaitable<void> Lookup(std::string host) {
 int main(int argc, char** argv) {
   std::vector<std::string> a(argv + 1, argv + argc);
   if (a.empty()) return 2;
-  if (a[0] == "token") return Token(a);
+  lib::Printer out;
+  if (a[0] == "token") return Token(a, out);
 
   asio::io_context io;
   if ((a[0] == "get" || a[0] == "post") && a.size() >= 2) {
     auto options = Parse(a);
-    if (a[0] == "get" && options.times > 1) return ManyGets(a[1], options);
-    asio::co_spawn(io, Web(a[0], a[1], std::move(options)), asio::detached);
+    if (a[0] == "get" && options.times > 1) return ManyGets(a[1], options, out);
+    asio::co_spawn(io, Web(a[0], a[1], std::move(options), out), asio::detached);
   } else if (a[0] == "lookup" && a.size() == 2)
-    asio::co_spawn(io, Lookup(a[1]), asio::detached);
+    asio::co_spawn(io, Lookup(a[1], out), asio::detached);
   else
     return 2;
   io.run();

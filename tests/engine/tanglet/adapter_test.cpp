@@ -253,6 +253,55 @@ TEST(SocksClient, GatewayAndProgramStylesPartOnlyWhereTheyMust) {
   EXPECT_EQ(make_error_code(E::refused).message(), "socks5: connect refused by the proxy");
 }
 
+// The proxy check's client hands the bare socket on after its handshake, and a gateway connection
+// is relayed: either way what follows the reply reaches the next reader whole.
+TEST(SocksClient, WhatFollowsTheReplyReachesTheNextReader) {
+  namespace s5 = orv::tanglet::socks5;
+  Runner runner;
+  const std::string request = str({5, 1, 0, 1, 1, 1, 1, 1, 0, 1});
+  struct Case {
+    std::string what;
+    s5::ClientStyle style;
+    std::optional<s5::Credentials> credentials;
+    std::string greeting;
+    bool bare;  // read from the socket itself rather than through the connection
+  } cases[] = {
+      {"program style, the bare socket", s5::ProgramStyle, s5::Credentials{"", ""}, str({5, 2, 0, 2}), true},
+      {"gateway style, its connection", s5::GatewayStyle(5), std::nullopt, str({5, 1, 0}), false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Gateway gw(runner, "127.0.6.6");
+    // The reply and the first bytes of the relay arrive in one segment.
+    gw.play({{c.greeting.size(), str({5, 0})}, {request.size(), str({5, 0, 0, 1, 2, 2, 2, 2, 0, 2}) + "BANNER"}});
+    auto first = runner.run([](int port, Case c) -> asio::awaitable<std::string> {
+      asio::ip::tcp::socket socket(co_await asio::this_coro::executor);
+      co_await socket.async_connect({asio::ip::make_address("127.0.6.6"), static_cast<std::uint16_t>(port)},
+                                    asio::use_awaitable);
+      orv::tanglet::net::BufferedConn conn(std::move(socket));
+      const auto target = s5::IPAddr(asio::ip::make_address("1.1.1.1"), 1);
+      auto bound = co_await s5::ClientHandshake(c.style, conn, target, 1, c.credentials);
+      std::string got(6, '\0');
+      if (!bound) {
+        got = "failed: " + bound.error().text;
+      } else if (c.bare && conn.buffer().size() > 0) {
+        got = "read ahead of a bare socket";
+      } else {
+        boost::system::error_code ec;
+        if (c.bare)
+          std::tie(ec, std::ignore) = co_await asio::async_read(conn.socket(), asio::buffer(got), asio::as_tuple(asio::use_awaitable));
+        else
+          ec = co_await orv::tanglet::net::ReadFull(conn, asio::buffer(got));
+        if (ec) got = "read: " + ec.message();
+      }
+      conn.Close();
+      co_return got;
+    }(gw.port(), c));
+    EXPECT_EQ(first, "BANNER");
+    EXPECT_EQ(gw.received(), c.greeting + request);
+  }
+}
+
 TEST(HttpAdapter, ConnectRequestAndAnswers) {
   Runner runner;
   struct Case {

@@ -6,7 +6,7 @@
 //
 // Read never fills the buffer itself: once the buffer is empty it reads the socket straight into
 // the caller's memory, so a handshake that asks for exact counts never reads past its message.
-// Fill() is the one call that reads ahead (sniffing, header parsing).
+// Fill() and ReadAhead() read ahead (sniffing, header parsing, handshakes of relayed connections).
 #include <algorithm>
 #include <memory>
 
@@ -49,6 +49,12 @@ class StreamConn final : public Conn {
       co_return IoResult{boost::system::error_code{}, n};
     }
     co_return co_await socket_.async_read_some(buffer, asTuple());
+  }
+
+  boost::asio::awaitable<IoResult> ReadAhead(boost::asio::mutable_buffer buffer) override {
+    if (buffer_.size() == 0)
+      if (auto ec = co_await Fill()) co_return IoResult{ec, 0};
+    co_return co_await Read(buffer);
   }
 
   boost::asio::awaitable<boost::system::error_code> WaitReadable() override {

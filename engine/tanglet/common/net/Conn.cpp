@@ -2,9 +2,10 @@
 
 namespace orv::tanglet::net {
 
-boost::asio::awaitable<boost::system::error_code> ReadFull(Conn& conn, boost::asio::mutable_buffer buffer) {
+boost::asio::awaitable<boost::system::error_code> ReadFull(Conn& conn, boost::asio::mutable_buffer buffer,
+                                                           Reading reading) {
   while (buffer.size() > 0) {
-    auto [ec, n] = co_await conn.Read(buffer);
+    auto [ec, n] = reading == Reading::ahead ? co_await conn.ReadAhead(buffer) : co_await conn.Read(buffer);
     if (ec) co_return ec;
     buffer += n;
   }

@@ -23,6 +23,10 @@ class Conn {
   virtual boost::asio::any_io_executor get_executor() = 0;
   // Reads what is available, at least one byte, or fails (boost::asio::error::eof at the end).
   virtual boost::asio::awaitable<IoResult> Read(boost::asio::mutable_buffer buffer) = 0;
+  // Read, for a handshake whose connection this same object relays afterwards: a connection with a
+  // read-ahead buffer takes what has arrived and keeps what the caller did not ask for for the next
+  // Read, so that a message costs one read from the network however many fields it is read in.
+  virtual boost::asio::awaitable<IoResult> ReadAhead(boost::asio::mutable_buffer buffer) { return Read(buffer); }
   // Waits until a Read would return without waiting, or the connection failed, holding no memory
   // meanwhile; a relay takes its buffer only once there is something to read.
   virtual boost::asio::awaitable<boost::system::error_code> WaitReadable() { co_return boost::system::error_code{}; }
@@ -36,7 +40,11 @@ class Conn {
   virtual std::string RemoteAddr() const = 0;
 };
 
+// How a handshake reads: exactly its bytes (the socket may be handed on bare afterwards), or ahead.
+enum class Reading { exact, ahead };
+
 // Reads until the buffer is full; an end of stream before that is a failure.
-boost::asio::awaitable<boost::system::error_code> ReadFull(Conn& conn, boost::asio::mutable_buffer buffer);
+boost::asio::awaitable<boost::system::error_code> ReadFull(Conn& conn, boost::asio::mutable_buffer buffer,
+                                                           Reading reading = Reading::exact);
 
 }  // namespace orv::tanglet::net

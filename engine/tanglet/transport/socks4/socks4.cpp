@@ -14,7 +14,7 @@ boost::asio::awaitable<net::Result<std::string>> readField(net::Conn& conn) {
   std::string field;
   for (;;) {
     char c = 0;
-    if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(&c, 1))) co_return net::Fail(ec);
+    if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(&c, 1), net::Reading::ahead)) co_return net::Fail(ec);
     if (c == '\0') co_return field;
     if (field.size() == MaxFieldLen) co_return net::Fail("field too long");
     field += c;
@@ -25,7 +25,7 @@ boost::asio::awaitable<net::Result<std::string>> readField(net::Conn& conn) {
 
 boost::asio::awaitable<net::Result<Request>> ServerHandshake(net::Conn& conn) {
   std::array<std::uint8_t, 8> head{};
-  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(head))) co_return net::Fail(ec);
+  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(head), net::Reading::ahead)) co_return net::Fail(ec);
   if (head[0] != Version) co_return net::Fail("version code mismatched");
   if (head[1] != CmdConnect) co_return net::Fail("command not supported");
 

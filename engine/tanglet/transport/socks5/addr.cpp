@@ -54,26 +54,29 @@ std::optional<Addr> HostAddr(std::string_view host, std::uint16_t port) {
   return DomainAddr(host, port);
 }
 
-boost::asio::awaitable<net::Result<Addr>> ReadAddr(net::Conn& conn, std::span<std::uint8_t> buffer) {
+boost::asio::awaitable<net::Result<Addr>> ReadAddr(net::Conn& conn, std::span<std::uint8_t> buffer,
+                                                   net::Reading reading) {
   if (buffer.size() < MaxAddrLen) co_return net::Fail("short buffer");
-  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buffer.data(), 1))) co_return net::Fail(ec);
-  co_return co_await ReadAddrRest(conn, buffer);
+  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buffer.data(), 1), reading)) co_return net::Fail(ec);
+  co_return co_await ReadAddrRest(conn, buffer, reading);
 }
 
-boost::asio::awaitable<net::Result<Addr>> ReadAddrRest(net::Conn& conn, std::span<std::uint8_t> buffer) {
+boost::asio::awaitable<net::Result<Addr>> ReadAddrRest(net::Conn& conn, std::span<std::uint8_t> buffer,
+                                                       net::Reading reading) {
   if (buffer.size() < MaxAddrLen) co_return net::Fail("short buffer");
   std::size_t total = 0;
   switch (buffer[0]) {
     case AtypIPv4: total = 1 + 4 + 2; break;
     case AtypIPv6: total = 1 + 16 + 2; break;
     case AtypDomainName:
-      if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buffer.data() + 1, 1))) co_return net::Fail(ec);
+      if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buffer.data() + 1, 1), reading))
+        co_return net::Fail(ec);
       total = 2 + buffer[1] + 2;
       break;
     default: co_return Error(ErrAddressNotSupported);
   }
   std::size_t have = buffer[0] == AtypDomainName ? 2 : 1;
-  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buffer.data() + have, total - have)))
+  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buffer.data() + have, total - have), reading))
     co_return net::Fail(ec);
   co_return Addr(buffer.begin(), buffer.begin() + total);
 }

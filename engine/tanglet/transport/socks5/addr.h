@@ -57,9 +57,11 @@ std::optional<Addr> ParseAddr(std::string_view hostport);
 std::optional<Addr> HostAddr(std::string_view host, std::uint16_t port);
 
 // Reads one address; every read waits for all the bytes it needs. The buffer holds MaxAddrLen.
-boost::asio::awaitable<net::Result<Addr>> ReadAddr(net::Conn& conn, std::span<std::uint8_t> buffer);
+boost::asio::awaitable<net::Result<Addr>> ReadAddr(net::Conn& conn, std::span<std::uint8_t> buffer,
+                                                   net::Reading reading = net::Reading::exact);
 // The same once the type byte has been read into buffer[0].
-boost::asio::awaitable<net::Result<Addr>> ReadAddrRest(net::Conn& conn, std::span<std::uint8_t> buffer);
+boost::asio::awaitable<net::Result<Addr>> ReadAddrRest(net::Conn& conn, std::span<std::uint8_t> buffer,
+                                                       net::Reading reading = net::Reading::exact);
 
 // The address as host:port text.
 std::string String(const Addr& addr);

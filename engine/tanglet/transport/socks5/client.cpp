@@ -81,10 +81,10 @@ boost::asio::awaitable<net::Result<Addr>> ClientHandshake(ClientStyle style, net
   request.insert(request.end(), target.begin(), target.end());
   if (auto [ec, n] = co_await conn.Write(boost::asio::buffer(request)); ec) co_return net::Fail(ec);
 
-  // VER, REP, RSV and the bound address's type byte.
-  std::array<std::uint8_t, 3> head{};
+  // VER, REP, RSV and the bound address's type byte, in one read.
+  std::array<std::uint8_t, 4> head{};
   if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(head))) co_return net::Fail(ec);
-  if (auto ec = co_await net::ReadFull(conn, boost::asio::buffer(buf.data(), 1))) co_return net::Fail(ec);
+  buf[0] = head[3];
   if (style.checkReply && head[0] != style.version) co_return fault(ClientError::bad_version);
   if (style.checkReply && head[1] != 0) co_return net::Fail(Error(head[1]).text, ClientError::refused);
   if (buf[0] != AtypIPv4 && buf[0] != AtypIPv6 && buf[0] != AtypDomainName) co_return fault(ClientError::bad_reply);

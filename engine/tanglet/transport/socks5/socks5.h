@@ -60,7 +60,7 @@ constexpr ClientStyle GatewayStyle(std::uint8_t version) { return ClientStyle{ve
 inline constexpr ClientStyle ProgramStyle{Version, true, true};
 
 // Greeting, RFC 1929 sub-negotiation when the server picks it, request; reads exactly the bytes of
-// each answer and returns the bound address the server reports. With offerBoth the credentials are
+// each answer (a gateway connection would otherwise keep a read-ahead buffer) and returns the bound address the server reports. With offerBoth the credentials are
 // always given (empty ones are sent as such) and checked for length only once the server asks for
 // them; otherwise a credential too long for its length byte fails before anything is sent.
 boost::asio::awaitable<net::Result<Addr>> ClientHandshake(ClientStyle style, net::Conn& conn, const Addr& target,
