@@ -244,6 +244,9 @@ Item {
         clip: true
         model: root.rows
         currentIndex: -1
+        // A new list has no current row until one is clicked (the view would make its first one
+        // current, which draws it highlighted).
+        onModelChanged: currentIndex = -1
         boundsBehavior: Flickable.StopAtBounds
         ScrollBar.vertical: ScrollBar {}
         delegate: Rectangle {

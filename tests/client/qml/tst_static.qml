@@ -235,6 +235,19 @@ PageCase {
         return menu ? menu.visible : find("portChooser").visible
     }
 
+    function test_no_current_row_until_a_click_data() {
+        return [{ tag: "own ISP IPs", list: "ispListBtn" }, { tag: "DC list", tab: "dcProxyBtn", list: "dcListBtn" }]
+    }
+    function test_no_current_row_until_a_click(data) {
+        openTab(data.tab || "soks5ISPlan")
+        clickOn(data.list)
+        wait(20)
+        compare(String(find("staticRow_0").color), "#ffffff")
+        mouseClick(find("staticRow_0"), 30, 20, Qt.LeftButton)
+        mouseMove(find("bottomRect"), 1, 1)
+        compare(String(find("staticRow_0").color), "#e7effd")
+    }
+
     function test_binds_data() {
         return [
             { tag: "offer list", list: "ispProxyListBtn", port: { qPort: 50002, qUsable: true, qUsed: false },
