@@ -40,6 +40,11 @@ Gateways GatewayTable::snapshot() const {
   return gateways_;
 }
 
+bool GatewayTable::noDefault() const {
+  std::lock_guard lock(mutex_);
+  return gateways_.ProxyServer.empty();
+}
+
 std::string GatewayTable::GetFlowProxyServer(std::string_view region) const {
   return flowDataAddress(snapshot(), region);
 }

@@ -26,6 +26,8 @@ class GatewayTable {
 
   // A copy of every address, taken under the lock.
   Gateways snapshot() const;
+  // No default gateway address (yet): nothing can be relayed.
+  bool noDefault() const;
   std::string GetFlowProxyServer(std::string_view region) const;
 
  private:

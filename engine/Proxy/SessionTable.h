@@ -12,6 +12,7 @@
 #include <mutex>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include <boost/asio/any_io_executor.hpp>
@@ -35,6 +36,16 @@ class SessionTable {
     ~Hold();
 
     std::optional<Session> find(std::int64_t port) const;
+    // Hands the port's session to read, in place, under the map's mutex; false when there is none.
+    // For a caller that needs a few of its fields (read must not block nor take the table).
+    template <class Read>
+    bool read(std::int64_t port, Read&& read) const {
+      std::lock_guard lock(table_->mutex_);
+      auto it = table_->sessions_.find(port);
+      if (it == table_->sessions_.end()) return false;
+      read(std::as_const(it->second));
+      return true;
+    }
     // Files the session under its Port, replacing the session there.
     void put(Session session);
     bool erase(std::int64_t port);

@@ -4,6 +4,8 @@
 #include <charconv>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/bind_cancellation_slot.hpp>
+#include <boost/asio/cancellation_signal.hpp>
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/experimental/awaitable_operators.hpp>
@@ -197,13 +199,34 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
   std::from_chars(m.LocPort.data(), m.LocPort.data() + m.LocPort.size(), port);
   log::debug("GetProxy {} port {}", log::lazy([&] { return m.MarshalJSON(); }), port);
 
+  // What the choice reads of the port's session, taken under the table's lock (the session itself
+  // stays in the table).
+  struct Picked {
+    std::int64_t BindType = 0;
+    bool IsLimit = false;
+    bool noSn = false;
+    std::string Server, UnlimitServer, PlanTypeKey, ClientIp, ServerRegion, user;
+  };
+  std::optional<Picked> found;
+  auto pick = [&](const Session& s) {
+    auto& p = found.emplace();
+    p.BindType = s.BindType;
+    p.IsLimit = s.IsLimit;
+    p.noSn = s.Sn.empty();
+    p.Server = s.Server;
+    if (s.BindType == kBindStatic) return;
+    p.UnlimitServer = s.UnlimitServer;
+    p.PlanTypeKey = s.PlanTypeKey;
+    p.ClientIp = s.ClientIp;
+    p.ServerRegion = s.ServerRegion;
+    p.user = ComposeUpstreamUser(rt_.account.User, s);
+  };
   // A free table is taken without a turn of the loop; a held one (a bind) is waited for.
-  std::optional<Session> found;
   if (auto held = rt_.sessions.tryLock()) {
-    found = held->find(port);
+    held->read(port, pick);
   } else {
     auto hold = co_await rt_.sessions.lock();
-    found = hold.find(port);
+    hold.read(port, pick);
   }
   auto refused = [&](std::string_view why) -> asio::awaitable<UpstreamChoice> {
     log::debug("{}", why);
@@ -211,13 +234,12 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
     co_return UpstreamChoice{};
   };
   if (!found) co_return co_await refused("No IP selected for this port");
-  const Session& s = *found;
+  const Picked& s = *found;
   const bool isStatic = s.BindType == kBindStatic;
-  if (s.Sn.empty() && !isStatic) co_return co_await refused("The IP specified by the port is not available");
-  const auto gateways = rt_.gateways.snapshot();
-  if (gateways.ProxyServer.empty()) co_return co_await refused("Service acquisition failed");
+  if (s.noSn && !isStatic) co_return co_await refused("The IP specified by the port is not available");
+  if (rt_.gateways.noDefault()) co_return co_await refused("Service acquisition failed");
 
-  const std::string user = isStatic ? rt_.account.User : ComposeUpstreamUser(rt_.account.User, s);
+  const std::string& user = isStatic ? rt_.account.User : s.user;
   log::debug("user: {}", user);
 
   UpstreamChoice choice;
@@ -232,7 +254,7 @@ asio::awaitable<UpstreamChoice> SocksProxy::GetProxy(const ConnContext& record) 
     address = rt_.gateways.GetFlowProxyServer(s.ServerRegion);
     choice.kind = UpstreamKind::orvflow;
   } else {
-    address = regionGateway(gateways, s.ServerRegion);
+    address = regionGateway(rt_.gateways.snapshot(), s.ServerRegion);
     choice.kind = UpstreamKind::orvs5;
   }
   log::debug("select proxyServer {} {}", address, log::lazy([&] { return tg::constant::TypeName(m.Type); }));
@@ -292,18 +314,30 @@ asio::awaitable<void> SocksProxy::serve(std::shared_ptr<ConnContext> record) {
   }
   log::debug("dial {}", log::lazy([&] { return metadata->MarshalJSON(); }));
 
-  using namespace asio::experimental::awaitable_operators;
-  asio::steady_timer timer(co_await asio::this_coro::executor, kDialDeadline);
-  auto dialed = co_await (choice.adapter->DialContext(*metadata) || timer.async_wait(asio::as_tuple(asio::use_awaitable)));
+  // The deadline cancels the dial where it stands (connect, lookup or handshake). Its handler can
+  // run after this task has moved on (cancelled, or expired just too late): what it touches is shared.
+  struct DialDeadline {
+    asio::cancellation_signal cancel;
+    bool over = false;
+    bool fired = false;
+  };
+  auto executor = co_await asio::this_coro::executor;
+  auto watch = std::make_shared<DialDeadline>();
+  asio::steady_timer timer(executor, kDialDeadline);
+  timer.async_wait([watch](boost::system::error_code ec) {
+    if (ec || watch->over) return;
+    watch->fired = true;
+    watch->cancel.emit(asio::cancellation_type::terminal);
+  });
+  auto dialed = co_await asio::co_spawn(executor, choice.adapter->DialContext(*metadata),
+                                        asio::bind_cancellation_slot(watch->cancel.slot(), asio::use_awaitable));
+  watch->over = true;
+  timer.cancel();
   std::shared_ptr<tg::constant::Conn> upstream;
   std::string failure;
-  if (dialed.index() == 0) {
-    auto& result = std::get<0>(dialed);
-    if (result) upstream = *result;
-    else failure = result.error().text;
-  } else {
-    failure = choice.adapter->Addr() + " i/o timeout";
-  }
+  if (dialed) upstream = *dialed;
+  else if (watch->fired) failure = choice.adapter->Addr() + " i/o timeout";
+  else failure = dialed.error().text;
   if (!upstream) {
     log::debug("{} error: {}", log::lazy([&] { return metadata->MarshalJSON(); }), failure);
     log::debug("target port {}", metadata->DstPort);

@@ -1,10 +1,12 @@
 #include "lib/functionsV2.h"
 
-#include <variant>
+#include <exception>
+#include <memory>
 
 #include <boost/asio/as_tuple.hpp>
+#include <boost/asio/co_spawn.hpp>
 #include <boost/asio/error.hpp>
-#include <boost/asio/experimental/awaitable_operators.hpp>
+#include <boost/asio/experimental/channel.hpp>
 #include <boost/asio/steady_timer.hpp>
 #include <boost/asio/this_coro.hpp>
 #include <boost/asio/use_awaitable.hpp>
@@ -27,11 +29,11 @@ struct Running {
 std::int64_t runningCopies() { return copies.load(); }
 
 asio::awaitable<CopyResult> ioCopyV2(std::string_view name, tanglet::net::Conn& dst, tanglet::net::Conn& src,
-                                     LeakyBuf& pool, const std::atomic<bool>& enabled) {
+                                     LeakyBuf& pool, const std::atomic<bool>& enabled, bool tryFirst) {
   Running running;
   log::debug("ioCopyV2 {} start, running {}", name, runningCopies());
   auto result = co_await tanglet::net::Copy(
-      dst, src, {.pool = &pool, .bufferSize = kRelayBufferSize, .enabled = &enabled, .name = name});
+      dst, src, {.pool = &pool, .bufferSize = kRelayBufferSize, .enabled = &enabled, .name = name, .tryFirst = tryFirst});
   if (result.error) {
     log::debug("ioCopyV2 {} read err:{}", name, log::lazy([&] { return result.error.message(); }));
     if (result.error == asio::error::eof || result.error == asio::error::operation_aborted)
@@ -45,34 +47,67 @@ asio::awaitable<CopyResult> ioCopyV2(std::string_view name, tanglet::net::Conn& 
 
 asio::awaitable<RelayResult> ioBindV2(tanglet::net::Conn& upstream, tanglet::net::Conn& client, LeakyBuf& pool,
                                       const std::atomic<bool>& enabled, std::optional<std::chrono::seconds> deadline) {
-  using namespace asio::experimental::awaitable_operators;
-  // The third branch is the deadline; without one it waits for ever and only ends by cancellation.
-  asio::steady_timer timer(co_await asio::this_coro::executor);
-  if (deadline) timer.expires_after(*deadline);
-  else timer.expires_at(asio::steady_timer::time_point::max());
+  // "recv" runs as a task of its own and "send" in this one, both on this executor; the first of
+  // them (or the deadline) to end closes both connections, which ends the other. This frame outlives
+  // both directions: it waits for "recv" before it returns.
+  struct State {
+    tanglet::net::Conn& client;
+    tanglet::net::Conn& upstream;
+    RelayResult result;
+    bool ended = false;
+    void end(RelayResult first) {
+      if (ended) return;
+      ended = true;
+      result = first;
+      log::debug("err:{}", log::lazy([this] { return result.error.message(); }));
+      client.Close();
+      upstream.Close();
+    }
+  } state{client, upstream};
+  auto executor = co_await asio::this_coro::executor;
 
-  RelayResult result;
-  // Whichever branch ends first cancels the others' pending wait or write.
-  auto first = co_await (ioCopyV2("send", upstream, client, pool, enabled) ||
-                         ioCopyV2("recv", client, upstream, pool, enabled) ||
-                         timer.async_wait(asio::as_tuple(asio::use_awaitable)));
-  switch (first.index()) {
-    case 0:
-      result.error = std::get<0>(first).error;
-      result.sent = std::get<0>(first).bytes;
-      break;
-    case 1:
-      result.error = std::get<1>(first).error;
-      result.received = std::get<1>(first).bytes;
-      break;
-    default:
-      result.error = asio::error::timed_out;
+  // A deadline's handler can still run (cancelled, or expired just too late) after this frame is
+  // gone; the flag it shares tells it so.
+  std::optional<asio::steady_timer> timer;
+  std::shared_ptr<bool> over;
+  if (deadline) {
+    over = std::make_shared<bool>(false);
+    timer.emplace(executor, *deadline);
+    timer->async_wait([over, &state](boost::system::error_code ec) {
+      if (!ec && !*over) state.end(RelayResult{.error = asio::error::timed_out});
+    });
   }
-  log::debug("err:{}", log::lazy([&] { return result.error.message(); }));
-  client.Close();
-  upstream.Close();
+
+  bool recvDone = false;
+  std::exception_ptr recvFault;
+  asio::experimental::channel<void(boost::system::error_code)> recvEnded(executor, 1);
+  asio::co_spawn(executor, ioCopyV2("recv", client, upstream, pool, enabled),
+                 [&](std::exception_ptr fault, CopyResult r) {
+                   recvDone = true;
+                   recvFault = fault;
+                   state.end(fault ? RelayResult{.error = asio::error::operation_aborted}
+                                   : RelayResult{.error = r.error, .received = r.bytes});
+                   recvEnded.try_send(boost::system::error_code{});
+                 });
+  std::exception_ptr sendFault;
+  try {
+    // A client has its success reply before its upstream is dialled, so its first bytes are
+    // usually waiting by now.
+    auto sent = co_await ioCopyV2("send", upstream, client, pool, enabled, true);
+    state.end(RelayResult{.error = sent.error, .sent = sent.bytes});
+  } catch (...) {
+    sendFault = std::current_exception();
+    state.end(RelayResult{.error = asio::error::operation_aborted});
+  }
+  if (!recvDone) co_await recvEnded.async_receive(asio::as_tuple(asio::use_awaitable));
+  if (timer) {
+    *over = true;
+    timer->cancel();
+  }
+  if (sendFault) std::rethrow_exception(sendFault);
+  if (recvFault) std::rethrow_exception(recvFault);
   log::debug("close done");
-  co_return result;
+  co_return state.result;
 }
 
 }  // namespace orv::lib

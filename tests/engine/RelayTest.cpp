@@ -89,6 +89,28 @@ TEST(RelayTest, CopiesBothWaysAtOnceAndEitherEndClosesBoth) {
   }
 }
 
+// What the client sent, or its end, before the relay started is taken at once and not waited for.
+TEST(RelayTest, WhatTheClientDidBeforeTheRelayStartedIsNotLost) {
+  for (bool closed : {false, true}) {
+    SCOPED_TRACE(closed ? "client already closed" : "request already sent");
+    Relay r;
+    r.send(r.client, "early");
+    if (closed) r.client.far->socket().shutdown(asio::socket_base::shutdown_send);
+    auto done = r.start();
+    EXPECT_EQ(r.receive(r.upstream, 5), "early");
+    if (!closed) {
+      r.send(r.upstream, "answer");
+      EXPECT_EQ(r.receive(r.client, 6), "answer");
+      r.send(r.client, "later");
+      EXPECT_EQ(r.receive(r.upstream, 5), "later");
+      r.client.far->socket().shutdown(asio::socket_base::shutdown_send);
+    }
+    EXPECT_EQ(done.get().error, asio::error::eof);
+    EXPECT_TRUE(r.atEnd(r.client));
+    EXPECT_TRUE(r.atEnd(r.upstream));
+  }
+}
+
 TEST(RelayTest, SwitchedOffRelayForwardsNothingMoreAndCloses) {
   Relay r;
   auto done = r.start();
