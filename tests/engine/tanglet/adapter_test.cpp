@@ -5,6 +5,7 @@
 #include "tanglet/component/dialer/dialer.h"
 #include "tanglet/component/resolver/resolver.h"
 #include "tanglet/common/net/BufferedConn.h"
+#include "tanglet/common/net/Pipe.h"
 #include "tanglet/common/net/lookup.h"
 #include "tanglet/transport/socks5/socks5.h"
 
@@ -299,6 +300,55 @@ TEST(SocksClient, WhatFollowsTheReplyReachesTheNextReader) {
     }(gw.port(), c));
     EXPECT_EQ(first, "BANNER");
     EXPECT_EQ(gw.received(), c.greeting + request);
+  }
+}
+
+// A gateway connection reads the answers ahead into the handshake's own buffer: however the reply
+// is cut into segments, the bound address comes out whole and what follows it is read next.
+TEST(SocksClient, GatewayRepliesInAnyPiecesReadAheadWithoutLoss) {
+  namespace s5 = orv::tanglet::socks5;
+  Runner runner;
+  const std::string name = str({5, 0, 0, 3, 7}) + "gw.test" + str({0x1f, 0x90});
+  const std::string ipv4 = str({5, 0, 0, 1, 9, 8, 7, 6, 0, 80});
+  struct Case {
+    std::string what;
+    std::vector<std::string> pieces;  // the method reply, then the reply to the request in pieces
+    std::string bound;
+  } cases[] = {
+      {"name, one segment with what follows", {str({5, 0}), name + "BANNER"}, "gw.test:8080"},
+      {"name, cut inside the head", {str({5, 0}), name.substr(0, 2), name.substr(2) + "BANNER"}, "gw.test:8080"},
+      {"name, cut after its length byte", {str({5, 0}), name.substr(0, 5), name.substr(5) + "BANNER"}, "gw.test:8080"},
+      {"ipv4, cut inside the address", {str({5, 0}), ipv4.substr(0, 6), ipv4.substr(6), "BANNER"}, "9.8.7.6:80"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto pair = orv::tanglet::net::Pipe(asio::make_strand(runner.ioc), asio::make_strand(runner.ioc));
+    ASSERT_TRUE(pair);
+    auto [conn, far] = *pair;
+    auto done = asio::co_spawn(
+        conn->get_executor(),
+        [](std::shared_ptr<orv::tanglet::net::PipeConn> conn) -> asio::awaitable<std::string> {
+          const auto target = s5::IPAddr(asio::ip::make_address("1.1.1.1"), 1);
+          auto bound = co_await s5::ClientHandshake(s5::GatewayStyle(5), *conn, target, 1, std::nullopt);
+          if (!bound) co_return "failed: " + bound.error().text;
+          std::string first(6, '\0');
+          if (auto ec = co_await orv::tanglet::net::ReadFull(*conn, asio::buffer(first))) co_return "read: " + ec.message();
+          co_return s5::String(*bound) + " " + first;
+        }(conn),
+        asio::use_future);
+    std::string greeting(3, '\0');
+    asio::read(far->socket(), asio::buffer(greeting));
+    asio::write(far->socket(), asio::buffer(c.pieces[0]));
+    std::string request(10, '\0');
+    asio::read(far->socket(), asio::buffer(request));
+    for (std::size_t i = 1; i < c.pieces.size(); ++i) {
+      asio::write(far->socket(), asio::buffer(c.pieces[i]));
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));  // so that the pieces arrive apart
+    }
+    EXPECT_EQ(done.get(), c.bound + " BANNER");
+    EXPECT_EQ(greeting, str({5, 1, 0}));
+    EXPECT_EQ(request, str({5, 1, 0, 1, 1, 1, 1, 1, 0, 1}));
+    conn->Close();
   }
 }
 

@@ -8,7 +8,10 @@
 // the caller's memory, so a handshake that asks for exact counts never reads past its message.
 // Fill() and ReadAhead() read ahead (sniffing, header parsing, handshakes of relayed connections).
 #include <algorithm>
+#include <cerrno>
 #include <memory>
+
+#include <sys/socket.h>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -51,6 +54,21 @@ class StreamConn final : public Conn {
     co_return co_await socket_.async_read_some(buffer, asTuple());
   }
 
+  IoResult TryRead(boost::asio::mutable_buffer buffer) override {
+    if (buffer_.size() > 0) {
+      std::size_t n = boost::asio::buffer_copy(buffer, buffer_.data());
+      buffer_.consume(n);
+      return {boost::system::error_code{}, n};
+    }
+    if (buffer.size() == 0) return {boost::system::error_code{}, 0};
+    // One call that does not wait, whatever the socket's own mode.
+    const auto n = ::recv(socket_.native_handle(), buffer.data(), buffer.size(), MSG_DONTWAIT);
+    if (n > 0) return {boost::system::error_code{}, static_cast<std::size_t>(n)};
+    if (n == 0) return {boost::asio::error::eof, 0};
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return {boost::asio::error::would_block, 0};
+    return {boost::system::error_code(errno, boost::asio::error::get_system_category()), 0};
+  }
+
   boost::asio::awaitable<IoResult> ReadAhead(boost::asio::mutable_buffer buffer) override {
     if (buffer_.size() == 0)
       if (auto ec = co_await Fill()) co_return IoResult{ec, 0};
@@ -63,6 +81,16 @@ class StreamConn final : public Conn {
     buffer_.shrink_to_fit();
     auto [ec] = co_await socket_.async_wait(Socket::wait_read, asTuple());
     co_return ec;
+  }
+
+  bool CanPutBack() const override { return true; }
+  bool PutBack(boost::asio::const_buffer bytes) override {
+    const std::size_t held = buffer_.size();
+    buffer_.commit(boost::asio::buffer_copy(buffer_.prepare(bytes.size()), bytes));
+    // Before whatever was there already.
+    auto* front = static_cast<char*>(buffer_.data().data());
+    std::rotate(front, front + held, front + held + bytes.size());
+    return true;
   }
 
   boost::asio::awaitable<IoResult> Write(boost::asio::const_buffer buffer) override {
@@ -78,6 +106,9 @@ class StreamConn final : public Conn {
     boost::system::error_code ec;
     socket_.close(ec);
   }
+
+  // The peer's address as accept reported it, which spares asking the system for it again.
+  void KnowRemote(const typename Socket::endpoint_type& peer) { remote_ = endpointText(peer); }
 
   // Both ends are asked for several times while a connection is set up; they never change, so the
   // system is asked once each.

@@ -11,6 +11,7 @@
 #include <boost/asio/any_io_executor.hpp>
 #include <boost/asio/awaitable.hpp>
 #include <boost/asio/buffer.hpp>
+#include <boost/asio/error.hpp>
 #include <boost/system/error_code.hpp>
 
 namespace orv::tanglet::net {
@@ -27,9 +28,15 @@ class Conn {
   // read-ahead buffer takes what has arrived and keeps what the caller did not ask for for the next
   // Read, so that a message costs one read from the network however many fields it is read in.
   virtual boost::asio::awaitable<IoResult> ReadAhead(boost::asio::mutable_buffer buffer) { return Read(buffer); }
+  // Read without waiting: what has arrived, or boost::asio::error::would_block when nothing has.
+  virtual IoResult TryRead(boost::asio::mutable_buffer) { return {boost::asio::error::would_block, 0}; }
   // Waits until a Read would return without waiting, or the connection failed, holding no memory
   // meanwhile; a relay takes its buffer only once there is something to read.
   virtual boost::asio::awaitable<boost::system::error_code> WaitReadable() { co_return boost::system::error_code{}; }
+  // Puts bytes a handshake read past its answer back in front of what the next Read gives. False
+  // (and nothing kept) for a connection without a read-ahead buffer; CanPutBack tells beforehand.
+  virtual bool CanPutBack() const { return false; }
+  virtual bool PutBack(boost::asio::const_buffer) { return false; }
   // Writes the whole buffer or fails.
   virtual boost::asio::awaitable<IoResult> Write(boost::asio::const_buffer buffer) = 0;
   // Ends the sending direction; the peer reads an end of stream.

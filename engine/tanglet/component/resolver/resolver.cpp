@@ -42,6 +42,9 @@ asio::awaitable<net::Result<std::vector<asio::ip::address_v6>>> LookupIPv6(std::
 }
 
 asio::awaitable<net::Result<address_v4>> ResolveIPv4(std::string_view host) {
+  // A literal, the usual gateway address, is its own one answer.
+  if (host.find(':') == std::string_view::npos)
+    if (auto ip = net::ParseIP(host); ip && ip->is_v4()) co_return ip->to_v4();
   auto ips = co_await LookupIPv4(host);
   if (!ips) co_return ips.error();
   std::uniform_int_distribution<std::size_t> pick(0, ips->size() - 1);

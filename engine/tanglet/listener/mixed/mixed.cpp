@@ -135,12 +135,13 @@ asio::awaitable<void> Listener::acceptLoop(Acceptor& acceptor) {
   auto& listener = acceptor.socket;
   auto executor = co_await asio::this_coro::executor;
   net::AcceptBackoff backoff;
+  tcp::endpoint peer;  // as accept reports it
   for (;;) {
     auto home = acceptor.home();
-    auto [ec, socket] = co_await listener.async_accept(home.executor, asio::as_tuple(asio::use_awaitable));
+    auto [ec, socket] = co_await listener.async_accept(home.executor, peer, asio::as_tuple(asio::use_awaitable));
     if (!ec) {
       backoff.Succeeded();
-      asio::co_spawn(home.executor, HandleConn(std::move(socket), std::move(home.queue), executor_), asio::detached);
+      asio::co_spawn(home.executor, HandleConn(std::move(socket), std::move(home.queue), executor_, peer), asio::detached);
       continue;
     }
     if (closed_ || !listener.is_open()) co_return;
@@ -154,9 +155,10 @@ asio::awaitable<void> Listener::acceptLoop(Acceptor& acceptor) {
 }
 
 asio::awaitable<void> HandleConn(tcp::socket socket, std::shared_ptr<constant::ConnQueue> queue,
-                                 asio::any_io_executor executor) {
+                                 asio::any_io_executor executor, std::optional<tcp::endpoint> peer) {
   net::SetKeepAlive(socket);
   auto conn = std::make_shared<net::BufferedConn>(std::move(socket));
+  if (peer) conn->KnowRemote(*peer);
   if (auto ec = co_await conn->Fill()) {
     conn->Close();
     co_return;

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -68,8 +69,9 @@ net::Result<std::shared_ptr<Listener>> New(boost::asio::any_io_executor executor
                                            const std::vector<ConnHome>& homes);
 
 // One accepted connection: sniff the first byte and run the handshake it names; executor runs
-// the engine-side ends of the HTTP listener's pipes.
+// the engine-side ends of the HTTP listener's pipes. peer: the client's address as accept gave it.
 boost::asio::awaitable<void> HandleConn(boost::asio::ip::tcp::socket socket, std::shared_ptr<constant::ConnQueue> queue,
-                                        boost::asio::any_io_executor executor);
+                                        boost::asio::any_io_executor executor,
+                                        std::optional<boost::asio::ip::tcp::endpoint> peer = std::nullopt);
 
 }  // namespace orv::tanglet::mixed

@@ -18,6 +18,7 @@ net::Failure Error(std::uint8_t code) { return net::Fail("SOCKS error: " + std::
 
 Addr IPAddr(const boost::asio::ip::address& ip, std::uint16_t port) {
   Addr a;
+  a.reserve(1 + 16 + 2);
   if (net::IsIPv4(ip)) {
     auto v4 = ip.is_v4() ? ip.to_v4() : boost::asio::ip::make_address_v4(boost::asio::ip::v4_mapped, ip.to_v6());
     auto b = v4.to_bytes();
@@ -33,7 +34,10 @@ Addr IPAddr(const boost::asio::ip::address& ip, std::uint16_t port) {
 }
 
 Addr DomainAddr(std::string_view name, std::uint16_t port) {
-  Addr a{AtypDomainName, static_cast<std::uint8_t>(name.size())};
+  Addr a;
+  a.reserve(2 + name.size() + 2);
+  a.push_back(AtypDomainName);
+  a.push_back(static_cast<std::uint8_t>(name.size()));
   a.insert(a.end(), name.begin(), name.end());
   appendPort(a, port);
   return a;

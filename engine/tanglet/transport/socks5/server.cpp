@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 
 #include "tanglet/transport/socks5/socks5.h"
@@ -27,9 +28,10 @@ boost::asio::awaitable<net::Result<Request>> ServerHandshake(std::uint8_t versio
   auto bound = ParseAddr(conn.LocalAddr());
   if (!bound) co_return Error(ErrAddressNotSupported);
 
-  std::vector<std::uint8_t> reply{version, 0x00, 0x00};
-  reply.insert(reply.end(), bound->begin(), bound->end());
-  if (auto [ec, n] = co_await conn.Write(boost::asio::buffer(reply)); ec) co_return net::Fail(ec);
+  std::array<std::uint8_t, 3 + MaxAddrLen> reply{version, 0x00, 0x00};
+  std::copy(bound->begin(), bound->end(), reply.begin() + 3);
+  if (auto [ec, n] = co_await conn.Write(boost::asio::buffer(reply.data(), 3 + bound->size())); ec)
+    co_return net::Fail(ec);
   co_return Request{std::move(*target), command};
 }
 

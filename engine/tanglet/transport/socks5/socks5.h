@@ -52,15 +52,21 @@ struct ClientStyle {
   // Fail on a reply of another version or with a code other than success. A gateway's reply is
   // taken as it comes: its own answer to a refused request follows on the relay.
   bool checkReply = false;
+  // Read the answers ahead, each in one read where it arrives in one piece, and leave what follows
+  // the last one to the connection's next read; rather than exactly, for a caller that hands the
+  // bare socket on.
+  bool readAhead = false;
 };
 
 // The gateways' style with version byte V.
-constexpr ClientStyle GatewayStyle(std::uint8_t version) { return ClientStyle{version, false, false}; }
+constexpr ClientStyle GatewayStyle(std::uint8_t version) { return ClientStyle{version, false, false, true}; }
 // RFC 1928 as a user's program speaks it through a local port.
-inline constexpr ClientStyle ProgramStyle{Version, true, true};
+inline constexpr ClientStyle ProgramStyle{Version, true, true, false};
 
-// Greeting, RFC 1929 sub-negotiation when the server picks it, request; reads exactly the bytes of
-// each answer (a gateway connection would otherwise keep a read-ahead buffer) and returns the bound address the server reports. With offerBoth the credentials are
+// Greeting, RFC 1929 sub-negotiation when the server picks it, request, each sent only once the
+// server answered the one before; returns the bound address the server reports. The answers are
+// read exactly, or with readAhead (on a connection that can take bytes back) into a small buffer of
+// the handshake's own, so a gateway connection keeps no read-ahead buffer for its relay. With offerBoth the credentials are
 // always given (empty ones are sent as such) and checked for length only once the server asks for
 // them; otherwise a credential too long for its length byte fails before anything is sent.
 boost::asio::awaitable<net::Result<Addr>> ClientHandshake(ClientStyle style, net::Conn& conn, const Addr& target,
