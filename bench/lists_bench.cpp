@@ -1,8 +1,9 @@
 // The line lists with answers of BENCH_LINES (50,000) lines through the real controller code: a
 // line list, a today answer merged into a list of as many lines (half its IPs known), a favourite
-// refresh, then sortByIp and searchTodayList. Each step runs on the GUI thread's event loop with
-// a 1-ms timer beside it; the largest gap between two of its ticks is the longest stall. The
-// reference is QJsonDocument::fromJson of the same bytes, in the same run.
+// refresh, each handed to the reply dispatcher as a reply's body, then sortByIp and
+// searchTodayList. Each step runs on the GUI thread's event loop with a 1-ms timer beside it; the
+// largest gap between two of its ticks is the longest stall. The reference is
+// QJsonDocument::fromJson of the same bytes, in the same run.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -55,8 +57,24 @@ QByteArray answerOf(Controller& c, int from, int count, qint64 now, const char* 
       .toJson(QJsonDocument::Compact);
 }
 
-// The parse the dispatcher makes of every answer.
-QJsonObject parsed(const QByteArray& bytes) { return QJsonDocument::fromJson(bytes).object(); }
+// A finished reply that only carries its name, as the dispatcher reads nothing else of it.
+class NamedReply : public QNetworkReply {
+ public:
+  explicit NamedReply(const QString& name) {
+    setObjectName(name);
+    open(QIODevice::ReadOnly);
+  }
+  void abort() override {}
+
+ protected:
+  qint64 readData(char*, qint64) override { return -1; }
+};
+
+// The answer as the reply slot hands it to the dispatcher; the reply goes when the slot returns.
+void dispatch(Controller& c, const QString& url, const QString& tag, const QByteArray& bytes) {
+  NamedReply reply(url + QLatin1Char('|') + tag);
+  c.dealJsonData(&reply, bytes);
+}
 
 double baselineMs(const QByteArray& bytes) {
   std::vector<double> runs;
@@ -78,7 +96,7 @@ struct Step {
   double ms = 0;
   double stallMs = 0;
   bool available = true;
-  // A share of the step before, shown apart, counted in neither figure.
+  // Shown apart, counted in neither figure: a share of the step before, or a warm-up.
   bool part = false;
 };
 
@@ -124,22 +142,30 @@ int main(int argc, char** argv) {
 
   std::vector<Step> steps;
   const QByteArray lineList = answerOf(c, 0, lines, now, "data");
+  // Unmeasured: the answer worker's first answer also grows its thread's heap, which the
+  // reference's (and the GUI thread's) is past; the measured line list then replaces a list, as a
+  // refresh does.
+  steps.push_back({"  warm-up: line list", lineList, [&] {
+                     dispatch(c, c.addresses.webDomain4Line + c.addresses.lineListRoute, QString(),
+                              lineList);
+                   }});
+  steps.back().part = true;
   steps.push_back({"line list", lineList, [&] {
-                     QJsonObject answer = parsed(lineList);
-                     c.dealProxyServerInfo(answer, QString());
+                     dispatch(c, c.addresses.webDomain4Line + c.addresses.lineListRoute, QString(),
+                              lineList);
                    }});
   const QByteArray today = answerOf(c, 0, lines, now);
   steps.push_back({"today merge", today, [&] {
-                     QJsonObject answer = parsed(today);
-                     c.dealGetTodayList(answer, QStringLiteral("0"));
+                     dispatch(c, c.addresses.webDomain + c.addresses.todayListRoute,
+                              QStringLiteral("0"), today);
                    }});
   // What of the merge its list file takes: the image, the cipher and the write.
   steps.push_back({"  of it: list file", {}, [&] { c.saveTodayList(); }});
   steps.back().part = true;
   const QByteArray favourites = answerOf(c, 0, lines, now);
   steps.push_back({"favourite refresh", favourites, [&] {
-                     QJsonObject answer = parsed(favourites);
-                     c.dealGetFavouriteList(answer, QString());
+                     dispatch(c, c.addresses.webDomain + c.addresses.favouriteInfoRoute, QString(),
+                              favourites);
                    }});
   // The line list's lines come in position order, which is not their IP text's order.
   steps.push_back({"sortByIp", {}, [&] {
@@ -161,12 +187,13 @@ int main(int argc, char** argv) {
   });
   std::size_t next = 0;
   std::function<void()> runNext;
-  // A step ends when the list files it asked for are written too; the event loop runs meanwhile,
-  // so that the ticks go on measuring the GUI thread.
+  // A step ends when its answer has been handled (parsed on the answer worker, then applied)
+  // and the list files it asked for are written too; the event loop runs meanwhile, so that the
+  // ticks go on measuring the GUI thread.
   QElapsedTimer stepClock;
   Step* current = nullptr;
   std::function<void()> awaitFiles = [&] {
-    if (!c.files.listWriter->idle()) {
+    if (!c.answersIdle() || !c.files.listWriter->idle()) {
       QTimer::singleShot(1, awaitFiles);
       return;
     }

@@ -12,7 +12,7 @@
 #include "controller/logic/inventory.h"
 #include "controller/logic/lineorders.h"
 #include "controller/logic/listfiles.h"
-#include "controller/logic/parallelmap.h"
+#include "controller/logic/preparedanswer.h"
 #include "controller/logic/servicelines.h"
 
 namespace {
@@ -52,37 +52,18 @@ void Controller::addAreaFields(QHttpMultiPart* form, const QString& country, con
 
 void Controller::fillServiceLines(LineList& into, const QJsonArray& data, const LineList& skip,
                                   const char* skipLog, bool unlimited) {
-  struct Made {
-    ProxyServerValues values;
-    bool skipped = false;
-    bool regionMissing = false;
-  };
   const QSet<QString> skipped = ipsOf(skip);
-  // Every element draws, kept or not, so that the pings do not depend on the today list.
-  PingDraw ping(nowSecs());
-  std::vector<int> pings(std::size_t(data.size()));
-  for (int& drawn : pings) drawn = ping.next();
-  const std::vector<Made> made = mapInParallel<Made>(
-      data.size(), [data, skipped, unlimited, pings = std::move(pings), cipher = files.payloadCipher,
-                    uuid = identity.uuid](int position) {
-        Made one;
-        const QJsonObject element = data.at(position).toObject();
-        const QString ip = jsonText(element.value(QLatin1String("ip")));
-        if (skipped.contains(ip)) {
-          one.skipped = true;
-          one.values.setIp(ip);
-          return one;
-        }
-        const QString plainSn = cipher.decrypt(jsonText(element.value(QLatin1String("sn"))));
-        one.values = serviceLineValues(element, position, pings[std::size_t(position)],
-                                       lineSessionId(plainSn, uuid));
-        one.regionMissing = !element.contains(QLatin1String("server_region"));
-        if (unlimited) readUnlimitedKeys(one.values, element);
-        return one;
-      });
-  for (const Made& one : made) {
+  // A long answer's lines were made on the answer worker, without knowing what to skip.
+  PreparedAnswer* prepared = takePreparedLines(
+      unlimited ? PreparedLines::serviceUnlimited : PreparedLines::service, data.size());
+  const std::vector<ServiceLineMade> made =
+      prepared != nullptr ? std::move(prepared->serviceLines)
+                          : makeServiceLines(data, nowSecs(), files.payloadCipher, identity.uuid,
+                                             unlimited, skipped);
+  into.reserve(into.size() + int(made.size()));
+  for (const ServiceLineMade& one : made) {
     const QString ip = one.values.getIp();
-    if (one.skipped) {
+    if (one.skipped || skipped.contains(ip)) {
       if (skipLog != nullptr) qDebug().noquote() << ip << skipLog;
       continue;
     }

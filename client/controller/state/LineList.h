@@ -19,6 +19,21 @@ LinePtr makeLine();
 // Takes a new parentless line into the owner model.
 LinePtr adoptLine(ProxyServerInfo* line);
 
+// While one lives, the lines this thread lets go of are deleted together, once control returns
+// to the event loop: one deferred deletion instead of one posted event (and one wake-up of the
+// event loop) per line. Set around a bulk release only, in the frame that releases, so that no
+// line is deleted before its own deferred deletion would have been.
+class LineReleaseBatch {
+ public:
+  LineReleaseBatch();
+  ~LineReleaseBatch();
+  LineReleaseBatch(const LineReleaseBatch&) = delete;
+  LineReleaseBatch& operator=(const LineReleaseBatch&) = delete;
+
+ private:
+  bool outermost_;
+};
+
 // A typed, ordered list of shared lines. It holds lines only, so the orders over it stay strict
 // weak orders.
 class LineList {
@@ -32,6 +47,7 @@ class LineList {
   const_iterator begin() const { return lines_.cbegin(); }
   const_iterator end() const { return lines_.cend(); }
 
+  void reserve(int count) { lines_.reserve(count); }
   void append(const LinePtr& line) { lines_.append(line); }
   LineList& operator<<(const LinePtr& line) {
     lines_.append(line);
@@ -45,6 +61,7 @@ class LineList {
   // their order. The count of lines let go.
   template <class Test>
   int removeIf(Test picked) {
+    const LineReleaseBatch released;
     QList<LinePtr> kept;
     kept.reserve(lines_.size());
     for (const LinePtr& line : qAsConst(lines_))
@@ -54,7 +71,10 @@ class LineList {
     return removed;
   }
   // Lets go of every line; lines no other holder keeps are released.
-  void clear() { lines_.clear(); }
+  void clear() {
+    const LineReleaseBatch released;
+    lines_.clear();
+  }
 
   // The position of the object, or -1.
   int indexOf(const QObject* line) const;
