@@ -70,9 +70,7 @@ void Controller::fillServiceLines(LineList& into, const QJsonArray& data, const 
     if (one.regionMissing) qDebug().noquote() << ip << "server_region is null";
     if (unlimited && one.values.getPlanType().size() < 10)
       qDebug().noquote() << ip << "plan key is faulty";
-    const LinePtr line = makeLine();
-    line->setValues(one.values);
-    into.append(line);
+    into.append(makeLine(one.values));
   }
 }
 
@@ -129,8 +127,8 @@ void Controller::dealProxyServerInfo(QJsonObject& answer, const QString& tag) {
 }
 
 QList<QObject*> Controller::sortByIp() {
-  lists.proxyServerInfoList.sort(
-      [](const ProxyServerInfo& a, const ProxyServerInfo& b) { return lessByIp(&a, &b); });
+  // Plain text order of the IP.
+  lists.proxyServerInfoList.sortByKey([](const ProxyServerInfo& line) { return line.getIp(); });
   return lists.proxyServerInfoList.view();
 }
 

@@ -122,12 +122,16 @@ class AnswerQueueTest : public QObject {
     c->queueFailure(&reply, name);
   }
 
-  // The lists an answer may change, as their files would hold them.
+  // The lists an answer may change, as their files would hold them, with the pings (which the
+  // files leave out).
   QByteArray listsImage() const {
     QByteArray image;
     for (const LineList* list : {&c->lists.proxyServerInfoList, &c->lists.proxyTodayServerInfoList,
-                                 &c->lists.proxyFavouriteInfoList})
+                                 &c->lists.proxyFavouriteInfoList}) {
       image += listFileImage(list->view(), true).json + '\n';
+      for (const LinePtr& line : *list) image += QByteArray::number(line->getPing()) + ',';
+      image += '\n';
+    }
     return image;
   }
   // A today list with a line the answers list and one they do not; favourites alike.

@@ -88,9 +88,7 @@ ProxyServerValues serviceLineValues(const QJsonObject& element, int position, in
 }
 
 LinePtr serviceLine(const QJsonObject& element, int position, int ping, const QString& sessionId) {
-  const LinePtr line = makeLine();
-  line->setValues(serviceLineValues(element, position, ping, sessionId));
-  return line;
+  return makeLine(serviceLineValues(element, position, ping, sessionId));
 }
 
 std::vector<ServiceLineMade> makeServiceLines(const QJsonArray& data, qint64 seed,

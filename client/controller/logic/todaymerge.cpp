@@ -296,8 +296,7 @@ QSet<QString> matchFold(AnswerFold& fold, LineList& list,
       refresh(**found, values);
     } else if (admit(values)) {
       // Only a line the list takes becomes an object.
-      const LinePtr line = makeLine();
-      line->setValues(values);
+      const LinePtr line = makeLine(values);
       list.append(line);
       known.insert(values.getIp(), line);
     }
@@ -307,10 +306,8 @@ QSet<QString> matchFold(AnswerFold& fold, LineList& list,
 
 FoldedAnswer todayFold(TodayPath path, const QJsonArray& entries, const AnswerContext& context) {
   const AnswerKind kind = answerKindOf(path);
-  FoldedAnswer folded = foldAnswerLines(
-      answerLines(entries, kind, context, keepSecsOf(path, context.windows)), kind,
-      path == TodayPath::socks5 ? FoldRule::newerOwnBind : FoldRule::laterOwn);
-  return folded;
+  return foldAnswerLines(answerLines(entries, kind, context, keepSecsOf(path, context.windows)),
+                         kind, path == TodayPath::socks5 ? FoldRule::newerOwnBind : FoldRule::laterOwn);
 }
 
 TodayMergeCounts mergeTodayAnswer(TodayMerge& merge, const QJsonArray& entries) {

@@ -32,6 +32,12 @@ LineReleaseBatch::~LineReleaseBatch() {
 
 LinePtr makeLine() { return adoptLine(new ProxyServerInfo(nullptr)); }
 
+LinePtr makeLine(const ProxyServerValues& values) {
+  auto* line = new ProxyServerInfo(nullptr);
+  line->initValues(values);
+  return adoptLine(line);
+}
+
 LinePtr adoptLine(ProxyServerInfo* line) {
   // Set before any page sees the line: a parentless object handed to QML would otherwise be
   // taken into JavaScript ownership and collected while a list still holds it.

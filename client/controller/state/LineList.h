@@ -9,6 +9,8 @@
 #include <QSharedPointer>
 #include <QString>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ProxyServerInfo.h"
 
@@ -16,6 +18,8 @@ using LinePtr = QSharedPointer<ProxyServerInfo>;
 
 // A new line with the start values of its class, owned by the returned reference.
 LinePtr makeLine();
+// A new line with these values.
+LinePtr makeLine(const ProxyServerValues& values);
 // Takes a new parentless line into the owner model.
 LinePtr adoptLine(ProxyServerInfo* line);
 
@@ -88,6 +92,22 @@ class LineList {
   void sort(Order before) {
     std::sort(lines_.begin(), lines_.end(),
               [&before](const LinePtr& a, const LinePtr& b) { return before(*a, *b); });
+  }
+
+  // Sorts in place by a key read once per line (not twice per comparison); equal keys come in no
+  // particular order.
+  template <class KeyOf>
+  void sortByKey(KeyOf keyOf) {
+    using Key = decltype(keyOf(std::declval<const ProxyServerInfo&>()));
+    std::vector<std::pair<Key, LinePtr>> keyed;
+    keyed.reserve(std::size_t(lines_.size()));
+    for (const LinePtr& line : qAsConst(lines_)) keyed.emplace_back(keyOf(*line), line);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<LinePtr> sorted;
+    sorted.reserve(lines_.size());
+    for (auto& [key, line] : keyed) sorted.append(std::move(line));
+    lines_.swap(sorted);
   }
 
   // The lines as the pages take them: borrowed pointers, valid while a holder keeps them.
