@@ -19,6 +19,7 @@
 #include <functional>
 #include <vector>
 
+#include "NamedReply.h"
 #include "ProxyServerInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
@@ -56,19 +57,6 @@ QByteArray answerOf(Controller& c, int from, int count, qint64 now, const char* 
   return QJsonDocument(QJsonObject{{"code", 0}, {"msg", "ok"}, {QLatin1String(key), entries}})
       .toJson(QJsonDocument::Compact);
 }
-
-// A finished reply that only carries its name, as the dispatcher reads nothing else of it.
-class NamedReply : public QNetworkReply {
- public:
-  explicit NamedReply(const QString& name) {
-    setObjectName(name);
-    open(QIODevice::ReadOnly);
-  }
-  void abort() override {}
-
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-};
 
 // The answer as the reply slot hands it to the dispatcher; the reply goes when the slot returns.
 void dispatch(Controller& c, const QString& url, const QString& tag, const QByteArray& bytes) {

@@ -13,6 +13,7 @@
 #include <memory>
 
 #include "FakeEngine.h"
+#include "NamedReply.h"
 #include "ProxyServerInfo.h"
 #include "TestMain.h"
 #include "UserInfo.h"
@@ -21,18 +22,6 @@
 #include "controller/logic/listfiles.h"
 
 namespace {
-
-class NamedReply : public QNetworkReply {
- public:
-  explicit NamedReply(const QString& name) {
-    setObjectName(name);
-    open(QIODevice::ReadOnly);
-  }
-  void abort() override {}
-
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-};
 
 constexpr qint64 kNow = 1700000000;
 // Answers from this size go to the worker here; the short ones below stay well under it.
@@ -81,7 +70,9 @@ class AnswerQueueTest : public QObject {
   QTemporaryDir dir;
   Controller* c = nullptr;
 
-  QString lineListName() const { return c->addresses.webDomain4Line + c->addresses.lineListRoute + "|"; }
+  QString lineListName() const {
+    return c->addresses.webDomain4Line + c->addresses.lineListRoute + "|";
+  }
   QString todayName() const { return c->addresses.webDomain + c->addresses.todayListRoute + "|0"; }
   QString favouritesName() const {
     return c->addresses.webDomain + c->addresses.favouriteInfoRoute + "|";
@@ -105,7 +96,8 @@ class AnswerQueueTest : public QObject {
   // An answer of count entries under key, some of them of another device or bound long ago.
   QByteArray answerOf(const char* key, int count) const {
     QJsonArray entries;
-    for (int i = 1; i <= count; ++i) entries.append(entry(i, i % 5 == 0 ? 90000 : 100 + i, i % 6 != 0));
+    for (int i = 1; i <= count; ++i)
+      entries.append(entry(i, i % 5 == 0 ? 90000 : 100 + i, i % 6 != 0));
     return QJsonDocument(QJsonObject{{"code", 0}, {"msg", "ok"}, {QLatin1String(key), entries}})
         .toJson(QJsonDocument::Compact);
   }
@@ -235,14 +227,17 @@ void AnswerQueueTest::laterArrivalsWaitForTheLongAnswer() {
 void AnswerQueueTest::heldBackAnswersKeepTheirRepliesMarks() {
   Events events(c);
   c->serviceLines.lineListTaken = 5;
-  dispatch(lineListName(), largeLineList(),
-           [](QNetworkReply& reply) { reply.setProperty("orvRequestOrder", QVariant::fromValue(quint64(3))); });
+  const auto order = [](quint64 number) {
+    return [number](QNetworkReply& reply) {
+      reply.setProperty("orvRequestOrder", QVariant::fromValue(number));
+    };
+  };
+  dispatch(lineListName(), largeLineList(), order(3));
   QTRY_VERIFY(c->answersIdle());
   QCOMPARE(events.seen, QStringList());
   QVERIFY(c->lists.proxyServerInfoList.isEmpty());
 
-  dispatch(lineListName(), largeLineList(),
-           [](QNetworkReply& reply) { reply.setProperty("orvRequestOrder", QVariant::fromValue(quint64(6))); });
+  dispatch(lineListName(), largeLineList(), order(6));
   // Sent in an engine run that has ended: not merged.
   dispatch(todayName(), answerOf("ret_data", 40),
            [](QNetworkReply& reply) { reply.setProperty("engineRun", qint64(12345)); });
