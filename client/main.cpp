@@ -24,6 +24,7 @@
 #include "QmlRegistrations.h"
 #include "QuickTool.h"
 #include "ScaleFactor.h"
+#include "SceneGraphChoice.h"
 #include "UpdateInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
@@ -45,27 +46,6 @@ double calculateScaleFactor() {
   qDebug() << "Horizonzal scaling: " << (factor > 1.0 ? monitor.width() / 1920.0 : 1.0);
   qDebug() << "Vertical scaling: " << (factor > 1.0 ? monitor.height() / 1080.0 : 1.0);
   return factor;
-}
-
-// Chooses the software scene graph when OpenGL is older than 3 or cannot be used at all.
-void probeOpenGl(QOffscreenSurface& surface, QOpenGLContext& context) {
-  surface.create();
-  int major = 0;
-  int minor = 0;
-  if (context.create() && context.makeCurrent(&surface)) {
-    const QSurfaceFormat format = context.format();
-    major = format.majorVersion();
-    minor = format.minorVersion();
-    qDebug() << "OpenGL Version Info:" << format;
-    context.doneCurrent();
-  } else {
-    qDebug() << "OpenGL Version Info: no usable context";
-  }
-  qDebug() << "OpenGL Version Major:" << major;
-  qDebug() << "OpenGL Version Minor:" << minor;
-  if (major <= 2) {
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-  }
 }
 
 }  // namespace
@@ -120,7 +100,7 @@ int main(int argc, char* argv[]) {
 
   QOffscreenSurface surface;
   QOpenGLContext glContext;
-  probeOpenGl(surface, glContext);
+  chooseSceneGraphBackend(surface, glContext);
 
   Controller* controller = Controller::getInstance();
   controller->killProcess(QStringLiteral("Orvanet_S5_Proxy_CP.exe"));
