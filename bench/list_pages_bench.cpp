@@ -63,8 +63,8 @@ int knob(const char* name, int fallback) {
 struct Knobs {
   int lines = knob("BENCH_LINES", 20000);
   int asn = knob("BENCH_ASN", 20000);
-  int scrollStep = knob("BENCH_SCROLL_STEP", 400);
-  int rounds = knob("BENCH_ROUNDS", 1);
+  int scrollStep = knob("BENCH_SCROLL_STEP", 800);
+  int rounds = knob("BENCH_ROUNDS", 3);
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -152,7 +152,9 @@ bool Run::waitFrames(int n, int timeoutMs) {
 }
 
 void Run::settle() {
-  waitFor([&] { return clock_.nsecsElapsed() - lastSwapNs_ > 300'000'000; }, 8000);
+  QQuickItem* toast = item("tipsRect");
+  waitFor([&] { return (toast == nullptr || toast->opacity() == 0) && clock_.nsecsElapsed() - lastSwapNs_ > 300'000'000; },
+          8000);
 }
 
 QString Run::fail(const QString& text) {
@@ -474,6 +476,25 @@ int Run::exec() {
          return QString();
        }},
   };
+  // What is done the first time whatever the lists hold (the toast's and the popups' first
+  // showing, their glyphs), done once before the measured actions, alike in both runs, so that
+  // the figures compare the lists' own work.
+  const QString warm = [&]() -> QString {
+    QJsonObject answer = QJsonDocument::fromJson(benchAnswerOf(c, 0, 0, now, "data")).object();
+    c.dealProxyServerInfo(answer, QString());
+    for (const char* box : {"countryBox", "ispBox"}) {
+      const QString typed = click(box, searchBar) + type(QStringLiteral("x"));
+      if (!typed.isEmpty()) return typed;
+      rest();
+    }
+    const QString cleared = click("clearBtn", searchBar);
+    settle();
+    return cleared;
+  }();
+  if (!warm.isEmpty()) {
+    std::printf("fail\twarm-up (%s run): %s\n", full_ ? "full" : "empty", qPrintable(warm));
+    return 1;
+  }
   for (const auto& [name, body] : actions) {
     const auto prepare = before.find(name);
     if (prepare != before.end()) {

@@ -148,8 +148,8 @@ void Controller::dealProxyServerInfo(QJsonObject& answer, const QString& tag) {
 }
 
 QList<QObject*> Controller::sortByIp() {
-  lists.proxyServerInfoList.sort(
-      [](const ProxyServerInfo& a, const ProxyServerInfo& b) { return lessByIp(&a, &b); });
+  // The order of lessByIp, each IP text read once rather than at every comparison.
+  lists.proxyServerInfoList.sortByKey([](const ProxyServerInfo& line) { return line.getIp(); });
   return lists.proxyServerInfoList.view();
 }
 

@@ -9,6 +9,9 @@
 #include <QSharedPointer>
 #include <QString>
 #include <algorithm>
+#include <type_traits>
+#include <utility>
+#include <vector>
 
 #include "ProxyServerInfo.h"
 
@@ -68,6 +71,23 @@ class LineList {
   void sort(Order before) {
     std::sort(lines_.begin(), lines_.end(),
               [&before](const LinePtr& a, const LinePtr& b) { return before(*a, *b); });
+  }
+
+  // Sorts in place by a key made once per line, ascending by the key's operator<: for orders
+  // whose key costs more than comparing it (a text read through the line's getter). Equal keys
+  // come in no particular order.
+  template <class KeyOf>
+  void sortByKey(KeyOf keyOf) {
+    using Key = std::decay_t<decltype(keyOf(*lines_.first()))>;
+    std::vector<std::pair<Key, int>> keyed;
+    keyed.reserve(std::size_t(lines_.size()));
+    for (int i = 0; i < lines_.size(); ++i) keyed.emplace_back(keyOf(*lines_.at(i)), i);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const std::pair<Key, int>& a, const std::pair<Key, int>& b) { return a.first < b.first; });
+    QList<LinePtr> sorted;
+    sorted.reserve(lines_.size());
+    for (const auto& entry : keyed) sorted.append(lines_.at(entry.second));
+    lines_.swap(sorted);
   }
 
   // The lines as the pages take them: borrowed pointers, valid while a holder keeps them.
