@@ -38,16 +38,14 @@
 #include <memory>
 #include <vector>
 
-#include "LocalOnlyNetwork.h"
+#include "PageEngine.h"
 #include "ProxyServerInfo.h"
 #include "QmlRegistrations.h"
-#include "QuickTool.h"
 #include "SceneGraphChoice.h"
 #include "UpdateInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "line_answers.h"
-#include "qmllanguage/QmlLanguage.h"
 
 namespace {
 
@@ -103,7 +101,6 @@ class Run {
   // No frame for a while: the previous action's toast and animations have ended.
   void settle();
   bool measure(const char* name, const Body& body);
-  QString fail(const QString& text);
 
   QQuickItem* item(const char* name, QObject* below = nullptr) const;
   QPoint centreOf(QQuickItem* target) const;
@@ -128,7 +125,6 @@ class Run {
   bool measuring_ = false;
   double largestGapMs_ = 0;
   std::vector<qint64> swapTimes_;
-  QString failure_;
 };
 
 bool Run::waitFor(const std::function<bool()>& done, int timeoutMs) {
@@ -155,11 +151,6 @@ void Run::settle() {
   QQuickItem* toast = item("tipsRect");
   waitFor([&] { return (toast == nullptr || toast->opacity() == 0) && clock_.nsecsElapsed() - lastSwapNs_ > 300'000'000; },
           8000);
-}
-
-QString Run::fail(const QString& text) {
-  failure_ = text;
-  return text;
 }
 
 QQuickItem* Run::item(const char* name, QObject* below) const {
@@ -319,13 +310,8 @@ int Run::exec() {
 
   QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei")));
   registerQmlTypes();
-  std::unique_ptr<QmlLanguage> qmlLanguage;
-  LocalOnlyNetworkFactory localOnlyNetwork;
-  QQmlApplicationEngine engine;
-  qmlLanguage = std::make_unique<QmlLanguage>(&app_, &engine);
-  QuickTool quickTool;
-  engine.setNetworkAccessManagerFactory(&localOnlyNetwork);
-  setContextObjects(engine.rootContext(), qmlLanguage.get(), &quickTool);
+  PageEngine pages(&app_);
+  QQmlApplicationEngine& engine = pages.engine;
   engine.load(QUrl(QStringLiteral("qrc:/main.qml")));
   if (engine.rootObjects().isEmpty() ||
       (window_ = qobject_cast<QQuickWindow*>(engine.rootObjects().first())) == nullptr) {
@@ -333,7 +319,7 @@ int Run::exec() {
     return 1;
   }
   root_ = window_;
-  quickTool.setRootObjet(root_);
+  pages.quickTool.setRootObjet(root_);
 
   QObject::connect(window_, &QQuickWindow::frameSwapped, window_, [this] {
     const qint64 at = clock_.nsecsElapsed();

@@ -19,8 +19,8 @@
 
 #include <cstdio>
 
-#include "LocalOnlyNetwork.h"
 #include "Log.h"
+#include "PageEngine.h"
 #include "QmlRegistrations.h"
 #include "QuickTool.h"
 #include "ScaleFactor.h"
@@ -28,7 +28,6 @@
 #include "UpdateInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
-#include "qmllanguage/QmlLanguage.h"
 #include "platform/CrashHandler.h"
 #include "platform/Display.h"
 #include "platform/QuitSignals.h"
@@ -121,16 +120,9 @@ int main(int argc, char* argv[]) {
 
   int exitCode = 0;
   {
-    // Made after the engine, which it retranslates, but destroyed after it: the pages' bindings
-    // read it until the engine is gone.
-    std::unique_ptr<QmlLanguage> qmlLanguage;
-    // The engine uses it as long as it exists.
-    LocalOnlyNetworkFactory localOnlyNetwork;
-    QQmlApplicationEngine engine;
-    qmlLanguage = std::make_unique<QmlLanguage>(&app, &engine);
-    QuickTool quickTool;
-    engine.setNetworkAccessManagerFactory(&localOnlyNetwork);
-    setContextObjects(engine.rootContext(), qmlLanguage.get(), &quickTool);
+    PageEngine pages(&app);
+    QQmlApplicationEngine& engine = pages.engine;
+    QuickTool& quickTool = pages.quickTool;
     qDebug() << "engine.rootContext() finish";
 
     QWindow* mainWindow = nullptr;
