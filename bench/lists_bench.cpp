@@ -19,50 +19,13 @@
 #include <functional>
 #include <vector>
 
-#include "NamedReply.h"
 #include "ProxyServerInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/logic/inventory.h"
+#include "line_answers.h"
 
 namespace {
-
-QString ipOf(int i) { return QStringLiteral("10.%1.%2.%3").arg(i >> 16 & 255).arg(i >> 8 & 255).arg(i & 255); }
-
-// One answer entry with the keys every line answer carries.
-QJsonObject entryOf(Controller& c, int i, qint64 now) {
-  const QString sn = QStringLiteral("sn-%1").arg(i);
-  return QJsonObject{{"ip", ipOf(i)},
-                     {"Ip", ipOf(i)},
-                     {"sn", c.files.payloadCipher.encrypt(sn)},
-                     {"session_id", lineSessionId(sn, c.identity.uuid)},
-                     {"bind_time", double(now - 100 - i % 3000)},
-                     {"offline_time", double(now - 50)},
-                     {"bind_type", i % 7 == 0 ? 1 : 0},
-                     {"country", i % 2 ? "United States" : "Germany"},
-                     {"state", "Ohio"},
-                     {"city", "Columbus"},
-                     {"postal", "43004"},
-                     {"isp", "AT&T Services"},
-                     {"iso", "US"},
-                     {"server", c.files.payloadCipher.encrypt(QStringLiteral("198.51.100.7:2000"))},
-                     {"status", "Online"},
-                     {"server_region", "us"},
-                     {"remarks", "bench"}};
-}
-
-QByteArray answerOf(Controller& c, int from, int count, qint64 now, const char* key = "ret_data") {
-  QJsonArray entries;
-  for (int i = from; i < from + count; ++i) entries.append(entryOf(c, i, now));
-  return QJsonDocument(QJsonObject{{"code", 0}, {"msg", "ok"}, {QLatin1String(key), entries}})
-      .toJson(QJsonDocument::Compact);
-}
-
-// The answer as the reply slot hands it to the dispatcher; the reply goes when the slot returns.
-void dispatch(Controller& c, const QString& url, const QString& tag, const QByteArray& bytes) {
-  NamedReply reply(url + QLatin1Char('|') + tag);
-  c.dealJsonData(&reply, bytes);
-}
 
 double baselineMs(const QByteArray& bytes) {
   std::vector<double> runs;
@@ -117,19 +80,19 @@ int main(int argc, char** argv) {
   for (int i = 0; i < lines; ++i) {
     const LinePtr line = makeLine();
     const int n = i % 2 == 0 ? i : lines + i;
-    line->setIp(ipOf(n));
+    line->setIp(benchIpOf(n));
     line->setSn(c.files.payloadCipher.encrypt(QStringLiteral("sn-%1").arg(n)));
     line->setBindTime(now - 5000);
     c.lists.proxyTodayServerInfoList.append(line);
   }
   for (int i = 0; i < lines; i += 2) {
     const LinePtr line = makeLine();
-    line->setIp(ipOf(i + 1));
+    line->setIp(benchIpOf(i + 1));
     c.lists.proxyFavouriteInfoList.append(line);
   }
 
   std::vector<Step> steps;
-  const QByteArray lineList = answerOf(c, 0, lines, now, "data");
+  const QByteArray lineList = benchAnswerOf(c, 0, lines, now, "data");
   // Unmeasured: the answer worker's first answer also grows its thread's heap, which the
   // reference's (and the GUI thread's) is past; the measured line list then replaces a list, as a
   // refresh does.
@@ -142,7 +105,7 @@ int main(int argc, char** argv) {
                      dispatch(c, c.addresses.webDomain4Line + c.addresses.lineListRoute, QString(),
                               lineList);
                    }});
-  const QByteArray today = answerOf(c, 0, lines, now);
+  const QByteArray today = benchAnswerOf(c, 0, lines, now);
   steps.push_back({"today merge", today, [&] {
                      dispatch(c, c.addresses.webDomain + c.addresses.todayListRoute,
                               QStringLiteral("0"), today);
@@ -150,7 +113,7 @@ int main(int argc, char** argv) {
   // What of the merge its list file takes: the image, the cipher and the write.
   steps.push_back({"  of it: list file", {}, [&] { c.saveTodayList(); }});
   steps.back().part = true;
-  const QByteArray favourites = answerOf(c, 0, lines, now);
+  const QByteArray favourites = benchAnswerOf(c, 0, lines, now);
   steps.push_back({"favourite refresh", favourites, [&] {
                      dispatch(c, c.addresses.webDomain + c.addresses.favouriteInfoRoute, QString(),
                               favourites);
