@@ -1,8 +1,9 @@
 // The line lists with answers of BENCH_LINES (50,000) lines through the real controller code: a
 // line list, a today answer merged into a list of as many lines (half its IPs known), a favourite
-// refresh, then sortByIp and searchTodayList. Each step runs on the GUI thread's event loop with
-// a 1-ms timer beside it; the largest gap between two of its ticks is the longest stall. The
-// reference is QJsonDocument::fromJson of the same bytes, in the same run.
+// refresh, each handed to the reply dispatcher as a reply's body, then sortByIp and
+// searchTodayList. Each step runs on the GUI thread's event loop with a 1-ms timer beside it; the
+// largest gap between two of its ticks is the longest stall. The reference is
+// QJsonDocument::fromJson of the same bytes, in the same run.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -10,6 +11,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QNetworkReply>
 #include <QTemporaryDir>
 #include <QTimer>
 #include <algorithm>
@@ -21,42 +23,9 @@
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/logic/inventory.h"
+#include "line_answers.h"
 
 namespace {
-
-QString ipOf(int i) { return QStringLiteral("10.%1.%2.%3").arg(i >> 16 & 255).arg(i >> 8 & 255).arg(i & 255); }
-
-// One answer entry with the keys every line answer carries.
-QJsonObject entryOf(Controller& c, int i, qint64 now) {
-  const QString sn = QStringLiteral("sn-%1").arg(i);
-  return QJsonObject{{"ip", ipOf(i)},
-                     {"Ip", ipOf(i)},
-                     {"sn", c.files.payloadCipher.encrypt(sn)},
-                     {"session_id", lineSessionId(sn, c.identity.uuid)},
-                     {"bind_time", double(now - 100 - i % 3000)},
-                     {"offline_time", double(now - 50)},
-                     {"bind_type", i % 7 == 0 ? 1 : 0},
-                     {"country", i % 2 ? "United States" : "Germany"},
-                     {"state", "Ohio"},
-                     {"city", "Columbus"},
-                     {"postal", "43004"},
-                     {"isp", "AT&T Services"},
-                     {"iso", "US"},
-                     {"server", c.files.payloadCipher.encrypt(QStringLiteral("198.51.100.7:2000"))},
-                     {"status", "Online"},
-                     {"server_region", "us"},
-                     {"remarks", "bench"}};
-}
-
-QByteArray answerOf(Controller& c, int from, int count, qint64 now, const char* key = "ret_data") {
-  QJsonArray entries;
-  for (int i = from; i < from + count; ++i) entries.append(entryOf(c, i, now));
-  return QJsonDocument(QJsonObject{{"code", 0}, {"msg", "ok"}, {QLatin1String(key), entries}})
-      .toJson(QJsonDocument::Compact);
-}
-
-// The parse the dispatcher makes of every answer.
-QJsonObject parsed(const QByteArray& bytes) { return QJsonDocument::fromJson(bytes).object(); }
 
 double baselineMs(const QByteArray& bytes) {
   std::vector<double> runs;
@@ -78,7 +47,7 @@ struct Step {
   double ms = 0;
   double stallMs = 0;
   bool available = true;
-  // A share of the step before, shown apart, counted in neither figure.
+  // Shown apart, counted in neither figure: a share of the step before, or a warm-up.
   bool part = false;
 };
 
@@ -111,35 +80,43 @@ int main(int argc, char** argv) {
   for (int i = 0; i < lines; ++i) {
     const LinePtr line = makeLine();
     const int n = i % 2 == 0 ? i : lines + i;
-    line->setIp(ipOf(n));
+    line->setIp(benchIpOf(n));
     line->setSn(c.files.payloadCipher.encrypt(QStringLiteral("sn-%1").arg(n)));
     line->setBindTime(now - 5000);
     c.lists.proxyTodayServerInfoList.append(line);
   }
   for (int i = 0; i < lines; i += 2) {
     const LinePtr line = makeLine();
-    line->setIp(ipOf(i + 1));
+    line->setIp(benchIpOf(i + 1));
     c.lists.proxyFavouriteInfoList.append(line);
   }
 
   std::vector<Step> steps;
-  const QByteArray lineList = answerOf(c, 0, lines, now, "data");
-  steps.push_back({"line list", lineList, [&] {
-                     QJsonObject answer = parsed(lineList);
-                     c.dealProxyServerInfo(answer, QString());
+  const QByteArray lineList = benchAnswerOf(c, 0, lines, now, "data");
+  // Unmeasured: the answer worker's first answer also grows its thread's heap, which the
+  // reference's (and the GUI thread's) is past; the measured line list then replaces a list, as a
+  // refresh does.
+  steps.push_back({"  warm-up: line list", lineList, [&] {
+                     dispatch(c, c.addresses.webDomain4Line + c.addresses.lineListRoute, QString(),
+                              lineList);
                    }});
-  const QByteArray today = answerOf(c, 0, lines, now);
+  steps.back().part = true;
+  steps.push_back({"line list", lineList, [&] {
+                     dispatch(c, c.addresses.webDomain4Line + c.addresses.lineListRoute, QString(),
+                              lineList);
+                   }});
+  const QByteArray today = benchAnswerOf(c, 0, lines, now);
   steps.push_back({"today merge", today, [&] {
-                     QJsonObject answer = parsed(today);
-                     c.dealGetTodayList(answer, QStringLiteral("0"));
+                     dispatch(c, c.addresses.webDomain + c.addresses.todayListRoute,
+                              QStringLiteral("0"), today);
                    }});
   // What of the merge its list file takes: the image, the cipher and the write.
   steps.push_back({"  of it: list file", {}, [&] { c.saveTodayList(); }});
   steps.back().part = true;
-  const QByteArray favourites = answerOf(c, 0, lines, now);
+  const QByteArray favourites = benchAnswerOf(c, 0, lines, now);
   steps.push_back({"favourite refresh", favourites, [&] {
-                     QJsonObject answer = parsed(favourites);
-                     c.dealGetFavouriteList(answer, QString());
+                     dispatch(c, c.addresses.webDomain + c.addresses.favouriteInfoRoute, QString(),
+                              favourites);
                    }});
   // The line list's lines come in position order, which is not their IP text's order.
   steps.push_back({"sortByIp", {}, [&] {
@@ -161,12 +138,13 @@ int main(int argc, char** argv) {
   });
   std::size_t next = 0;
   std::function<void()> runNext;
-  // A step ends when the list files it asked for are written too; the event loop runs meanwhile,
-  // so that the ticks go on measuring the GUI thread.
+  // A step ends when its answer has been handled (parsed on the answer worker, then applied)
+  // and the list files it asked for are written too; the event loop runs meanwhile, so that the
+  // ticks go on measuring the GUI thread.
   QElapsedTimer stepClock;
   Step* current = nullptr;
   std::function<void()> awaitFiles = [&] {
-    if (!c.files.listWriter->idle()) {
+    if (!c.answersIdle() || !c.files.listWriter->idle()) {
       QTimer::singleShot(1, awaitFiles);
       return;
     }

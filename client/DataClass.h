@@ -29,3 +29,6 @@
   type m_##prop{};
 
 #define ORV_DATA_SET_FROM(type, prop, getter, setter, notify) setter(values.getter());
+
+// The same without the signals, for an object no one can have connected to yet.
+#define ORV_DATA_ASSIGN_FROM(type, prop, getter, setter, notify) m_##prop = values.getter();

@@ -53,6 +53,8 @@ class ProxyServerInfo : public QObject {
   ORV_PROXY_SERVER_INFO(ORV_DATA_ACCESSORS)
   // Every field through its setter, so that each signal goes out as if set one by one.
   void setValues(const ProxyServerValues& values) { ORV_PROXY_SERVER_INFO(ORV_DATA_SET_FROM) }
+  // Every field at once, no signal: for a line just made, which no page has seen yet.
+  void initValues(const ProxyServerValues& values) { ORV_PROXY_SERVER_INFO(ORV_DATA_ASSIGN_FROM) }
 
   // The line's latest bind moved it from a line list into a today list; a line that loses its
   // port then loses its bind time as well.

@@ -19,15 +19,15 @@
 
 #include <cstdio>
 
-#include "LocalOnlyNetwork.h"
 #include "Log.h"
+#include "PageEngine.h"
 #include "QmlRegistrations.h"
 #include "QuickTool.h"
 #include "ScaleFactor.h"
+#include "SceneGraphChoice.h"
 #include "UpdateInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
-#include "qmllanguage/QmlLanguage.h"
 #include "platform/CrashHandler.h"
 #include "platform/Display.h"
 #include "platform/QuitSignals.h"
@@ -45,27 +45,6 @@ double calculateScaleFactor() {
   qDebug() << "Horizonzal scaling: " << (factor > 1.0 ? monitor.width() / 1920.0 : 1.0);
   qDebug() << "Vertical scaling: " << (factor > 1.0 ? monitor.height() / 1080.0 : 1.0);
   return factor;
-}
-
-// Chooses the software scene graph when OpenGL is older than 3 or cannot be used at all.
-void probeOpenGl(QOffscreenSurface& surface, QOpenGLContext& context) {
-  surface.create();
-  int major = 0;
-  int minor = 0;
-  if (context.create() && context.makeCurrent(&surface)) {
-    const QSurfaceFormat format = context.format();
-    major = format.majorVersion();
-    minor = format.minorVersion();
-    qDebug() << "OpenGL Version Info:" << format;
-    context.doneCurrent();
-  } else {
-    qDebug() << "OpenGL Version Info: no usable context";
-  }
-  qDebug() << "OpenGL Version Major:" << major;
-  qDebug() << "OpenGL Version Minor:" << minor;
-  if (major <= 2) {
-    QQuickWindow::setSceneGraphBackend(QSGRendererInterface::Software);
-  }
 }
 
 }  // namespace
@@ -120,7 +99,7 @@ int main(int argc, char* argv[]) {
 
   QOffscreenSurface surface;
   QOpenGLContext glContext;
-  probeOpenGl(surface, glContext);
+  chooseSceneGraphBackend(surface, glContext);
 
   Controller* controller = Controller::getInstance();
   controller->killProcess(QStringLiteral("Orvanet_S5_Proxy_CP.exe"));
@@ -141,16 +120,9 @@ int main(int argc, char* argv[]) {
 
   int exitCode = 0;
   {
-    // Made after the engine, which it retranslates, but destroyed after it: the pages' bindings
-    // read it until the engine is gone.
-    std::unique_ptr<QmlLanguage> qmlLanguage;
-    // The engine uses it as long as it exists.
-    LocalOnlyNetworkFactory localOnlyNetwork;
-    QQmlApplicationEngine engine;
-    qmlLanguage = std::make_unique<QmlLanguage>(&app, &engine);
-    QuickTool quickTool;
-    engine.setNetworkAccessManagerFactory(&localOnlyNetwork);
-    setContextObjects(engine.rootContext(), qmlLanguage.get(), &quickTool);
+    PageEngine pages(&app);
+    QQmlApplicationEngine& engine = pages.engine;
+    QuickTool& quickTool = pages.quickTool;
     qDebug() << "engine.rootContext() finish";
 
     QWindow* mainWindow = nullptr;

@@ -11,11 +11,13 @@
 #include <QStringList>
 #include <QVariant>
 #include <initializer_list>
+#include <memory>
 #include <vector>
 
 #include "controller/logic/listfiles.h"
 #include "controller/state/AccountSettings.h"
 #include "controller/state/AllowList.h"
+#include "controller/state/AnswerQueue.h"
 #include "controller/state/Binding.h"
 #include "controller/state/EngineState.h"
 #include "controller/state/Favourites.h"
@@ -60,6 +62,9 @@ inline const QString dc = QStringLiteral("DC");
 
 struct Route;
 struct AnswerContext;
+struct FoldedAnswer;
+struct PreparedAnswer;
+enum class PreparedLines;
 class ftpMan;
 
 class Controller : public QObject {
@@ -140,8 +145,23 @@ class Controller : public QObject {
   QString getPublicIPv4By3RdApi(const QString& url);
   // The failure path of a request: its route's failure row, then the count of a counted route.
   void dealReplyTimeOut(const QString& routeAndTag);
-  // The one reply dispatcher: deciphers, parses and hands the answer to its route's row.
+  // The one reply dispatcher: deciphers, parses and hands the answer to its route's row, in
+  // the order the answers arrived (a long answer is parsed on the answer worker meanwhile).
   void dealJsonData(QNetworkReply* reply, const QByteArray& body);
+  // The dispatcher's queue (answerqueue.cpp). An answer or a failure is handled at once when
+  // nothing waits before it (null), else it waits its turn (the entry, for awaitTurn).
+  std::shared_ptr<QueuedAnswer> queueAnswer(QNetworkReply* reply, const QByteArray& body);
+  std::shared_ptr<QueuedAnswer> queueFailure(QNetworkReply* reply, const QString& routeAndTag);
+  // Runs the event loop, without user input, until the entry has been handled.
+  void awaitTurn(const std::shared_ptr<QueuedAnswer>& entry);
+  // No answer waits for its turn.
+  bool answersIdle() const;
+  // For a handler: the lines the worker made of its answer, taken once, when they are of that
+  // kind and count (the today and favourite fold also when made with the context, time aside,
+  // whose time then becomes the answer's arrival). Null: the handler makes them.
+  PreparedAnswer* takePreparedLines(PreparedLines lines, int entries);
+  FoldedAnswer* takePreparedFold(PreparedLines lines, int entries, AnswerContext& context);
+  AnswerQueue answers;
   // Every route the client knows, in the order the dispatcher and the failure path test them.
   static const std::vector<Route>& routeTable();
   // The first row whose text occurs in the URL part; with failureOnly, among the rows that have
@@ -152,6 +172,12 @@ class Controller : public QObject {
   // Whether the answer being handled was asked for while another engine run (or no run) was
   // current: the lists it would merge into were emptied and read again since.
   bool answerOfAnotherEngineRun() const;
+ private:
+  PreparedLines preparedLinesFor(const Route* route, const QString& tag) const;
+  std::shared_ptr<QueuedAnswer> admitAnswer(QObject& reply, std::shared_ptr<QueuedAnswer> entry);
+  void prepareOnWorker(const std::shared_ptr<QueuedAnswer>& entry);
+  void drainAnswers();
+  void handleAnswer(QObject* marks, QueuedAnswer& entry);
  private slots:
   void replyReadyRead();
   // Connected to nothing; kept for the pages' meta-object.

@@ -1,5 +1,7 @@
 // The reply dispatcher: deciphers the engine's enciphered binding answers, parses the envelope
 // and hands the answer to the first row of the route table whose text occurs in the URL part.
+// Answers are handled in the order they arrived; a long one is parsed on the answer worker
+// meanwhile (answerqueue.cpp).
 #include <QDebug>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -7,6 +9,7 @@
 #include <utility>
 
 #include "controller/Controller.h"
+#include "controller/logic/preparedanswer.h"
 #include "controller/requestlogic.h"
 #include "controller/routes.h"
 
@@ -17,15 +20,19 @@ constexpr int kLoggedBodyBytes = 512;
 }  // namespace
 
 void Controller::dealJsonData(QNetworkReply* reply, const QByteArray& body) {
-  const QString name = reply->objectName();
-  const QString url = urlPartOf(name);
-  const QString tag = tagPartOf(name);
-  const Route* route = routeFor(url);
+  queueAnswer(reply, body);
+}
 
-  // The engine enciphers the success answers of its binding routes and sends failures plain.
-  QByteArray text = body;
-  if (route != nullptr && route->facts.enciphered && !body.trimmed().startsWith('{'))
-    text = files.payloadCipher.decrypt(body.trimmed());
+void Controller::handleAnswer(QObject* marks, QueuedAnswer& entry) {
+  const QString& name = entry.name;
+  const QString tag = tagPartOf(name);
+  const Route* route = entry.route;
+  if (entry.failure) {
+    QObject* const outer = std::exchange(requests.answering, marks);
+    dealReplyTimeOut(name);
+    requests.answering = outer;
+    return;
+  }
 
   // An unusable answer (not JSON, nested past the reader's depth, cut off, not an object)
   // takes the route's failure path, so that its page is told instead of waiting; the count of
@@ -38,19 +45,32 @@ void Controller::dealJsonData(QNetworkReply* reply, const QByteArray& body) {
     if (route->facts.counted) --requests.waitSetPortChan;
   };
 
-  QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-  if (error.error != QJsonParseError::NoError) {
+  QJsonParseError::ParseError error = QJsonParseError::NoError;
+  bool isObject = false;
+  QJsonObject answer;
+  if (entry.prepared) {
+    error = entry.prepared->error;
+    isObject = entry.prepared->isObject;
+    answer = entry.prepared->answer;
+  } else {
+    QJsonParseError parse{};
+    const QJsonDocument document = QJsonDocument::fromJson(entry.text, &parse);
+    error = parse.error;
+    isObject = document.isObject();
+    answer = document.object();
+  }
+  if (error != QJsonParseError::NoError) {
     // The sign-in and token answers carry the account token.
     const bool secret = route != nullptr && (route->text == &ServiceAddresses::loginRoute ||
                                              route->text == &ServiceAddresses::setTokenUrl);
     // The head of the text says what came back; a long body would flood the log.
-    qDebug() << name << "error=" << error.error << "bytes=" << body.size() << "resdata="
-             << (secret ? QStringLiteral("<omitted>") : QString::fromUtf8(body.left(kLoggedBodyBytes)));
+    qDebug() << name << "error=" << error << "bytes=" << entry.body.size() << "resdata="
+             << (secret ? QStringLiteral("<omitted>")
+                        : QString::fromUtf8(entry.body.left(kLoggedBodyBytes)));
     unusable();
     return;
   }
-  if (!document.isObject() || document.object().isEmpty()) {
+  if (!isObject || answer.isEmpty()) {
     qDebug() << name << "json empty";
     unusable();
     return;
@@ -59,12 +79,13 @@ void Controller::dealJsonData(QNetworkReply* reply, const QByteArray& body) {
     qDebug() << "接口无效";
     return;
   }
-  QJsonObject answer = document.object();
   // A handler may run a nested event loop, in which other answers are handled: each restores
-  // the reply it found.
-  QNetworkReply* const outer = std::exchange(requests.answering, reply);
+  // the reply and the prepared lines it found.
+  QObject* const outer = std::exchange(requests.answering, marks);
+  PreparedAnswer* const outerPrepared = std::exchange(answers.current, entry.prepared.get());
   if (route->answer != nullptr)
     route->answer(*this, answer, route->facts.takesTag ? tag : QString());
+  answers.current = outerPrepared;
   requests.answering = outer;
   if (route->facts.counted) --requests.waitSetPortChan;
 }

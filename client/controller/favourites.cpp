@@ -10,6 +10,7 @@
 #include "controller/Controller.h"
 #include "controller/logic/favouritemerge.h"
 #include "controller/logic/listfiles.h"
+#include "controller/logic/preparedanswer.h"
 
 namespace {
 
@@ -89,8 +90,11 @@ void Controller::mergeFavourites(bool unlimited, const QJsonObject& answer) {
       unlimited ? lists.proxyFavouriteUnlimitInfoList : lists.proxyFavouriteInfoList,
       unlimited ? lists.proxyTodayUnlimtSerList : lists.proxyTodayServerInfoList, answerContext(),
       unlimited};
-  const FavouriteMergeCounts counts =
-      mergeFavouriteAnswer(merge, answer.value(QStringLiteral("ret_data")).toArray());
+  const QJsonArray entries = answer.value(QStringLiteral("ret_data")).toArray();
+  merge.folded = takePreparedFold(
+      unlimited ? PreparedLines::favouriteUnlimited : PreparedLines::favourite, entries.size(),
+      merge.context);
+  const FavouriteMergeCounts counts = mergeFavouriteAnswer(merge, entries);
   qDebug() << (unlimited ? "unlimit favourites" : "favourites") << "kept" << counts.kept
            << "matched" << counts.matched << "new" << counts.appended << "removed"
            << counts.removed << "today lines" << counts.shared;

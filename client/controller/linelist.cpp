@@ -12,7 +12,7 @@
 #include "controller/logic/inventory.h"
 #include "controller/logic/lineorders.h"
 #include "controller/logic/listfiles.h"
-#include "controller/logic/parallelmap.h"
+#include "controller/logic/preparedanswer.h"
 #include "controller/logic/servicelines.h"
 
 namespace {
@@ -52,46 +52,25 @@ void Controller::addAreaFields(QHttpMultiPart* form, const QString& country, con
 
 void Controller::fillServiceLines(LineList& into, const QJsonArray& data, const LineList& skip,
                                   const char* skipLog, bool unlimited) {
-  struct Made {
-    ProxyServerValues values;
-    bool skipped = false;
-    bool regionMissing = false;
-  };
   const QSet<QString> skipped = ipsOf(skip);
-  // Every element draws, kept or not, so that the pings do not depend on the today list.
-  PingDraw ping(nowSecs());
-  std::vector<int> pings(std::size_t(data.size()));
-  for (int& drawn : pings) drawn = ping.next();
-  const std::vector<Made> made = mapInParallel<Made>(
-      data.size(), [data, skipped, unlimited, pings = std::move(pings), cipher = files.payloadCipher,
-                    uuid = identity.uuid](int position) {
-        Made one;
-        const QJsonObject element = data.at(position).toObject();
-        const QString ip = jsonText(element.value(QLatin1String("ip")));
-        if (skipped.contains(ip)) {
-          one.skipped = true;
-          one.values.setIp(ip);
-          return one;
-        }
-        const QString plainSn = cipher.decrypt(jsonText(element.value(QLatin1String("sn"))));
-        one.values = serviceLineValues(element, position, pings[std::size_t(position)],
-                                       lineSessionId(plainSn, uuid));
-        one.regionMissing = !element.contains(QLatin1String("server_region"));
-        if (unlimited) readUnlimitedKeys(one.values, element);
-        return one;
-      });
-  for (const Made& one : made) {
+  // A long answer's lines were made on the answer worker, without knowing what to skip.
+  PreparedAnswer* prepared = takePreparedLines(
+      unlimited ? PreparedLines::serviceUnlimited : PreparedLines::service, data.size());
+  const std::vector<ServiceLineMade> made =
+      prepared != nullptr ? std::move(prepared->serviceLines)
+                          : makeServiceLines(data, nowSecs(), files.payloadCipher, identity.uuid,
+                                             unlimited, skipped);
+  into.reserve(into.size() + int(made.size()));
+  for (const ServiceLineMade& one : made) {
     const QString ip = one.values.getIp();
-    if (one.skipped) {
+    if (one.skipped || skipped.contains(ip)) {
       if (skipLog != nullptr) qDebug().noquote() << ip << skipLog;
       continue;
     }
     if (one.regionMissing) qDebug().noquote() << ip << "server_region is null";
     if (unlimited && one.values.getPlanType().size() < 10)
       qDebug().noquote() << ip << "plan key is faulty";
-    const LinePtr line = makeLine();
-    line->setValues(one.values);
-    into.append(line);
+    into.append(makeLine(one.values));
   }
 }
 
@@ -148,8 +127,8 @@ void Controller::dealProxyServerInfo(QJsonObject& answer, const QString& tag) {
 }
 
 QList<QObject*> Controller::sortByIp() {
-  lists.proxyServerInfoList.sort(
-      [](const ProxyServerInfo& a, const ProxyServerInfo& b) { return lessByIp(&a, &b); });
+  // Plain text order of the IP.
+  lists.proxyServerInfoList.sortByKey([](const ProxyServerInfo& line) { return line.getIp(); });
   return lists.proxyServerInfoList.view();
 }
 

@@ -80,10 +80,9 @@ bool waitForReply(QNetworkReply* reply, int limitMs) {
 
 // The failure path with the failed reply at hand, so that a failure handler can read the order
 // its sender gave the reply.
-void failReply(Controller& c, QNetworkReply* reply, const QString& name) {
-  QNetworkReply* const outer = std::exchange(c.requests.answering, reply);
-  c.dealReplyTimeOut(name);
-  c.requests.answering = outer;
+// In its turn among the answers that arrived before it; a blocking sender waits for that.
+std::shared_ptr<QueuedAnswer> failReply(Controller& c, QNetworkReply* reply, const QString& name) {
+  return c.queueFailure(reply, name);
 }
 
 }  // namespace
@@ -251,19 +250,20 @@ void Controller::finishBlockingRequest(QNetworkReply* reply, int limitMs, bool l
   if (!finished) {
     qDebug().noquote() << reply->url().toString() << ":"
                        << "timeout :" << limitMs / 1000 << "seconds";
-    failReply(*this, reply, name);
+    awaitTurn(failReply(*this, reply, name));
     dropReply(reply, this);
     return;
   }
   if (reply->error() != QNetworkReply::NoError) {
     qDebug().noquote() << reply->url().toString() << ":"
                        << "<reply error:" << reply->error();
-    failReply(*this, reply, name);
+    awaitTurn(failReply(*this, reply, name));
     dropReply(reply, this);
     return;
   }
   const QByteArray body = reply->readAll();
-  dealJsonData(reply, body);
+  // The caller reads what the answer changed: it is handled before this returns.
+  awaitTurn(queueAnswer(reply, body));
   dropReply(reply, this);
 }
 

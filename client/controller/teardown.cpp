@@ -50,6 +50,8 @@ void Controller::resetPortTable() {
 
 Controller::~Controller() {
   if (s_instance == this) s_instance = nullptr;
+  // The answer worker first: an answer it finishes now is no longer handed on.
+  answers.worker.reset();
   // The driver's reply loop works on this object; it ends within one receive wait.
   programProxy.driverLoopStop = true;
   QThreadPool::globalInstance()->waitForDone(1000);

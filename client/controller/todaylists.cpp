@@ -10,6 +10,7 @@
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/logic/listfiles.h"
+#include "controller/logic/preparedanswer.h"
 #include "controller/logic/todaymerge.h"
 
 namespace {
@@ -83,8 +84,11 @@ void Controller::mergeServiceToday(bool unlimited, const QJsonObject& answer) {
     merge.recheck = [this](const ProxyServerInfo& line) {
       checkProxyOnPort(line.getIp(), line.getBindPort(), QString());
     };
-  const TodayMergeCounts counts =
-      mergeTodayAnswer(merge, answer.value(QStringLiteral("ret_data")).toArray());
+  const QJsonArray entries = answer.value(QStringLiteral("ret_data")).toArray();
+  merge.folded = takePreparedFold(
+      unlimited ? PreparedLines::todayUnlimited : PreparedLines::todaySocks5, entries.size(),
+      merge.context);
+  const TodayMergeCounts counts = mergeTodayAnswer(merge, entries);
   qDebug() << (unlimited ? "unlimit today" : "today") << "answered" << counts.answered << "kept"
            << counts.folded << "refreshed" << counts.refreshed << "new" << counts.appended
            << "removed" << counts.removed;
@@ -110,6 +114,7 @@ void Controller::dealGetTodayListV2(QJsonObject& answer) {
   }
   TodayMerge merge{TodayPath::engine, lists.proxyTodayServerInfoList, ports.portInfoList,
                    answerContext()};
+  merge.folded = takePreparedFold(PreparedLines::todayEngine, entries.size(), merge.context);
   const TodayMergeCounts counts = mergeTodayAnswer(merge, entries);
   qDebug() << "engine today answered" << counts.answered << "new" << counts.appended << "removed"
            << counts.removed;

@@ -33,7 +33,7 @@ void Controller::dealProxyServerUnlimitInfo(QJsonObject& answer) {
 }
 
 QList<QObject*> Controller::sortUnlimitByIp() {
-  lists.proxyServerUnlimitInfoList.sort(
-      [](const ProxyServerInfo& a, const ProxyServerInfo& b) { return lessByIp(&a, &b); });
+  // Plain text order of the IP.
+  lists.proxyServerUnlimitInfoList.sortByKey([](const ProxyServerInfo& line) { return line.getIp(); });
   return lists.proxyServerUnlimitInfoList.view();
 }

@@ -637,9 +637,20 @@ Window {
         }
     }
 
+    // The page's shadow is cast by a plain shape of the page's outline and kept: cast by the
+    // page itself, it would be blurred again at every frame the page changes, which without a
+    // graphics card costs more than drawing the page.
+    Rectangle {
+        id: bgShapeId
+        anchors.fill: bgRectId
+        radius: bgRectId.radius
+        color: bgRectId.color
+        visible: false
+    }
     DropShadow {
         anchors.fill: bgRectId
-        source: bgRectId
+        source: bgShapeId
+        cached: true
         radius: 8
         samples: 16
         spread: 0.8

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "FakeEngine.h"
+#include "NamedReply.h"
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
 #include "TestMain.h"
@@ -22,19 +23,6 @@
 #include "controller/Controller.h"
 
 namespace {
-
-// A finished reply that only carries its name, as the dispatcher reads nothing else of it.
-class NamedReply : public QNetworkReply {
- public:
-  explicit NamedReply(const QString& name) {
-    setObjectName(name);
-    open(QIODevice::ReadOnly);
-  }
-  void abort() override {}
-
- protected:
-  qint64 readData(char*, qint64) override { return -1; }
-};
 
 // Every signal the controller emits while it lives, by name, with its arguments.
 class SignalLog {

@@ -7,14 +7,19 @@
 #include "controller/logic/lineorders.h"
 #include "controller/logic/listfiles.h"
 
+FoldedAnswer favouriteFold(bool unlimited, const QJsonArray& entries, const AnswerContext& context) {
+  const AnswerKind kind = unlimited ? AnswerKind::favouriteUnlimited : AnswerKind::favourite;
+  return foldAnswerLines(answerLines(entries, kind, context), kind, FoldRule::laterOwn);
+}
+
 FavouriteMergeCounts mergeFavouriteAnswer(FavouriteMerge& merge, const QJsonArray& entries) {
   FavouriteMergeCounts counts;
   const AnswerKind kind = merge.unlimited ? AnswerKind::favouriteUnlimited : AnswerKind::favourite;
-  AnswerFold fold;
-  for (AnswerLine& made : answerLines(entries, kind, merge.context)) {
-    logAnswerLine(made, kind);
-    foldAnswerLine(fold, std::move(made), FoldRule::laterOwn);
-  }
+  FoldedAnswer madeHere;
+  if (merge.folded == nullptr) madeHere = favouriteFold(merge.unlimited, entries, merge.context);
+  FoldedAnswer& folded = merge.folded != nullptr ? *merge.folded : madeHere;
+  logFoldedAnswer(folded, kind);
+  AnswerFold& fold = folded.fold;
   counts.kept = int(fold.size());
 
   LineList& favourites = merge.favourites;

@@ -13,7 +13,13 @@ struct FavouriteMerge {
   const LineList& today;
   AnswerContext context;
   bool unlimited = false;
+  // The entries folded as favouriteFold folds them, when made beforehand (the merge works on
+  // them in place); null: the merge makes them.
+  FoldedAnswer* folded = nullptr;
 };
+
+// A favourite answer's entries as the merge folds them.
+FoldedAnswer favouriteFold(bool unlimited, const QJsonArray& entries, const AnswerContext& context);
 
 struct FavouriteMergeCounts {
   int kept = 0;      // lines the answer's fold kept

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 #include <QSet>
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -12,6 +13,7 @@
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
 #include "controller/logic/lineorders.h"
+#include "controller/logic/parallelmap.h"
 #include "controller/logic/wholefile.h"
 
 namespace {
@@ -310,25 +312,35 @@ bool walkListJson(const QVector<LineFileRecord>& lines, bool isHistory, ListFile
   // A set, not a list: a list of 50,000 lines would otherwise compare every IP with every other.
   QSet<QString> written;
   written.reserve(lines.size());
-  QByteArray text;
-  text.reserve(2048);
   if (!piece(QByteArray("["))) return false;
-  for (const LineFileRecord& line : lines) {
-    if (!isHistory) {
-      const int before = written.size();
-      written.insert(line.ip);
-      if (written.size() == before) {
-        image.repeatedIps.append(line.ip);
-        continue;
+  // The lines' texts are made a stretch at a time on several threads, so that only a stretch of
+  // them is held at once.
+  constexpr int kStretch = 8192;
+  for (int from = 0; from < lines.size(); from += kStretch) {
+    const int count = std::min(kStretch, lines.size() - from);
+    const std::vector<QByteArray> texts =
+        mapInParallel<QByteArray>(count, [lines, from](int i) {
+          QByteArray text;
+          text.reserve(1024);
+          // The writer enciphered the UTF-16 text of the array: Qt's bytes go the same way. The
+          // rest is ASCII, and the round trip changes nothing across an ASCII byte, so a line at
+          // a time gives the bytes of the whole.
+          if (appendLineJson(text, lines.at(from + i))) text = QString::fromUtf8(text).toUtf8();
+          return text;
+        });
+    for (int i = 0; i < count; ++i) {
+      const LineFileRecord& line = lines.at(from + i);
+      if (!isHistory) {
+        const int before = written.size();
+        written.insert(line.ip);
+        if (written.size() == before) {
+          image.repeatedIps.append(line.ip);
+          continue;
+        }
       }
+      if (image.count++ > 0 && !piece(QByteArray(","))) return false;
+      if (!piece(texts[std::size_t(i)])) return false;
     }
-    text.clear();
-    if (image.count++ > 0) text += ',';
-    // The writer enciphered the UTF-16 text of the array: Qt's bytes go the same way. The rest
-    // is ASCII, and the round trip changes nothing across an ASCII byte, so a line at a time
-    // gives the bytes of the whole.
-    if (appendLineJson(text, line)) text = QString::fromUtf8(text).toUtf8();
-    if (!piece(text)) return false;
   }
   return piece(QByteArray("]"));
 }

@@ -5,6 +5,8 @@
 
 #include "ProxyServerInfo.h"
 #include "controller/logic/inventory.h"
+#include "controller/logic/listfiles.h"
+#include "controller/logic/parallelmap.h"
 
 namespace {
 
@@ -86,9 +88,33 @@ ProxyServerValues serviceLineValues(const QJsonObject& element, int position, in
 }
 
 LinePtr serviceLine(const QJsonObject& element, int position, int ping, const QString& sessionId) {
-  const LinePtr line = makeLine();
-  line->setValues(serviceLineValues(element, position, ping, sessionId));
-  return line;
+  return makeLine(serviceLineValues(element, position, ping, sessionId));
+}
+
+std::vector<ServiceLineMade> makeServiceLines(const QJsonArray& data, qint64 seed,
+                                              const PayloadCipher& cipher, const QString& uuid,
+                                              bool unlimited, const QSet<QString>& skip) {
+  // Every element draws, kept or not, so that the pings do not depend on the today list.
+  PingDraw ping(seed);
+  std::vector<int> pings(std::size_t(data.size()));
+  for (int& drawn : pings) drawn = ping.next();
+  return mapInParallel<ServiceLineMade>(
+      data.size(), [data, skip, unlimited, pings = std::move(pings), cipher, uuid](int position) {
+        ServiceLineMade one;
+        const QJsonObject element = data.at(position).toObject();
+        const QString ip = jsonText(element.value(QLatin1String("ip")));
+        if (skip.contains(ip)) {
+          one.skipped = true;
+          one.values.setIp(ip);
+          return one;
+        }
+        const QString plainSn = cipher.decrypt(jsonText(element.value(QLatin1String("sn"))));
+        one.values = serviceLineValues(element, position, pings[std::size_t(position)],
+                                       lineSessionId(plainSn, uuid));
+        one.regionMissing = !element.contains(QLatin1String("server_region"));
+        if (unlimited) readUnlimitedKeys(one.values, element);
+        return one;
+      });
 }
 
 void readUnlimitedKeys(ProxyServerValues& line, const QJsonObject& element) {

@@ -10,6 +10,9 @@
 #include <QString>
 #include <optional>
 
+#include <vector>
+
+#include "PayloadCipher.h"
 #include "controller/state/LineList.h"
 
 // "IPv4" for exactly three dots and no colon, else "IPv6" for no dot and more than one colon,
@@ -31,6 +34,21 @@ LinePtr serviceLine(const QJsonObject& element, int position, int ping, const QS
 // The same values without the object, for any thread.
 ProxyServerValues serviceLineValues(const QJsonObject& element, int position, int ping,
                                     const QString& sessionId);
+
+// One line of a line-list answer as made on any thread: the values, or only the IP of an entry
+// left out.
+struct ServiceLineMade {
+  ProxyServerValues values;
+  bool skipped = false;
+  bool regionMissing = false;
+};
+// The lines of the answer's entries in entry order, each with one display-ping draw of an
+// MT19937 seeded with seed (entries left out draw too) and its session id on this device
+// (md5 of the deciphered sn and uuid). Entries whose IP skip holds only carry the IP. A large
+// answer is made on several threads.
+std::vector<ServiceLineMade> makeServiceLines(const QJsonArray& data, qint64 seed,
+                                              const PayloadCipher& cipher, const QString& uuid,
+                                              bool unlimited, const QSet<QString>& skip = {});
 
 // The unlimited line list's own keys: the plan key as delivered (enciphered) and the bind type.
 void readUnlimitedKeys(ProxyServerValues& line, const QJsonObject& element);

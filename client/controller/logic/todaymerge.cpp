@@ -249,6 +249,31 @@ void foldAnswerLine(AnswerFold& fold, AnswerLine&& line, FoldRule rule) {
   held->second = std::move(line);
 }
 
+FoldedAnswer foldAnswerLines(std::vector<AnswerLine>&& lines, AnswerKind kind, FoldRule rule) {
+  FoldedAnswer folded;
+  folded.answered = int(lines.size());
+  for (AnswerLine& made : lines) {
+    if (made.skipped) continue;
+    const ProxyServerValues& line = made.values;
+    if (made.regionMissing || !made.ownDevice ||
+        (isUnlimited(kind) && line.getPlanType().size() < 10)) {
+      AnswerLine logged;
+      logged.values.setIp(line.getIp());
+      logged.values.setPlanType(line.getPlanType());
+      logged.regionMissing = made.regionMissing;
+      logged.ownDevice = made.ownDevice;
+      logged.skipped = false;
+      folded.logged.push_back(std::move(logged));
+    }
+    foldAnswerLine(folded.fold, std::move(made), rule);
+  }
+  return folded;
+}
+
+void logFoldedAnswer(const FoldedAnswer& folded, AnswerKind kind) {
+  for (const AnswerLine& made : folded.logged) logAnswerLine(made, kind);
+}
+
 QHash<QString, LinePtr> firstByIp(const LineList& list) {
   QHash<QString, LinePtr> first;
   first.reserve(list.size());
@@ -271,13 +296,18 @@ QSet<QString> matchFold(AnswerFold& fold, LineList& list,
       refresh(**found, values);
     } else if (admit(values)) {
       // Only a line the list takes becomes an object.
-      const LinePtr line = makeLine();
-      line->setValues(values);
+      const LinePtr line = makeLine(values);
       list.append(line);
       known.insert(values.getIp(), line);
     }
   }
   return answerIps;
+}
+
+FoldedAnswer todayFold(TodayPath path, const QJsonArray& entries, const AnswerContext& context) {
+  const AnswerKind kind = answerKindOf(path);
+  return foldAnswerLines(answerLines(entries, kind, context, keepSecsOf(path, context.windows)),
+                         kind, path == TodayPath::socks5 ? FoldRule::newerOwnBind : FoldRule::laterOwn);
 }
 
 TodayMergeCounts mergeTodayAnswer(TodayMerge& merge, const QJsonArray& entries) {
@@ -287,15 +317,12 @@ TodayMergeCounts mergeTodayAnswer(TodayMerge& merge, const QJsonArray& entries) 
   const qint64 now = context.now;
   const qint64 keepSecs = keepSecsOf(merge.path, context.windows);
   const AnswerKind kind = answerKindOf(merge.path);
-  const FoldRule rule =
-      merge.path == TodayPath::socks5 ? FoldRule::newerOwnBind : FoldRule::laterOwn;
 
-  AnswerFold fold;
-  for (AnswerLine& made : answerLines(entries, kind, context, keepSecs)) {
-    if (made.skipped) continue;
-    logAnswerLine(made, kind);
-    foldAnswerLine(fold, std::move(made), rule);
-  }
+  FoldedAnswer madeHere;
+  if (merge.folded == nullptr) madeHere = todayFold(merge.path, entries, context);
+  FoldedAnswer& folded = merge.folded != nullptr ? *merge.folded : madeHere;
+  logFoldedAnswer(folded, kind);
+  AnswerFold& fold = folded.fold;
   counts.folded = int(fold.size());
 
   LineList& list = merge.list;

@@ -79,6 +79,18 @@ using AnswerFold = std::map<QString, AnswerLine>;
 enum class FoldRule { newerOwnBind, laterOwn };
 void foldAnswerLine(AnswerFold& fold, AnswerLine&& line, FoldRule rule);
 
+// An answer's lines folded, with the lines that log something kept apart in entry order: the
+// fold can be made on any thread, the log is written on the calling one.
+struct FoldedAnswer {
+  AnswerFold fold;
+  std::vector<AnswerLine> logged;
+  int answered = 0;  // entries in the answer
+};
+// Folds the lines that were made (skipped ones are left out) by the rule.
+FoldedAnswer foldAnswerLines(std::vector<AnswerLine>&& lines, AnswerKind kind, FoldRule rule);
+// logAnswerLine for each kept line, in entry order.
+void logFoldedAnswer(const FoldedAnswer& folded, AnswerKind kind);
+
 // The first line of each IP text, in list order.
 QHash<QString, LinePtr> firstByIp(const LineList& list);
 
@@ -94,6 +106,9 @@ struct TodayMerge {
   LineList& list;
   const QList<QObject*>& portTable;
   AnswerContext context;
+  // The entries folded as todayFold folds them, when made beforehand (the merge works on them
+  // in place); null: the merge makes them.
+  FoldedAnswer* folded = nullptr;
   // A SOCKS5 line of this device about four minutes old is checked again: the list's first line
   // of its IP, handed over so that the check need not look for it.
   std::function<void(const ProxyServerInfo& line)> recheck = {};
@@ -106,6 +121,10 @@ struct TodayMergeCounts {
   int appended = 0;
   int removed = 0;
 };
+
+// A today answer's entries as the path's merge folds them (entries bound too long ago are
+// skipped).
+FoldedAnswer todayFold(TodayPath path, const QJsonArray& entries, const AnswerContext& context);
 
 // Merges the answer's entries into the list and puts it into its path's order. The caller has
 // tested the answer's code and saves and reports afterwards.

@@ -8,6 +8,9 @@ bool matchesTodaySearch(const ProxyServerInfo& line, const TodaySearch& search) 
       !line.getCity().contains(search.cityName))
     return false;
   if (!search.bindType.isEmpty() && line.getBindType() != search.bindType) return false;
+  // An open range (no start, no end or the highest) holds every line: no IP to read.
+  const bool bounded = search.low != 0 || (search.high != 0 && search.high != 0xFFFFFFFFu);
+  if (!bounded) return true;
   const quint32 number = ipv4ToNumber(line.getIp());
   if (search.low != 0 && number < search.low) return false;
   if (search.high != 0 && number > search.high) return false;

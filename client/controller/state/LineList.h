@@ -9,6 +9,8 @@
 #include <QSharedPointer>
 #include <QString>
 #include <algorithm>
+#include <utility>
+#include <vector>
 
 #include "ProxyServerInfo.h"
 
@@ -16,8 +18,25 @@ using LinePtr = QSharedPointer<ProxyServerInfo>;
 
 // A new line with the start values of its class, owned by the returned reference.
 LinePtr makeLine();
+// A new line with these values.
+LinePtr makeLine(const ProxyServerValues& values);
 // Takes a new parentless line into the owner model.
 LinePtr adoptLine(ProxyServerInfo* line);
+
+// While one lives, the lines this thread lets go of are deleted together, once control returns
+// to the event loop: one deferred deletion instead of one posted event (and one wake-up of the
+// event loop) per line. Set around a bulk release only, in the frame that releases, so that no
+// line is deleted before its own deferred deletion would have been.
+class LineReleaseBatch {
+ public:
+  LineReleaseBatch();
+  ~LineReleaseBatch();
+  LineReleaseBatch(const LineReleaseBatch&) = delete;
+  LineReleaseBatch& operator=(const LineReleaseBatch&) = delete;
+
+ private:
+  bool outermost_;
+};
 
 // A typed, ordered list of shared lines. It holds lines only, so the orders over it stay strict
 // weak orders.
@@ -32,6 +51,7 @@ class LineList {
   const_iterator begin() const { return lines_.cbegin(); }
   const_iterator end() const { return lines_.cend(); }
 
+  void reserve(int count) { lines_.reserve(count); }
   void append(const LinePtr& line) { lines_.append(line); }
   LineList& operator<<(const LinePtr& line) {
     lines_.append(line);
@@ -45,6 +65,7 @@ class LineList {
   // their order. The count of lines let go.
   template <class Test>
   int removeIf(Test picked) {
+    const LineReleaseBatch released;
     QList<LinePtr> kept;
     kept.reserve(lines_.size());
     for (const LinePtr& line : qAsConst(lines_))
@@ -54,7 +75,10 @@ class LineList {
     return removed;
   }
   // Lets go of every line; lines no other holder keeps are released.
-  void clear() { lines_.clear(); }
+  void clear() {
+    const LineReleaseBatch released;
+    lines_.clear();
+  }
 
   // The position of the object, or -1.
   int indexOf(const QObject* line) const;
@@ -68,6 +92,22 @@ class LineList {
   void sort(Order before) {
     std::sort(lines_.begin(), lines_.end(),
               [&before](const LinePtr& a, const LinePtr& b) { return before(*a, *b); });
+  }
+
+  // Sorts in place by a key read once per line (not twice per comparison); equal keys come in no
+  // particular order.
+  template <class KeyOf>
+  void sortByKey(KeyOf keyOf) {
+    using Key = decltype(keyOf(std::declval<const ProxyServerInfo&>()));
+    std::vector<std::pair<Key, LinePtr>> keyed;
+    keyed.reserve(std::size_t(lines_.size()));
+    for (const LinePtr& line : qAsConst(lines_)) keyed.emplace_back(keyOf(*line), line);
+    std::sort(keyed.begin(), keyed.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
+    QList<LinePtr> sorted;
+    sorted.reserve(lines_.size());
+    for (auto& [key, line] : keyed) sorted.append(std::move(line));
+    lines_.swap(sorted);
   }
 
   // The lines as the pages take them: borrowed pointers, valid while a holder keeps them.

@@ -2,6 +2,7 @@
 // The web request layer's state: its two network managers, the duplicate guard's send times,
 // the waits of the senders and the count of counted requests in flight.
 #include <QMap>
+#include <QObject>
 #include <QMutex>
 #include <QPointer>
 #include <QSslConfiguration>
@@ -29,6 +30,7 @@ struct Requests {
   QSslConfiguration tls;
   // The reply of the last form post that went out, for a sender that marks it with an order.
   QPointer<QNetworkReply> lastPosted;
-  // The reply whose answer (or failure) a handler is reading; null outside a handler.
-  QNetworkReply* answering = nullptr;
+  // The reply whose answer (or failure) a handler is reading, or a copy of its properties when
+  // the answer waited its turn; null outside a handler.
+  QObject* answering = nullptr;
 };

@@ -102,8 +102,11 @@ Item {
         // A new list has no current row until one is clicked (the view would make its first one
         // current, which draws it highlighted).
         onModelChanged: currentIndex = -1
-        model: mainWindow.proxyListModel
+        // A hidden view makes no rows: the frame sets a new list whenever a view is shown.
+        model: root.visible ? mainWindow.proxyListModel : []
         ScrollBar.vertical: ScrollBar {}
+        // Rows scrolled out are kept for the rows scrolled in rather than made anew.
+        reuseItems: true
         delegate: Rectangle {
             id: rowId
             objectName: root.objectName + "Row_" + index
@@ -136,9 +139,16 @@ Item {
                             font.pixelSize: 13
                             color: root.cellColor(rowId.line, modelData.key)
                         }
-                        ToolTip {
-                            visible: columnId.tipShown
-                            contentItem: Text { text: cellId.text; textFormat: Text.PlainText; font.pixelSize: 12 }
+                        // Made while shown only: a row is made for every step of a scroll.
+                        Loader {
+                            anchors.fill: parent
+                            active: columnId.tipShown
+                            sourceComponent: Item {
+                                ToolTip {
+                                    visible: true
+                                    contentItem: Text { text: cellId.text; textFormat: Text.PlainText; font.pixelSize: 12 }
+                                }
+                            }
                         }
                     }
                 }

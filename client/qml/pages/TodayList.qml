@@ -122,8 +122,11 @@ Item {
         // A new list has no current row until one is clicked (the view would make its first one
         // current, which draws it highlighted).
         onModelChanged: currentIndex = -1
-        model: mainWindow.todayListModel
+        // A hidden view makes no rows: the frame sets a new list whenever a view is shown.
+        model: root.visible ? mainWindow.todayListModel : []
         ScrollBar.vertical: ScrollBar {}
+        // Rows scrolled out are kept for the rows scrolled in rather than made anew.
+        reuseItems: true
         delegate: Rectangle {
             id: rowId
             objectName: root.objectName + "Row_" + index
@@ -161,28 +164,31 @@ Item {
                             font.pixelSize: 13
                             color: root.cellColor(rowId.line, modelData.key)
                         }
-                        Rectangle {
-                            id: replaceId
-                            objectName: modelData.key === "replace" ? "replaceBtn" : ""
-                            visible: modelData.key === "replace"
-                            enabled: visible && !!rowId.line && rowId.line.qCanReplace
+                        // The button of the Replace column, made in that column only.
+                        Loader {
                             anchors.centerIn: parent
-                            width: 90
-                            height: 28
-                            radius: 6
-                            color: enabled ? "#3C7FFF" : "transparent"
-                            border.width: enabled ? 0 : 1
-                            border.color: "#8E8C8C"
-                            Text {
-                                anchors.centerIn: parent
-                                text: mainWindow.text_Replace
-                                font.pixelSize: 13
-                                color: replaceId.enabled ? "white" : "#8E8C8C"
-                            }
-                            MouseArea {
-                                anchors.fill: parent
-                                cursorShape: Qt.PointingHandCursor
-                                onClicked: root.replace(rowId.line)
+                            active: modelData.key === "replace"
+                            sourceComponent: Rectangle {
+                                id: replaceId
+                                objectName: "replaceBtn"
+                                enabled: !!rowId.line && rowId.line.qCanReplace
+                                width: 90
+                                height: 28
+                                radius: 6
+                                color: enabled ? "#3C7FFF" : "transparent"
+                                border.width: enabled ? 0 : 1
+                                border.color: "#8E8C8C"
+                                Text {
+                                    anchors.centerIn: parent
+                                    text: mainWindow.text_Replace
+                                    font.pixelSize: 13
+                                    color: replaceId.enabled ? "white" : "#8E8C8C"
+                                }
+                                MouseArea {
+                                    anchors.fill: parent
+                                    cursorShape: Qt.PointingHandCursor
+                                    onClicked: root.replace(rowId.line)
+                                }
                             }
                         }
                     }

@@ -1,6 +1,7 @@
 // The owner model of the line objects: a line shared by lists and a port lives until its last
 // holder lets go, and the pages' views stay in C++ ownership.
 #include <QPointer>
+#include <QSet>
 #include <QQmlEngine>
 #include <QTest>
 
@@ -17,6 +18,8 @@ class LineListTest : public QObject {
   void lastHolderReleasesTheLine();
   void portSetByBarePointerHoldsNothing();
   void lookupsAndViews();
+  void sortByKeyKeepsEveryLine_data();
+  void sortByKeyKeepsEveryLine();
 };
 
 namespace {
@@ -82,6 +85,38 @@ void LineListTest::lookupsAndViews() {
     QCOMPARE(view.at(i), static_cast<QObject*>(list.at(i).data()));
     QCOMPARE(QQmlEngine::objectOwnership(view.at(i)), QQmlEngine::CppOwnership);
   }
+  list.clear();
+  runDeferredDeletes();
+}
+
+void LineListTest::sortByKeyKeepsEveryLine_data() {
+  QTest::addColumn<QStringList>("ips");
+  QTest::addColumn<QStringList>("sorted");
+  QTest::newRow("empty") << QStringList() << QStringList();
+  QTest::newRow("text order, twins kept") << QStringList({"9.0.0.1", "10.0.0.10", "", "10.0.0.2", "9.0.0.1"})
+                                          << QStringList({"", "10.0.0.10", "10.0.0.2", "9.0.0.1", "9.0.0.1"});
+}
+
+void LineListTest::sortByKeyKeepsEveryLine() {
+  QFETCH(QStringList, ips);
+  QFETCH(QStringList, sorted);
+  LineList list;
+  QSet<QObject*> before;
+  for (const QString& ip : ips) {
+    LinePtr line = makeLine();
+    line->setIp(ip);
+    list.append(line);
+    before.insert(line.data());
+  }
+  list.sortByKey([](const ProxyServerInfo& line) { return line.getIp(); });
+  QStringList order;
+  QSet<QObject*> after;
+  for (const LinePtr& line : list) {
+    order << line->getIp();
+    after.insert(line.data());
+  }
+  QCOMPARE(order, sorted);
+  QCOMPARE(after, before);  // the same objects, none lost or doubled
   list.clear();
   runDeferredDeletes();
 }

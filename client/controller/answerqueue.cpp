@@ -1,0 +1,147 @@
+// The dispatcher's queue: every answer and every failure is handled in the order it arrived. A
+// long answer is parsed, and the values of its lines made, on the answer worker; what arrives
+// after it waits meanwhile, and a blocking request waits in a nested event loop for its turn.
+#include <QEventLoop>
+#include <QJsonArray>
+#include <QNetworkReply>
+#include <QVariant>
+
+#include "controller/Controller.h"
+#include "controller/logic/preparedanswer.h"
+#include "controller/requestlogic.h"
+#include "controller/routes.h"
+
+namespace {
+
+// The reply's own properties on an object of the queue's, for the handlers that read them.
+std::unique_ptr<QObject> marksOf(const QObject& reply) {
+  auto marks = std::make_unique<QObject>();
+  marks->setObjectName(reply.objectName());
+  for (const QByteArray& property : reply.dynamicPropertyNames())
+    marks->setProperty(property.constData(), reply.property(property.constData()));
+  return marks;
+}
+
+}  // namespace
+
+PreparedLines Controller::preparedLinesFor(const Route* route, const QString& tag) const {
+  if (route == nullptr) return PreparedLines::none;
+  const auto is = [route](const QString ServiceAddresses::*text) { return route->text == text; };
+  const bool unlimited = tag == QLatin1String("unlimit");
+  if (is(&ServiceAddresses::lineListRoute)) return PreparedLines::service;
+  if (is(&ServiceAddresses::unlimitListRoute)) return PreparedLines::serviceUnlimited;
+  if (is(&ServiceAddresses::engineTodayListRoute)) return PreparedLines::todayEngine;
+  if (is(&ServiceAddresses::todayListRoute)) {
+    if (tag == QLatin1String("0")) return PreparedLines::todaySocks5;
+    return unlimited ? PreparedLines::todayUnlimited : PreparedLines::none;
+  }
+  if (is(&ServiceAddresses::favouriteInfoRoute)) {
+    if (tag.isEmpty()) return PreparedLines::favourite;
+    return unlimited ? PreparedLines::favouriteUnlimited : PreparedLines::none;
+  }
+  return PreparedLines::none;
+}
+
+std::shared_ptr<QueuedAnswer> Controller::queueAnswer(QNetworkReply* reply, const QByteArray& body) {
+  auto entry = std::make_shared<QueuedAnswer>();
+  entry->name = reply->objectName();
+  entry->route = routeFor(urlPartOf(entry->name));
+  entry->body = body;
+  entry->text = body;
+  // The engine enciphers the success answers of its binding routes and sends failures plain.
+  if (entry->route != nullptr && entry->route->facts.enciphered && !body.trimmed().startsWith('{'))
+    entry->text = files.payloadCipher.decrypt(body.trimmed());
+  if (entry->text.size() >= answers.workerFromBytes) prepareOnWorker(entry);
+  return admitAnswer(*reply, std::move(entry));
+}
+
+std::shared_ptr<QueuedAnswer> Controller::queueFailure(QNetworkReply* reply, const QString& name) {
+  auto entry = std::make_shared<QueuedAnswer>();
+  entry->name = name;
+  entry->failure = true;
+  return admitAnswer(*reply, std::move(entry));
+}
+
+std::shared_ptr<QueuedAnswer> Controller::admitAnswer(QObject& reply,
+                                                      std::shared_ptr<QueuedAnswer> entry) {
+  if (answers.waiting.empty() && entry->ready) {
+    handleAnswer(&reply, *entry);
+    return nullptr;
+  }
+  entry->marks = marksOf(reply);
+  answers.waiting.push_back(entry);
+  return entry;
+}
+
+void Controller::prepareOnWorker(const std::shared_ptr<QueuedAnswer>& entry) {
+  if (!answers.worker) answers.worker = std::make_unique<AnswerWorker>();
+  const PreparedLines lines = preparedLinesFor(entry->route, tagPartOf(entry->name));
+  auto prepared = std::make_shared<PreparedAnswer>();
+  entry->prepared = prepared;
+  entry->ready = false;
+  // Copies: the worker never reads the controller.
+  const AnswerContext context =
+      lines == PreparedLines::none || lines == PreparedLines::service ||
+              lines == PreparedLines::serviceUnlimited
+          ? AnswerContext{}
+          : answerContext();
+  answers.worker->run(
+      [prepared, text = entry->text, lines, seed = nowSecs(), cipher = files.payloadCipher,
+       uuid = identity.uuid, context] {
+        prepareAnswer(*prepared, text, lines, seed, cipher, uuid, context);
+      },
+      [this, waiting = std::weak_ptr<QueuedAnswer>(entry)] {
+        QMetaObject::invokeMethod(
+            this,
+            [this, waiting] {
+              if (const std::shared_ptr<QueuedAnswer> ready = waiting.lock()) ready->ready = true;
+              drainAnswers();
+            },
+            Qt::QueuedConnection);
+      });
+}
+
+void Controller::drainAnswers() {
+  while (!answers.waiting.empty() && answers.waiting.front()->ready) {
+    const std::shared_ptr<QueuedAnswer> entry = std::move(answers.waiting.front());
+    answers.waiting.pop_front();
+    handleAnswer(entry->marks.get(), *entry);
+    entry->handled = true;
+    // What the worker made goes with the answer, freed on the worker: a parse of 50,000 lines
+    // takes a while to free as well.
+    if (entry->prepared)
+      answers.worker->run([prepared = std::move(entry->prepared)]() mutable { prepared.reset(); },
+                          {});
+    if (entry->waiter != nullptr) entry->waiter->quit();
+  }
+}
+
+void Controller::awaitTurn(const std::shared_ptr<QueuedAnswer>& entry) {
+  if (!entry || entry->handled) return;
+  QEventLoop loop;
+  entry->waiter = &loop;
+  loop.exec(QEventLoop::ExcludeUserInputEvents);
+  entry->waiter = nullptr;
+}
+
+bool Controller::answersIdle() const { return answers.waiting.empty(); }
+
+PreparedAnswer* Controller::takePreparedLines(PreparedLines lines, int entries) {
+  PreparedAnswer* prepared = answers.current;
+  if (prepared == nullptr || prepared->taken || prepared->lines != lines ||
+      int(prepared->serviceLines.size()) != entries)
+    return nullptr;
+  prepared->taken = true;
+  return prepared;
+}
+
+FoldedAnswer* Controller::takePreparedFold(PreparedLines lines, int entries,
+                                           AnswerContext& context) {
+  PreparedAnswer* prepared = answers.current;
+  if (prepared == nullptr || prepared->taken || prepared->lines != lines ||
+      prepared->folded.answered != entries || !sameLineInputs(prepared->context, context))
+    return nullptr;
+  prepared->taken = true;
+  context.now = prepared->context.now;
+  return &prepared->folded;
+}

@@ -1,0 +1,61 @@
+#include "controller/logic/preparedanswer.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+
+namespace {
+
+bool isServiceLines(PreparedLines lines) {
+  return lines == PreparedLines::service || lines == PreparedLines::serviceUnlimited;
+}
+
+}  // namespace
+
+void prepareAnswer(PreparedAnswer& into, const QByteArray& text, PreparedLines lines,
+                   qint64 seed, const PayloadCipher& cipher, const QString& uuid,
+                   const AnswerContext& context) {
+  QJsonParseError error{};
+  const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+  into.error = error.error;
+  into.isObject = document.isObject();
+  if (error.error != QJsonParseError::NoError || !into.isObject) return;
+  into.answer = document.object();
+  const bool fromData = isServiceLines(lines) || lines == PreparedLines::todayEngine;
+  const QJsonArray entries =
+      into.answer.value(fromData ? QLatin1String("data") : QLatin1String("ret_data")).toArray();
+  into.lines = lines;
+  into.context = context;
+  switch (lines) {
+    case PreparedLines::none: break;
+    case PreparedLines::service:
+    case PreparedLines::serviceUnlimited:
+      into.serviceLines = makeServiceLines(entries, seed, cipher, uuid,
+                                           lines == PreparedLines::serviceUnlimited);
+      break;
+    case PreparedLines::todaySocks5:
+      into.folded = todayFold(TodayPath::socks5, entries, context);
+      break;
+    case PreparedLines::todayUnlimited:
+      into.folded = todayFold(TodayPath::unlimited, entries, context);
+      break;
+    case PreparedLines::todayEngine:
+      into.folded = todayFold(TodayPath::engine, entries, context);
+      break;
+    case PreparedLines::favourite:
+      into.folded = favouriteFold(false, entries, context);
+      break;
+    case PreparedLines::favouriteUnlimited:
+      into.folded = favouriteFold(true, entries, context);
+      break;
+  }
+}
+
+bool sameLineInputs(const AnswerContext& made, const AnswerContext& now) {
+  const TodayWindows& a = made.windows;
+  const TodayWindows& b = now.windows;
+  return made.uuid == now.uuid && made.expireUtc == now.expireUtc &&
+         made.parallelFrom == now.parallelFrom && a.oneDaySecs == b.oneDaySecs &&
+         a.unlimitKeepBindSecs == b.unlimitKeepBindSecs && a.s5KeepBindSecs == b.s5KeepBindSecs &&
+         a.replaceWindowSecs == b.replaceWindowSecs && a.recheckLeadSecs == b.recheckLeadSecs &&
+         a.replaceGraceSecs == b.replaceGraceSecs && a.unlistedGraceSecs == b.unlistedGraceSecs;
+}

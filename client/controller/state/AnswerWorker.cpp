@@ -1,0 +1,58 @@
+#include "controller/state/AnswerWorker.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+struct AnswerWorker::Shared {
+  struct Piece {
+    std::function<void()> work;
+    std::function<void()> done;
+  };
+  std::mutex lock;
+  std::condition_variable changed;
+  std::deque<Piece> queue;
+  bool stopping = false;
+  std::thread thread;
+};
+
+namespace {
+
+void serve(const std::shared_ptr<AnswerWorker::Shared>& shared) {
+  std::unique_lock<std::mutex> held(shared->lock);
+  for (;;) {
+    shared->changed.wait(held, [&] { return shared->stopping || !shared->queue.empty(); });
+    if (shared->stopping) return;
+    AnswerWorker::Shared::Piece piece = std::move(shared->queue.front());
+    shared->queue.pop_front();
+    held.unlock();
+    piece.work();
+    held.lock();
+    if (!shared->stopping && piece.done) piece.done();
+  }
+}
+
+}  // namespace
+
+AnswerWorker::AnswerWorker() : shared_(std::make_shared<Shared>()) {}
+
+AnswerWorker::~AnswerWorker() {
+  std::unique_lock<std::mutex> held(shared_->lock);
+  shared_->stopping = true;
+  shared_->queue.clear();
+  shared_->changed.notify_all();
+  held.unlock();
+  if (shared_->thread.joinable()) shared_->thread.join();
+}
+
+void AnswerWorker::run(std::function<void()> work, std::function<void()> done) {
+  const std::lock_guard<std::mutex> held(shared_->lock);
+  shared_->queue.push_back({std::move(work), std::move(done)});
+  if (!shared_->thread.joinable()) {
+    std::shared_ptr<Shared> shared = shared_;
+    shared_->thread = std::thread([shared] { serve(shared); });
+  }
+  shared_->changed.notify_all();
+}
