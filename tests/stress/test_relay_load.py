@@ -86,9 +86,10 @@ def test_many_connections_held_then_closed(rig, upstream, ip):
     wait_for_port(ip, port)
     pid = r.proc.pid
     fd_idle = descriptors(pid)
-    # A first round of the same size fills the allocator's caches and the buffer pool, so that
+    # A first round of the same size and hold fills the allocator's caches and the buffer pool
+    # (the close of many connections held a while costs more than that of short ones), so that
     # what the second round leaves behind is what it leaked.
-    asyncio.run(hold_many(ip, port, count, 0, lambda: None))
+    asyncio.run(hold_many(ip, port, count, hold, lambda: None))
     fd_start = settle(lambda: descriptors(pid), fd_idle, timeout=30)
     rss_start = rss_kib(pid)
     held = {}
