@@ -144,13 +144,10 @@ Window {
     // The engine's stop empties the controller's line lists and releases their lines: the SOCKS5
     // pages show the lists as they are now, not rows of released lines.
     function showStoppedLists() {
-        proxyListModel = planPage === "unlimit" ? Controller.getProxyServerUnlimitInfoList()
-                       : planPage === "resid" ? Controller.getTodayS5ResidProxyServerInfo() : Controller.getProxyServerInfo()
-        todayListModel = planPage === "unlimit" ? Controller.getTodayS5UnlimitProxyServerInfo()
-                       : planPage === "resid" ? Controller.getTodayS5ResidProxyServerInfo() : Controller.getTodayProxyServerInfo()
-        favouriteListModel = planPage === "unlimit" ? Controller.getFavouriteUnlimitInfo()
-                           : planPage === "resid" ? Controller.getFavouriteResidInfo() : Controller.getFavouriteInfo()
-        if (["socks5", "resid", "unlimit"].indexOf(planPage) < 0)
+        proxyListModel = planLineList(planPage)
+        todayListModel = planTodayList(planPage)
+        favouriteListModel = planFavouriteList(planPage)
+        if (!isSocks5PlanPage(planPage))
             return
         if (proxyListBtnId.checked)
             showNoDataWhenEmpty(proxyListModel)
@@ -158,6 +155,28 @@ Window {
             showNoDataWhenEmpty(todayListModel)
         else if (favouriteBtnId.checked)
             showNoDataWhenEmpty(favouriteListModel)
+    }
+    // The lists of a SOCKS5 plan's page as the controller holds them now (the SOCKS5 ones for
+    // any other page).
+    function isSocks5PlanPage(page) { return ["socks5", "resid", "unlimit"].indexOf(page) >= 0 }
+    function planLineList(page) {
+        return page === "unlimit" ? Controller.getProxyServerUnlimitInfoList()
+             : page === "resid" ? Controller.getTodayS5ResidProxyServerInfo() : Controller.getProxyServerInfo()
+    }
+    function planTodayList(page) {
+        return page === "unlimit" ? Controller.getTodayS5UnlimitProxyServerInfo()
+             : page === "resid" ? Controller.getTodayS5ResidProxyServerInfo() : Controller.getTodayProxyServerInfo()
+    }
+    function planFavouriteList(page) {
+        return page === "unlimit" ? Controller.getFavouriteUnlimitInfo()
+             : page === "resid" ? Controller.getFavouriteResidInfo() : Controller.getFavouriteInfo()
+    }
+    // After a bind from a row: the page's line list and favourites read again.
+    function reloadPlanLists(page) {
+        if (!isSocks5PlanPage(page))
+            return
+        proxyListModel = planLineList(page)
+        favouriteListModel = planFavouriteList(page)
     }
     property alias listLoadingVisible: listLoadingId.visible
     // The row menu's range entry shows it; the settings page sets it after a range change.

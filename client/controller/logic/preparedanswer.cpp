@@ -51,11 +51,6 @@ void prepareAnswer(PreparedAnswer& into, const QByteArray& text, PreparedLines l
 }
 
 bool sameLineInputs(const AnswerContext& made, const AnswerContext& now) {
-  const TodayWindows& a = made.windows;
-  const TodayWindows& b = now.windows;
   return made.uuid == now.uuid && made.expireUtc == now.expireUtc &&
-         made.parallelFrom == now.parallelFrom && a.oneDaySecs == b.oneDaySecs &&
-         a.unlimitKeepBindSecs == b.unlimitKeepBindSecs && a.s5KeepBindSecs == b.s5KeepBindSecs &&
-         a.replaceWindowSecs == b.replaceWindowSecs && a.recheckLeadSecs == b.recheckLeadSecs &&
-         a.replaceGraceSecs == b.replaceGraceSecs && a.unlistedGraceSecs == b.unlistedGraceSecs;
+         made.parallelFrom == now.parallelFrom && made.windows == now.windows;
 }

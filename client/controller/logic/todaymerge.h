@@ -33,6 +33,8 @@ struct TodayWindows {
   qint64 replaceGraceSecs = 120;
   // A line the answer no longer lists may have been bound after the service wrote it.
   qint64 unlistedGraceSecs = 20;
+
+  bool operator==(const TodayWindows&) const = default;
 };
 
 // What building a line from an answer needs beside the entry.

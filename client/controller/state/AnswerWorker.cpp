@@ -1,5 +1,6 @@
 #include "controller/state/AnswerWorker.h"
 
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -14,6 +15,7 @@ struct AnswerWorker::Shared {
   std::mutex lock;
   std::condition_variable changed;
   std::deque<Piece> queue;
+  bool busy = false;  // a piece is under way
   bool stopping = false;
   std::thread thread;
 };
@@ -27,10 +29,13 @@ void serve(const std::shared_ptr<AnswerWorker::Shared>& shared) {
     if (shared->stopping) return;
     AnswerWorker::Shared::Piece piece = std::move(shared->queue.front());
     shared->queue.pop_front();
+    shared->busy = true;
     held.unlock();
     piece.work();
     held.lock();
+    shared->busy = false;
     if (!shared->stopping && piece.done) piece.done();
+    shared->changed.notify_all();
   }
 }
 
@@ -43,8 +48,15 @@ AnswerWorker::~AnswerWorker() {
   shared_->stopping = true;
   shared_->queue.clear();
   shared_->changed.notify_all();
+  if (!shared_->thread.joinable()) return;
+  const bool done = shared_->changed.wait_for(held, std::chrono::milliseconds(teardownWaitMs),
+                                              [&] { return !shared_->busy; });
   held.unlock();
-  if (shared_->thread.joinable()) shared_->thread.join();
+  // A piece owns what it reads, so one that takes longer may end alone.
+  if (done)
+    shared_->thread.join();
+  else
+    shared_->thread.detach();
 }
 
 void AnswerWorker::run(std::function<void()> work, std::function<void()> done) {

@@ -8,7 +8,8 @@
 class AnswerWorker {
  public:
   AnswerWorker();
-  // Drops the work not begun and waits for the piece under way, whose done is not called.
+  // Drops the work not begun and waits at most teardownWaitMs for the piece under way, whose
+  // done is not called; a longer piece is left to end alone.
   ~AnswerWorker();
   AnswerWorker(const AnswerWorker&) = delete;
   AnswerWorker& operator=(const AnswerWorker&) = delete;
@@ -17,6 +18,8 @@ class AnswerWorker {
   // on (it is called under the worker's lock, so that the worker's end can stop it from being
   // called).
   void run(std::function<void()> work, std::function<void()> done);
+
+  static constexpr int teardownWaitMs = 5000;
 
   struct Shared;
 

@@ -104,22 +104,10 @@ Item {
                                  mainWindow.selectExpire, usable, mainWindow.selectISPRegion)
         }
         if (bound)
-            reloadLists(page)
+            mainWindow.reloadPlanLists(page)
         close()
     }
 
-    function reloadLists(page) {
-        if (page === "socks5") {
-            mainWindow.proxyListModel = Controller.getProxyServerInfo()
-            mainWindow.favouriteListModel = Controller.getFavouriteInfo()
-        } else if (page === "resid") {
-            mainWindow.proxyListModel = Controller.getTodayS5ResidProxyServerInfo()
-            mainWindow.favouriteListModel = Controller.getFavouriteResidInfo()
-        } else if (page === "unlimit") {
-            mainWindow.proxyListModel = Controller.getProxyServerUnlimitInfoList()
-            mainWindow.favouriteListModel = Controller.getFavouriteUnlimitInfo()
-        }
-    }
 
     RectangularGlow {
         anchors.fill: parent

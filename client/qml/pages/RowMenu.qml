@@ -159,18 +159,6 @@ Item {
         Controller.checkUrlChange(url)
         return true
     }
-    function reloadPlan(page) {
-        if (page === "socks5") {
-            mainWindow.proxyListModel = Controller.getProxyServerInfo()
-            mainWindow.favouriteListModel = Controller.getFavouriteInfo()
-        } else if (page === "resid") {
-            mainWindow.proxyListModel = Controller.getTodayS5ResidProxyServerInfo()
-            mainWindow.favouriteListModel = Controller.getFavouriteResidInfo()
-        } else if (page === "unlimit") {
-            mainWindow.proxyListModel = Controller.getProxyServerUnlimitInfoList()
-            mainWindow.favouriteListModel = Controller.getFavouriteUnlimitInfo()
-        }
-    }
     function connectUnused() {
         var page = mainWindow.planPage
         if (page === "socks5") {
@@ -195,7 +183,7 @@ Item {
             Controller.setPortDC(mainWindow.selectSessionId, mainWindow.selectIp, 0, mainWindow.selectDuration,
                                  mainWindow.selectExpire, true, mainWindow.selectISPRegion)
         }
-        reloadPlan(page)
+        mainWindow.reloadPlanLists(page)
     }
     function addFavourite() {
         var page = mainWindow.planPage
