@@ -54,25 +54,15 @@ class StreamConn final : public Conn {
     co_return co_await socket_.async_read_some(buffer, asTuple());
   }
 
-  IoResult TryRead(boost::asio::mutable_buffer buffer) override {
-    if (buffer_.size() > 0) {
-      std::size_t n = boost::asio::buffer_copy(buffer, buffer_.data());
-      buffer_.consume(n);
-      return {boost::system::error_code{}, n};
-    }
-    if (buffer.size() == 0) return {boost::system::error_code{}, 0};
-    // One call that does not wait, whatever the socket's own mode.
-    const auto n = ::recv(socket_.native_handle(), buffer.data(), buffer.size(), MSG_DONTWAIT);
-    if (n > 0) return {boost::system::error_code{}, static_cast<std::size_t>(n)};
-    if (n == 0) return {boost::asio::error::eof, 0};
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return {boost::asio::error::would_block, 0};
-    return {boost::system::error_code(errno, boost::asio::error::get_system_category()), 0};
-  }
-
   boost::asio::awaitable<IoResult> ReadAhead(boost::asio::mutable_buffer buffer) override {
     if (buffer_.size() == 0)
       if (auto ec = co_await Fill()) co_return IoResult{ec, 0};
     co_return co_await Read(buffer);
+  }
+
+  boost::asio::awaitable<boost::system::error_code> WaitArrived() override {
+    if (buffer_.size() > 0) co_return boost::system::error_code{};
+    co_return co_await Fill();
   }
 
   boost::asio::awaitable<boost::system::error_code> WaitReadable() override {
@@ -94,7 +84,18 @@ class StreamConn final : public Conn {
   }
 
   boost::asio::awaitable<IoResult> Write(boost::asio::const_buffer buffer) override {
-    co_return co_await boost::asio::async_write(socket_, buffer, asTuple());
+    // A local peer usually takes a whole write at once; trying it here first spares the event loop
+    // a turn per write. What does not fit goes through the loop.
+    const auto n = ::send(socket_.native_handle(), buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+    std::size_t sent = 0;
+    if (n >= 0) {
+      sent = static_cast<std::size_t>(n);
+      if (sent == buffer.size()) co_return IoResult{boost::system::error_code{}, sent};
+    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
+      co_return IoResult{boost::system::error_code(errno, boost::asio::error::get_system_category()), 0};
+    }
+    auto [ec, rest] = co_await boost::asio::async_write(socket_, buffer + sent, asTuple());
+    co_return IoResult{ec, sent + rest};
   }
 
   void CloseWrite() override {

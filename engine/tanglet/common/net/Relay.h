@@ -24,9 +24,6 @@ struct CopyOptions {
   const std::atomic<bool>* enabled = nullptr;
   // A named copy logs each read and a failed write under its name; an unnamed one is silent.
   std::string_view name;
-  // With a pool: read once without waiting before the first wait, for a source whose first bytes
-  // are likely there already (a client that had its success reply before its gateway was dialled).
-  bool tryFirst = false;
 };
 
 struct CopyResult {
