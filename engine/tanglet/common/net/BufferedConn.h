@@ -8,10 +8,8 @@
 // the caller's memory, so a handshake that asks for exact counts never reads past its message.
 // Fill() and ReadAhead() read ahead (sniffing, header parsing, handshakes of relayed connections).
 #include <algorithm>
-#include <cerrno>
 #include <memory>
 
-#include <sys/socket.h>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -84,18 +82,7 @@ class StreamConn final : public Conn {
   }
 
   boost::asio::awaitable<IoResult> Write(boost::asio::const_buffer buffer) override {
-    // A local peer usually takes a whole write at once; trying it here first spares the event loop
-    // a turn per write. What does not fit goes through the loop.
-    const auto n = ::send(socket_.native_handle(), buffer.data(), buffer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-    std::size_t sent = 0;
-    if (n >= 0) {
-      sent = static_cast<std::size_t>(n);
-      if (sent == buffer.size()) co_return IoResult{boost::system::error_code{}, sent};
-    } else if (errno != EAGAIN && errno != EWOULDBLOCK && errno != EINTR) {
-      co_return IoResult{boost::system::error_code(errno, boost::asio::error::get_system_category()), 0};
-    }
-    auto [ec, rest] = co_await boost::asio::async_write(socket_, buffer + sent, asTuple());
-    co_return IoResult{ec, sent + rest};
+    co_return co_await boost::asio::async_write(socket_, buffer, asTuple());
   }
 
   void CloseWrite() override {
