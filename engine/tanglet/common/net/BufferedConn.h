@@ -10,7 +10,6 @@
 #include <algorithm>
 #include <memory>
 
-
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/local/stream_protocol.hpp>

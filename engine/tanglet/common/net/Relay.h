@@ -15,8 +15,9 @@ namespace orv::tanglet::net {
 // How one direction of a relay gets its buffer, when it stops early and what it logs.
 struct CopyOptions {
   // With a pool, a buffer is leased only once the source turns readable and is handed back after its
-  // bytes are written on, so an idle copy holds none. Without one, the copy owns a buffer of
-  // bufferSize bytes for its whole life.
+  // bytes are written on, so an idle copy holds none (until its first bytes, the source's small
+  // read-ahead buffer takes them as they come, see Conn::WaitArrived). Without one, the copy owns a
+  // buffer of bufferSize bytes for its whole life.
   orv::lib::LeakyBuf* pool = nullptr;
   std::size_t bufferSize = 32 * 1024;
   // Checked before every read (and again once the source is readable); clear ends the copy without
