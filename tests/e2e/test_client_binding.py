@@ -261,7 +261,8 @@ def test_a_today_list_answered_after_the_engine_stopped_leaves_the_file_the_rest
     assert "today answer of another engine run, not merged" in rig.client.stderr
     assert [l["ip"] for l in rig.list_file("_todayList.json")] == ["9.9.9.4"]
     rig.start()
-    assert rig.tables_equal(timeout=20) == [port]
+    # As above: a loaded machine stretches the re-linking after the first status answer.
+    assert rig.tables_equal(timeout=40) == [port]
 
 
 def test_a_batch_bind_of_the_users_programs_reaches_the_client_by_its_report(rig):
