@@ -24,7 +24,7 @@ FavouriteMergeCounts mergeFavouriteAnswer(FavouriteMerge& merge, const QJsonArra
 
   LineList& favourites = merge.favourites;
   const QSet<QString> answerIps = matchFold(
-      fold, favourites,
+      folded, favourites,
       [&counts](ProxyServerInfo& favourite, const ProxyServerValues& line) {
         favourite.setId(line.getId());
         favourite.setOnLine(line.getOnLine());
@@ -32,7 +32,7 @@ FavouriteMergeCounts mergeFavouriteAnswer(FavouriteMerge& merge, const QJsonArra
         favourite.setProxyIp(line.getProxyIp());
         ++counts.matched;
       },
-      [&counts](ProxyServerValues&) {
+      [&counts](const ProxyServerValues&) {
         ++counts.appended;
         return true;
       });

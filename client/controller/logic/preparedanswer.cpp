@@ -13,7 +13,7 @@ bool isServiceLines(PreparedLines lines) {
 
 void prepareAnswer(PreparedAnswer& into, const QByteArray& text, PreparedLines lines,
                    qint64 seed, const PayloadCipher& cipher, const QString& uuid,
-                   const AnswerContext& context) {
+                   const AnswerContext& context, const TodayObjects& objects) {
   QJsonParseError error{};
   const QJsonDocument document = QJsonDocument::fromJson(text, &error);
   into.error = error.error;
@@ -42,12 +42,16 @@ void prepareAnswer(PreparedAnswer& into, const QByteArray& text, PreparedLines l
       into.folded = todayFold(TodayPath::engine, entries, context);
       break;
     case PreparedLines::favourite:
+      // A favourite list holds a hundred lines at most.
       into.folded = favouriteFold(false, entries, context);
       break;
     case PreparedLines::favouriteUnlimited:
       into.folded = favouriteFold(true, entries, context);
       break;
   }
+  const bool today = lines == PreparedLines::todaySocks5 || lines == PreparedLines::todayUnlimited ||
+                     lines == PreparedLines::todayEngine;
+  if (today && objects.thread != nullptr) makeFoldObjects(into.folded, objects.listIps, objects.thread);
 }
 
 bool sameLineInputs(const AnswerContext& made, const AnswerContext& now) {
