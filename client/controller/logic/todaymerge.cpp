@@ -308,7 +308,7 @@ void makeFoldObjects(FoldedAnswer& folded, const QVector<QString>& listIps, QThr
   for (auto& [plainSn, line] : folded.fold) {
     const QString& ip = line.values.getIp();
     // Of two lines of one IP only the first can become a line of the list.
-    if (!listed.contains(ip) && !folded.ips.contains(ip)) line.object = MadeLine(line.values, thread);
+    if (!listed.contains(ip) && !folded.ips.contains(ip)) line.object = makeLineFor(line.values, thread);
     folded.ips.insert(ip);
   }
   folded.ipsMade = true;
@@ -333,7 +333,7 @@ QSet<QString> matchFold(FoldedAnswer& folded, LineList& list,
       refresh(**found, values);
     } else if (admit(values)) {
       // Only a line the list takes becomes an object.
-      const LinePtr line = answered.object ? answered.object.take() : makeLine(values);
+      const LinePtr line = answered.object ? std::move(answered.object) : makeLine(values);
       list.append(line);
       if (repeatsIps) known.insert(values.getIp(), line);
     }

@@ -62,7 +62,7 @@ struct AnswerLine {
   bool regionMissing = false;  // the entry has no "server_region"
   bool skipped = true;         // not made: the entry's bind is too old for the list
   // The line's object when made beforehand (see makeFoldObjects).
-  MadeLine object;
+  LinePtr object;
 };
 
 // Fills the values from the entry through the key table of that kind of answer. Keys missing or

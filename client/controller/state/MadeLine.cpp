@@ -2,22 +2,9 @@
 
 #include <QThread>
 
-MadeLine::MadeLine(const ProxyServerValues& values, QThread* thread)
-    : line_(new ProxyServerInfo(nullptr)) {
-  line_->initValues(values);
-  line_->moveToThread(thread);
+LinePtr makeLineFor(const ProxyServerValues& values, QThread* thread) {
+  auto* line = new ProxyServerInfo(nullptr);
+  line->initValues(values);
+  line->moveToThread(thread);
+  return adoptLine(line);
 }
-
-MadeLine& MadeLine::operator=(MadeLine&& other) noexcept {
-  if (this != &other) {
-    if (line_ != nullptr) line_->deleteLater();
-    line_ = std::exchange(other.line_, nullptr);
-  }
-  return *this;
-}
-
-MadeLine::~MadeLine() {
-  if (line_ != nullptr) line_->deleteLater();
-}
-
-LinePtr MadeLine::take() { return adoptLine(std::exchange(line_, nullptr)); }
