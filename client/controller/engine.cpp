@@ -197,6 +197,12 @@ void Controller::readExeErrorOutPut() {
 
 void Controller::dealGetServerStatus(QJsonObject& answer) {
   qDebug() << "dealGetServerStatus:" << answer;
+  // A probe of an engine that has since been stopped or restarted says nothing of the one that
+  // runs now.
+  if (answerOfAnotherEngineRun()) {
+    qDebug() << "status answer of another engine run, ignored";
+    return;
+  }
   timers.timer4ServicStatue->stop();
   const bool first = engine.awaitingFirstStatus;
   engine.awaitingFirstStatus = false;
@@ -217,6 +223,10 @@ void Controller::dealGetServerStatus(QJsonObject& answer) {
 }
 
 void Controller::dealServerStatusFailure() {
+  if (answerOfAnotherEngineRun()) {
+    qDebug() << "status probe of another engine run failed, ignored";
+    return;
+  }
   // An engine that has not opened its interface yet refuses the probe; only an engine that is
   // gone, or one that has not answered for the whole grace period, ends the probe.
   const bool gone = engine.m_process->state() == QProcess::NotRunning &&

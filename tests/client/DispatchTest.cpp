@@ -97,6 +97,7 @@ class DispatchTest : public QObject {
   void statusAnswers_data();
   void statusAnswers();
   void twoStatusAnswersRunTwice();
+  void statusOfAnEndedEngineRunChangesNothing();
   void secretsStayOutOfTheLog();
   void listTurnRequestsPostTheirFields();
   void portStatusAnswerReconcilesBoundLines_data();
@@ -482,6 +483,34 @@ void DispatchTest::statusAnswers() {
   QCOMPARE(c->engine.isStart, started);
   QCOMPARE(c->addresses.proxyServerAddress, gateway);
   c->timers.timer4ServicStatue->stop();
+}
+
+// A probe sent to an engine that has been stopped or restarted since: neither its answer nor
+// its failure speaks for the engine that runs now.
+void DispatchTest::statusOfAnEndedEngineRunChangesNothing() {
+  Controller* c = Controller::getInstance();
+  c->engine.isStart = true;
+  c->engine.startedAtMs = 2000;
+  c->engine.awaitingFirstStatus = true;
+  c->addresses.proxyServerAddress = QStringLiteral("old");
+  c->timers.timer4ServicStatue->start(3000);
+  SignalLog log(c);
+  NamedReply reply(expanded(*c, "engine:/api/get_server_status|"));
+  reply.setProperty("engineRun", qint64(1000));
+  c->dealJsonData(&reply, R"({"code":0,"data":"gw.example"})");
+  c->queueFailure(&reply, reply.objectName());
+  QCOMPARE(log.emitted().filter("sendServerStatus"), QStringList());
+  QVERIFY(c->timers.timer4ServicStatue->isActive());
+  QVERIFY(c->engine.awaitingFirstStatus);
+  QCOMPARE(c->addresses.proxyServerAddress, QStringLiteral("old"));
+
+  // A probe of the run that is current: a failure of a gone engine ends the probe.
+  reply.setProperty("engineRun", qint64(2000));
+  c->queueFailure(&reply, reply.objectName());
+  QCOMPARE(log.emitted().filter("sendServerStatus"), QStringList{"sendServerStatus(false, )"});
+  QVERIFY(!c->timers.timer4ServicStatue->isActive());
+  c->engine.isStart = false;
+  c->engine.awaitingFirstStatus = false;
 }
 
 void DispatchTest::twoStatusAnswersRunTwice() {

@@ -114,17 +114,18 @@ class ClientEngine:
         c.set("startPort", self.start_port)
         c.set("portNum", port_num)
         c.invoke("createPortInfoList")
-        self.starts = 0
 
     @property
     def range(self):
         return list(range(self.start_port, self.start_port + self.port_num))
 
     def start(self):
+        # A run may see more than one status answer (probes in flight answered together).
+        self.client.drain()
+        seen = len(self.client.signals("sendServerStatus"))
         assert self.client.invoke("startProxy") is True
-        self.starts += 1
-        self.client.wait_signal("sendServerStatus", self.starts, timeout=60)
-        assert self.client.signals("sendServerStatus")[-1]["args"][0] is True
+        status = self.client.wait_signal("sendServerStatus", seen + 1, timeout=60)[seen]
+        assert status["args"][0] is True, f"the engine did not start; client log tail:\n{self.client.stderr[-6000:]}"
         api = self.client.get("apiPort")
         wait_until(lambda: self.engine_ports() is not None, what="the engine's port route")
         return api

@@ -145,7 +145,7 @@ class Harness:
 
     # ---- shorthands ----
     def invoke(self, method, *args, timeout=30):
-        if method != "startProxy":
+        if method not in ("startProxy", "startProxyV2"):
             return self.run("invoke", method=method, args=list(args), timeout=timeout)
         self._hold_engine_start()
         try:
