@@ -42,13 +42,13 @@ void prepareAnswer(PreparedAnswer& into, const QByteArray& text, PreparedLines l
       into.folded = todayFold(TodayPath::engine, entries, context);
       break;
     case PreparedLines::favourite:
-      // A favourite list holds a hundred lines at most.
       into.folded = favouriteFold(false, entries, context);
       break;
     case PreparedLines::favouriteUnlimited:
       into.folded = favouriteFold(true, entries, context);
       break;
   }
+  // A today list may take thousands of new lines; a favourite list holds a hundred at most.
   const bool today = lines == PreparedLines::todaySocks5 || lines == PreparedLines::todayUnlimited ||
                      lines == PreparedLines::todayEngine;
   if (today && objects.thread != nullptr) makeFoldObjects(into.folded, objects.listIps, objects.thread);

@@ -13,6 +13,8 @@
 #include "controller/logic/servicelines.h"
 #include "controller/logic/todaymerge.h"
 
+class QThread;
+
 // Which lines of an answer are made beforehand, by the handler that takes them.
 enum class PreparedLines {
   none,

@@ -11,6 +11,7 @@
 #include "controller/logic/lineorders.h"
 #include "controller/logic/listfiles.h"
 #include "controller/logic/parallelmap.h"
+#include "controller/state/MadeLine.h"
 
 namespace {
 

@@ -17,7 +17,6 @@
 
 #include "controller/logic/parallelmap.h"
 #include "controller/state/LineList.h"
-#include "controller/state/MadeLine.h"
 
 class QThread;
 
