@@ -1,6 +1,7 @@
 #include "TextCipher.h"
 
 #include <array>
+#include <cassert>
 #include <cstdint>
 
 #include <openssl/evp.h>
@@ -219,6 +220,15 @@ void Encoder::add(std::string_view plain, std::string& out) {
   const std::size_t whole = (plain.size() - i) / 3 * 3;
   body(plain.substr(i, whole), out);
   for (i += whole; i < plain.size(); ++i) plain_[plainHeld_++] = static_cast<unsigned char>(plain[i]);
+}
+
+Encoder Encoder::ahead(std::size_t plainBytes) const {
+  assert(onBlock() && plainBytes % kBlockBytes == 0);
+  Encoder moved(*this);
+  // Each three plain bytes are four characters of the inner text, each of which takes one
+  // character of the key stream.
+  moved.keyAt_ = (keyAt_ + plainBytes / 3 * 4 % keyStream_.size()) % keyStream_.size();
+  return moved;
 }
 
 void Encoder::finish(std::string& out) {

@@ -53,6 +53,16 @@ class Encoder {
   // Ends the text: appends the rest of the cipher text to out. Nothing may be added after.
   void finish(std::string& out);
 
+  // Plain text in whole blocks of this many bytes becomes cipher text of its own (16 bytes a
+  // block): a block's text depends on where it stands, not on the bytes before it.
+  static constexpr std::size_t kBlockBytes = 9;
+  // Whether the plain text taken so far is a whole number of blocks (nothing is held back).
+  bool onBlock() const { return plainHeld_ == 0 && innerHeld_ == 0; }
+  // This encoder, on a block, as it stands after plainBytes more bytes (whole blocks): what it
+  // makes of what is added next is the cipher text that follows theirs. So the blocks of a long
+  // text can be enciphered by copies on several threads, the encoder itself then skipping them.
+  Encoder ahead(std::size_t plainBytes) const;
+
  private:
   // Base64 of the plain bytes, XORed with the key stream, into the inner text.
   void body(std::string_view plain, std::string& out);

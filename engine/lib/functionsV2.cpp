@@ -29,11 +29,11 @@ struct Running {
 std::int64_t runningCopies() { return copies.load(); }
 
 asio::awaitable<CopyResult> ioCopyV2(std::string_view name, tanglet::net::Conn& dst, tanglet::net::Conn& src,
-                                     LeakyBuf& pool, const std::atomic<bool>& enabled, bool tryFirst) {
+                                     LeakyBuf& pool, const std::atomic<bool>& enabled) {
   Running running;
   log::debug("ioCopyV2 {} start, running {}", name, runningCopies());
   auto result = co_await tanglet::net::Copy(
-      dst, src, {.pool = &pool, .bufferSize = kRelayBufferSize, .enabled = &enabled, .name = name, .tryFirst = tryFirst});
+      dst, src, {.pool = &pool, .bufferSize = kRelayBufferSize, .enabled = &enabled, .name = name});
   if (result.error) {
     log::debug("ioCopyV2 {} read err:{}", name, log::lazy([&] { return result.error.message(); }));
     if (result.error == asio::error::eof || result.error == asio::error::operation_aborted)
@@ -91,9 +91,7 @@ asio::awaitable<RelayResult> ioBindV2(tanglet::net::Conn& upstream, tanglet::net
                  });
   std::exception_ptr sendFault;
   try {
-    // A client has its success reply before its upstream is dialled, so its first bytes are
-    // usually waiting by now.
-    auto sent = co_await ioCopyV2("send", upstream, client, pool, enabled, true);
+    auto sent = co_await ioCopyV2("send", upstream, client, pool, enabled);
     state.end(RelayResult{.error = sent.error, .sent = sent.bytes});
   } catch (...) {
     sendFault = std::current_exception();

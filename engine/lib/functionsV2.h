@@ -22,9 +22,9 @@ inline constexpr std::size_t kRelayBuffersIdle = (4u << 20) / kRelayBufferSize;
 using tanglet::net::CopyResult;
 
 // One direction: reads what src has and writes it to dst at once, with a buffer of pool, until a
-// read or write fails or enabled is found clear before a read. tryFirst: see CopyOptions.
+// read or write fails or enabled is found clear before a read.
 boost::asio::awaitable<CopyResult> ioCopyV2(std::string_view name, tanglet::net::Conn& dst, tanglet::net::Conn& src,
-                                            LeakyBuf& pool, const std::atomic<bool>& enabled, bool tryFirst = false);
+                                            LeakyBuf& pool, const std::atomic<bool>& enabled);
 
 struct RelayResult {
   boost::system::error_code error;  // what ended the first direction to end

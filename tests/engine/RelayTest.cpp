@@ -178,6 +178,32 @@ TEST(RelayTest, PooledCopyHoldsNoBufferWhileIdle) {
   EXPECT_EQ(result.bytes, text.size());
 }
 
+// A write larger than the socket takes at once goes out whole and in order, and reports every
+// byte; a write to a peer that has gone fails instead of reporting its bytes as sent.
+TEST(ConnWrite, LargeWritesArriveWholeAndWritesToAGonePeerFail) {
+  Relay r;
+  std::string big(4u << 20, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7 + i / 4093);
+  auto write = [&](std::string_view bytes) {
+    return asio::co_spawn(
+        r.client.near->get_executor(),
+        [&r, bytes]() -> asio::awaitable<orv::tanglet::net::IoResult> {
+          co_return co_await r.client.near->Write(asio::buffer(bytes.data(), bytes.size()));
+        },
+        asio::use_future);
+  };
+  auto written = write(big);
+  EXPECT_EQ(r.receive(r.client, big.size()), big);
+  auto [ec, n] = written.get();
+  EXPECT_FALSE(ec) << ec.message();
+  EXPECT_EQ(n, big.size());
+
+  r.client.far->Close();
+  auto [gone, sent] = write("after").get();
+  EXPECT_TRUE(gone);
+  EXPECT_EQ(sent, 0u);
+}
+
 TEST(LeakyBufTest, ReusesReturnedBuffersAndKeepsNoMoreThanItsCap) {
   orv::lib::LeakyBuf pool(64, 2);
   std::set<std::byte*> kept;

@@ -72,6 +72,48 @@ TEST(TextCipher, EncoderInPiecesGivesTheTextOfTheWhole) {
   }
 }
 
+// Whole blocks handed to copies ahead of the encoder, as the list files' writer does on several
+// threads, in any split and from any point on a block: the texts joined are the whole's text.
+TEST(TextCipher, BlocksEncipheredAheadJoinToTheTextOfTheWhole) {
+  constexpr std::size_t block = cipher::Encoder::kBlockBytes;
+  std::mt19937 rng(4242);
+  // The key stream's 32 characters meet the blocks' 12 at every offset within 8 blocks.
+  for (std::size_t n : {std::size_t(0), block, 8 * block, 8 * block + 5, 100 * block + 7, std::size_t(5000)}) {
+    std::string plain(n, '\0');
+    for (auto& c : plain) c = static_cast<char>(rng() % 256);
+    SCOPED_TRACE(n);
+    cipher::Encoder encoder(kMainKey, "1765000000000", "AbCdEfGhIjKlM");
+    std::string text;
+    std::size_t at = 0;
+    // A few plain bytes first, then back on a block before the blocks go ahead.
+    const std::size_t lead = std::min<std::size_t>(n, 2 * block + rng() % block);
+    encoder.add(std::string_view(plain).substr(0, lead), text);
+    at = lead;
+    const std::size_t toBlock = (block - at % block) % block;
+    if (at + toBlock <= n) {
+      encoder.add(std::string_view(plain).substr(at, toBlock), text);
+      at += toBlock;
+      ASSERT_TRUE(encoder.onBlock());
+      const std::size_t blocks = (n - at) / block;
+      for (std::size_t done = 0; done < blocks;) {
+        const std::size_t slice = std::min<std::size_t>(blocks - done, 1 + rng() % 11);
+        std::string sliceText;
+        cipher::Encoder ahead = encoder.ahead(done * block);
+        ahead.add(std::string_view(plain).substr(at + done * block, slice * block), sliceText);
+        EXPECT_TRUE(ahead.onBlock());
+        EXPECT_EQ(sliceText.size(), slice * 16);
+        text += sliceText;
+        done += slice;
+      }
+      encoder = encoder.ahead(blocks * block);
+      at += blocks * block;
+    }
+    encoder.add(std::string_view(plain).substr(at), text);
+    encoder.finish(text);
+    EXPECT_EQ(text, cipher::encode(plain, kMainKey, "1765000000000", "AbCdEfGhIjKlM"));
+  }
+}
+
 TEST(TextCipher, EngineAndClientReadEachOthersTexts) {
   std::mt19937 rng(12345);
   orv::lib::Printer out;

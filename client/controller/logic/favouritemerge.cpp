@@ -2,6 +2,7 @@
 
 #include <QDebug>
 #include <QSet>
+#include <algorithm>
 
 #include "ProxyServerInfo.h"
 #include "controller/logic/lineorders.h"
@@ -23,6 +24,12 @@ FavouriteMergeCounts mergeFavouriteAnswer(FavouriteMerge& merge, const QJsonArra
   counts.kept = int(fold.size());
 
   LineList& favourites = merge.favourites;
+  // A favourite bound today becomes the today line itself (below). A new favourite of such an IP
+  // would be made only to give way to it: only what it would hand on is kept, the remark of the
+  // latest of its entries, the IPs in the order the lines would have been appended.
+  const QHash<QString, LinePtr> todayByIp = firstByIp(merge.today);
+  QVector<QString> newTodayIps;
+  QHash<QString, QString> newTodayRemarks;
   const QSet<QString> answerIps = matchFold(
       folded, favourites,
       [&counts](ProxyServerInfo& favourite, const ProxyServerValues& line) {
@@ -32,9 +39,21 @@ FavouriteMergeCounts mergeFavouriteAnswer(FavouriteMerge& merge, const QJsonArra
         favourite.setProxyIp(line.getProxyIp());
         ++counts.matched;
       },
-      [&counts](const ProxyServerValues&) {
-        ++counts.appended;
-        return true;
+      [&](const ProxyServerValues& line) {
+        if (!todayByIp.contains(line.getIp())) {
+          ++counts.appended;
+          return true;
+        }
+        const auto held = newTodayRemarks.find(line.getIp());
+        if (held != newTodayRemarks.end()) {
+          *held = line.getRemark();
+          ++counts.matched;
+        } else {
+          newTodayRemarks.insert(line.getIp(), line.getRemark());
+          newTodayIps.append(line.getIp());
+          ++counts.appended;
+        }
+        return false;
       });
 
   counts.removed = favourites.removeIf([&answerIps](const LinePtr& line) {
@@ -47,23 +66,28 @@ FavouriteMergeCounts mergeFavouriteAnswer(FavouriteMerge& merge, const QJsonArra
   // A favourite bound today is the today line itself, which takes the favourite's remark; each
   // goes first, so the last one moved stands first. A today line already moved for an earlier
   // favourite of the same IP is not put in twice.
-  const QHash<QString, LinePtr> todayByIp = firstByIp(merge.today);
-  QList<LinePtr> moved;
+  QVector<LinePtr> moved;
   QSet<const ProxyServerInfo*> movedLines;
-  favourites.removeIf([&](const LinePtr& favourite) {
-    const LinePtr todayLine = todayByIp.value(favourite->getIp());
-    if (!todayLine) return false;
-    todayLine->setRemark(favourite->getRemark());
+  const auto share = [&](const LinePtr& todayLine, const QString& remark) {
+    todayLine->setRemark(remark);
     if (!movedLines.contains(todayLine.data())) {
       movedLines.insert(todayLine.data());
       moved.append(todayLine);
     }
+  };
+  favourites.removeIf([&](const LinePtr& favourite) {
+    const LinePtr todayLine = todayByIp.value(favourite->getIp());
+    if (!todayLine) return false;
+    share(todayLine, favourite->getRemark());
     return true;
   });
-  for (const LinePtr& line : qAsConst(moved)) favourites.prepend(line);
+  // The new ones would have stood after every favourite held before.
+  for (const QString& ip : qAsConst(newTodayIps)) share(todayByIp.value(ip), newTodayRemarks.value(ip));
   counts.shared = moved.size();
+  std::reverse(moved.begin(), moved.end());
+  favourites.prepend(moved);
 
-  favourites.sort(lessById);
+  favourites.sortByKey(idOrderKey);
   return counts;
 }
 

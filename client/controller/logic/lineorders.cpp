@@ -16,6 +16,12 @@ bool greaterByBindTimeAndPort(const ProxyServerInfo& a, const ProxyServerInfo& b
 
 bool lessById(const ProxyServerInfo& a, const ProxyServerInfo& b) { return a.getId() > b.getId(); }
 
+qint64 idOrderKey(const ProxyServerInfo& line) { return -qint64(line.getId()); }
+
+BindOrderKey bindTimeAndPortKey(const ProxyServerInfo& line) {
+  return {line.getBindTime(), line.getBindPort(), line.getCanReplace()};
+}
+
 QString completeIP(const QString& ip, const QString& fill) {
   QStringList parts = ip.split(QLatin1Char('.'), Qt::SkipEmptyParts);
   if (parts.size() > 4) return {};

@@ -1,6 +1,7 @@
 #pragma once
 // The line orders the lists are kept in, and the IPv4 range texts of the line searches.
 #include <QString>
+#include <QtGlobal>
 
 class ProxyServerInfo;
 
@@ -10,6 +11,22 @@ bool greaterByBindTime(const ProxyServerInfo& a, const ProxyServerInfo& b);
 bool greaterByBindTimeAndPort(const ProxyServerInfo& a, const ProxyServerInfo& b);
 // The larger id first; equal ids are equal.
 bool lessById(const ProxyServerInfo& a, const ProxyServerInfo& b);
+
+// Keys of those orders, read once per line (LineList::sortByKey): a key is less than another
+// exactly when the order puts its line before the other's, so that a sort by key moves the lines
+// as a sort by the order would.
+qint64 idOrderKey(const ProxyServerInfo& line);
+struct BindOrderKey {
+  qint64 bindTime = 0;
+  int bindPort = 0;
+  bool canReplace = false;
+  bool operator<(const BindOrderKey& other) const {
+    if (bindTime != other.bindTime) return bindTime > other.bindTime;
+    if (bindPort != other.bindPort) return bindPort > other.bindPort;
+    return canReplace && !other.canReplace;
+  }
+};
+BindOrderKey bindTimeAndPortKey(const ProxyServerInfo& line);
 
 // A partial dotted IPv4 text completed to four parts with fill; empty for more than four parts
 // or a part outside 0..255. Empty parts are dropped first. "0.0.0.0" becomes "0.0.0.1".

@@ -9,6 +9,9 @@
 #include <array>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <memory>
+#include <string>
 #include <system_error>
 #include <thread>
 
@@ -335,50 +338,96 @@ ListFileImage listFileImage(const QList<QObject*>& lines, bool isHistory) {
 
 namespace {
 
-// The array's text in pieces, in order: "[", each kept line's object (after a "," from the
+// The array's text in pieces, in order: "[", the kept lines' objects (a "," before each from the
 // second on), "]". Nothing holds the whole text: a list of 50,000 lines is tens of megabytes,
 // which the cipher would otherwise copy three times. Gives false as soon as piece does.
 template <class Piece>
 bool walkListJson(const QVector<LineFileRecord>& lines, bool isHistory, ListFileImage& image,
                   Piece piece) {
-  // A set, not a list: a list of 50,000 lines would otherwise compare every IP with every other.
-  QSet<QString> written;
-  written.reserve(lines.size());
+  // Which lines are written, decided first so that the texts can be made apart. A set, not a
+  // list: a list of 50,000 lines would otherwise compare every IP with every other.
+  auto kept = std::make_shared<std::vector<char>>(std::size_t(lines.size()), char(1));
+  if (!isHistory) {
+    QSet<QString> written;
+    written.reserve(lines.size());
+    for (int i = 0; i < lines.size(); ++i) {
+      const int before = written.size();
+      written.insert(lines.at(i).ip);
+      if (written.size() != before) continue;
+      (*kept)[std::size_t(i)] = 0;
+      image.repeatedIps.append(lines.at(i).ip);
+    }
+  }
+  const auto firstKept = std::find(kept->begin(), kept->end(), char(1)) - kept->begin();
   if (!piece(QByteArray("["))) return false;
-  // The lines' texts are made a stretch at a time on several threads, so that only a stretch of
-  // them is held at once.
+  // The texts are made a run of lines at a time on several threads, a stretch of runs at once,
+  // so that only a stretch of them is held at once.
+  constexpr int kRun = 64;
   constexpr int kStretch = 8192;
   for (int from = 0; from < lines.size(); from += kStretch) {
     const int count = std::min(kStretch, lines.size() - from);
-    const std::vector<QByteArray> texts =
-        mapInParallel<QByteArray>(count, [lines, from](int i) {
+    const std::vector<QByteArray> runs = mapInParallel<QByteArray>(
+        (count + kRun - 1) / kRun, [lines, kept, from, count, firstKept](int run) {
           QByteArray text;
-          text.reserve(1024);
-          // The writer enciphered the UTF-16 text of the array: Qt's bytes go the same way. The
-          // rest is ASCII, and the round trip changes nothing across an ASCII byte, so a line at
-          // a time gives the bytes of the whole.
-          if (appendLineJson(text, lines.at(from + i))) text = QString::fromUtf8(text).toUtf8();
+          text.reserve(kRun * 768);
+          const int end = from + std::min(count, (run + 1) * kRun);
+          for (int i = from + run * kRun; i < end; ++i) {
+            if ((*kept)[std::size_t(i)] == 0) continue;
+            if (i != firstKept) text += ',';
+            const int at = text.size();
+            // The writer enciphered the UTF-16 text of the array: Qt's bytes go the same way.
+            // The rest is ASCII, and the round trip changes nothing across an ASCII byte, so a
+            // line at a time gives the bytes of the whole.
+            if (appendLineJson(text, lines.at(i)))
+              text = text.left(at) + QString::fromUtf8(text.mid(at)).toUtf8();
+          }
           return text;
-        });
-    for (int i = 0; i < count; ++i) {
-      const LineFileRecord& line = lines.at(from + i);
-      if (!isHistory) {
-        const int before = written.size();
-        written.insert(line.ip);
-        if (written.size() == before) {
-          image.repeatedIps.append(line.ip);
-          continue;
-        }
-      }
-      if (image.count++ > 0 && !piece(QByteArray(","))) return false;
-      if (!piece(texts[std::size_t(i)])) return false;
-    }
+        },
+        count >= kParallelFromEntries ? 0 : count);
+    for (int i = from; i < from + count; ++i) image.count += (*kept)[std::size_t(i)];
+    for (const QByteArray& run : runs)
+      if (!piece(run)) return false;
   }
   return piece(QByteArray("]"));
 }
 
-// The size of the pieces the cipher text is written in.
-constexpr std::size_t kFilePieceBytes = 256 * 1024;
+// The plain text is enciphered once this much of it has come, a slice of whole blocks per
+// thread.
+constexpr std::size_t kCipherFromBytes = 4 * 1024 * 1024;
+constexpr std::size_t kCipherSliceBytes = orv::cipher::Encoder::kBlockBytes * 28 * 1024;
+
+// Enciphers the whole blocks of plain on several threads, hands their text to write in order
+// and leaves in plain what is left over, the encoder standing after the blocks.
+bool encipherBlocks(orv::cipher::Encoder& encoder, std::string& plain,
+                    const std::function<bool(const std::string&)>& write) {
+  const std::size_t blocks = plain.size() / orv::cipher::Encoder::kBlockBytes *
+                             orv::cipher::Encoder::kBlockBytes;
+  if (blocks == 0) return true;
+  auto text = std::make_shared<std::string>(std::move(plain));
+  const int slices = int((blocks + kCipherSliceBytes - 1) / kCipherSliceBytes);
+  const std::vector<std::string> sliced = mapInParallel<std::string>(
+      slices, [text, encoder, blocks](int slice) {
+        const std::size_t at = std::size_t(slice) * kCipherSliceBytes;
+        const std::size_t size = std::min(kCipherSliceBytes, blocks - at);
+        orv::cipher::Encoder ahead = encoder.ahead(at);
+        std::string out;
+        out.reserve(size / orv::cipher::Encoder::kBlockBytes * 16);
+        ahead.add(std::string_view(*text).substr(at, size), out);
+        return out;
+      },
+      2);
+  encoder = encoder.ahead(blocks);
+  // The text's buffer serves again unless a late worker still holds it.
+  if (text.use_count() == 1) {
+    plain = std::move(*text);
+    plain.erase(0, blocks);
+  } else {
+    plain.assign(*text, blocks, std::string::npos);
+  }
+  for (const std::string& piece : sliced)
+    if (!write(piece)) return false;
+  return true;
+}
 
 }  // namespace
 
@@ -413,18 +462,20 @@ bool saveListRecords(const QVector<LineFileRecord>& lines, const QString& path, 
       path,
       [&](const FilePieceWriter& write) {
         orv::cipher::Encoder encoder = cipher.encoder();
-        std::string text;
-        text.reserve(kFilePieceBytes + 4096);
+        const auto writeText = [&write](const std::string& text) {
+          return write(text.data(), qint64(text.size()));
+        };
+        std::string plain;
+        plain.reserve(kCipherFromBytes + 256 * 1024);
         const bool walked = walkListJson(lines, isHistory, image, [&](const QByteArray& piece) {
-          encoder.add(std::string_view(piece.constData(), std::size_t(piece.size())), text);
-          if (text.size() < kFilePieceBytes) return true;
-          const bool ok = write(text.data(), qint64(text.size()));
-          text.clear();
-          return ok;
+          plain.append(piece.constData(), std::size_t(piece.size()));
+          return plain.size() < kCipherFromBytes || encipherBlocks(encoder, plain, writeText);
         });
-        if (!walked) return false;
+        if (!walked || !encipherBlocks(encoder, plain, writeText)) return false;
+        std::string text;
+        encoder.add(plain, text);
         encoder.finish(text);
-        return write(text.data(), qint64(text.size()));
+        return writeText(text);
       },
       &error);
   for (const QString& ip : image.repeatedIps) qDebug() << "ip=" << ip << "is repeat!";

@@ -70,7 +70,9 @@ std::vector<T> mapInParallel(int count, std::function<T(int)> make,
     return results;
   }
   using Job = parallel_map_detail::Job<T>;
-  const auto job = std::make_shared<Job>(count, 256, std::move(make));
+  // Pieces small enough that every thread gets several, so that a few long entries share out.
+  const int piece = std::clamp(count / ((workers + 1) * 4), 1, 256);
+  const auto job = std::make_shared<Job>(count, piece, std::move(make));
   for (int w = 0; w < workers; ++w) std::thread([job] { job->work(); }).detach();
   job->work();
   {

@@ -2,6 +2,9 @@
 
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <optional>
+
+#include "controller/logic/answerparse.h"
 
 namespace {
 
@@ -14,15 +17,22 @@ bool isServiceLines(PreparedLines lines) {
 void prepareAnswer(PreparedAnswer& into, const QByteArray& text, PreparedLines lines,
                    qint64 seed, const PayloadCipher& cipher, const QString& uuid,
                    const AnswerContext& context, const TodayObjects& objects) {
-  QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(text, &error);
-  into.error = error.error;
-  into.isObject = document.isObject();
-  if (error.error != QJsonParseError::NoError || !into.isObject) return;
-  into.answer = document.object();
   const bool fromData = isServiceLines(lines) || lines == PreparedLines::todayEngine;
-  const QJsonArray entries =
-      into.answer.value(fromData ? QLatin1String("data") : QLatin1String("ret_data")).toArray();
+  const QString linesKey = fromData ? QStringLiteral("data") : QStringLiteral("ret_data");
+  std::optional<QJsonObject> apart;
+  if (lines != PreparedLines::none) apart = parseLinesApart(text, linesKey);
+  if (apart) {
+    into.isObject = true;
+    into.answer = std::move(*apart);
+  } else {
+    QJsonParseError error{};
+    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    into.error = error.error;
+    into.isObject = document.isObject();
+    if (error.error != QJsonParseError::NoError || !into.isObject) return;
+    into.answer = document.object();
+  }
+  const QJsonArray entries = into.answer.value(linesKey).toArray();
   into.lines = lines;
   into.context = context;
   switch (lines) {

@@ -7,6 +7,7 @@
 #include "controller/logic/inventory.h"
 #include "controller/logic/listfiles.h"
 #include "controller/logic/parallelmap.h"
+#include "controller/logic/sharedtext.h"
 
 namespace {
 
@@ -15,18 +16,19 @@ namespace {
 struct LineKey {
   QLatin1String key;
   void (ProxyServerValues::*set)(const QString&);
+  bool repeats = false;  // a text many lines carry alike
 };
 const LineKey lineKeys[] = {
-    {QLatin1String("country"), &ProxyServerValues::setCountry},
-    {QLatin1String("city"), &ProxyServerValues::setCity},
-    {QLatin1String("postal"), &ProxyServerValues::setZip},
-    {QLatin1String("isp"), &ProxyServerValues::setIsp},
-    {QLatin1String("iso"), &ProxyServerValues::setIso},
+    {QLatin1String("country"), &ProxyServerValues::setCountry, true},
+    {QLatin1String("city"), &ProxyServerValues::setCity, true},
+    {QLatin1String("postal"), &ProxyServerValues::setZip, true},
+    {QLatin1String("isp"), &ProxyServerValues::setIsp, true},
+    {QLatin1String("iso"), &ProxyServerValues::setIso, true},
     {QLatin1String("server"), &ProxyServerValues::setProxyIp},
     {QLatin1String("sn"), &ProxyServerValues::setSn},
     {QLatin1String("ip"), &ProxyServerValues::setIp},
-    {QLatin1String("state"), &ProxyServerValues::setState},
-    {QLatin1String("server_region"), &ProxyServerValues::setProxyServerRegion},
+    {QLatin1String("state"), &ProxyServerValues::setState, true},
+    {QLatin1String("server_region"), &ProxyServerValues::setProxyServerRegion, true},
 };
 
 const LineKey unlimitedKeys[] = {
@@ -36,7 +38,10 @@ const LineKey unlimitedKeys[] = {
 
 template <std::size_t N>
 void readKeys(ProxyServerValues& line, const QJsonObject& element, const LineKey (&keys)[N]) {
-  for (const LineKey& k : keys) (line.*k.set)(element.value(k.key).toString());
+  for (const LineKey& k : keys) {
+    const QString text = element.value(k.key).toString();
+    (line.*k.set)(k.repeats ? sharedText(text) : text);
+  }
 }
 
 }  // namespace

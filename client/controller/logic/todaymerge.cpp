@@ -11,6 +11,7 @@
 #include "controller/logic/lineorders.h"
 #include "controller/logic/listfiles.h"
 #include "controller/logic/parallelmap.h"
+#include "controller/logic/sharedtext.h"
 #include "controller/state/MadeLine.h"
 
 namespace {
@@ -28,17 +29,17 @@ QString bindTypeOf(const QJsonValue& value) {
 // The keys every line answer of the service carries, read the same way by every list.
 const AnswerKey serviceKeys[] = {
     {"sn", [](ProxyServerValues& l, const QJsonValue& v) { l.setSn(jsonText(v)); }},
-    {"country", [](ProxyServerValues& l, const QJsonValue& v) { l.setCountry(jsonText(v)); }},
-    {"state", [](ProxyServerValues& l, const QJsonValue& v) { l.setState(jsonText(v)); }},
-    {"city", [](ProxyServerValues& l, const QJsonValue& v) { l.setCity(jsonText(v)); }},
-    {"postal", [](ProxyServerValues& l, const QJsonValue& v) { l.setZip(jsonText(v)); }},
-    {"isp", [](ProxyServerValues& l, const QJsonValue& v) { l.setIsp(jsonText(v)); }},
-    {"iso", [](ProxyServerValues& l, const QJsonValue& v) { l.setIso(jsonText(v)); }},
+    {"country", [](ProxyServerValues& l, const QJsonValue& v) { l.setCountry(sharedText(jsonText(v))); }},
+    {"state", [](ProxyServerValues& l, const QJsonValue& v) { l.setState(sharedText(jsonText(v))); }},
+    {"city", [](ProxyServerValues& l, const QJsonValue& v) { l.setCity(sharedText(jsonText(v))); }},
+    {"postal", [](ProxyServerValues& l, const QJsonValue& v) { l.setZip(sharedText(jsonText(v))); }},
+    {"isp", [](ProxyServerValues& l, const QJsonValue& v) { l.setIsp(sharedText(jsonText(v))); }},
+    {"iso", [](ProxyServerValues& l, const QJsonValue& v) { l.setIso(sharedText(jsonText(v))); }},
     {"server", [](ProxyServerValues& l, const QJsonValue& v) { l.setProxyIp(jsonText(v)); }},
     {"status",
      [](ProxyServerValues& l, const QJsonValue& v) { l.setOnLine(jsonText(v) == QLatin1String("Online")); }},
     {"server_region",
-     [](ProxyServerValues& l, const QJsonValue& v) { l.setProxyServerRegion(jsonText(v)); }},
+     [](ProxyServerValues& l, const QJsonValue& v) { l.setProxyServerRegion(sharedText(jsonText(v))); }},
     {"ip", [](ProxyServerValues& l, const QJsonValue& v) { l.setIp(jsonText(v)); }},
 };
 const AnswerKey bindTimeKey = {
@@ -55,23 +56,23 @@ const AnswerKey unlimitedKeys[] = {
     {"plan_type_key", [](ProxyServerValues& l, const QJsonValue& v) { l.setPlanType(jsonText(v)); }},
 };
 const AnswerKey remarkKey = {
-    "remarks", [](ProxyServerValues& l, const QJsonValue& v) { l.setRemark(jsonText(v)); }};
+    "remarks", [](ProxyServerValues& l, const QJsonValue& v) { l.setRemark(sharedText(jsonText(v))); }};
 // The engine's own today list names some keys its own way and sends flags as booleans.
 const AnswerKey engineKeys[] = {
     {"Ip", [](ProxyServerValues& l, const QJsonValue& v) { l.setIp(jsonText(v)); }},
-    {"country", [](ProxyServerValues& l, const QJsonValue& v) { l.setCountry(jsonText(v)); }},
-    {"state", [](ProxyServerValues& l, const QJsonValue& v) { l.setState(jsonText(v)); }},
-    {"city", [](ProxyServerValues& l, const QJsonValue& v) { l.setCity(jsonText(v)); }},
-    {"postal", [](ProxyServerValues& l, const QJsonValue& v) { l.setZip(jsonText(v)); }},
+    {"country", [](ProxyServerValues& l, const QJsonValue& v) { l.setCountry(sharedText(jsonText(v))); }},
+    {"state", [](ProxyServerValues& l, const QJsonValue& v) { l.setState(sharedText(jsonText(v))); }},
+    {"city", [](ProxyServerValues& l, const QJsonValue& v) { l.setCity(sharedText(jsonText(v))); }},
+    {"postal", [](ProxyServerValues& l, const QJsonValue& v) { l.setZip(sharedText(jsonText(v))); }},
     {"bindType", [](ProxyServerValues& l, const QJsonValue& v) { l.setBindType(bindTypeOf(v)); }},
-    {"isp", [](ProxyServerValues& l, const QJsonValue& v) { l.setIsp(jsonText(v)); }},
-    {"iso", [](ProxyServerValues& l, const QJsonValue& v) { l.setIso(jsonText(v)); }},
+    {"isp", [](ProxyServerValues& l, const QJsonValue& v) { l.setIsp(sharedText(jsonText(v))); }},
+    {"iso", [](ProxyServerValues& l, const QJsonValue& v) { l.setIso(sharedText(jsonText(v))); }},
     {"server", [](ProxyServerValues& l, const QJsonValue& v) { l.setProxyIp(jsonText(v)); }},
     {"sn", [](ProxyServerValues& l, const QJsonValue& v) { l.setSn(jsonText(v)); }},
     {"IsOnline", [](ProxyServerValues& l, const QJsonValue& v) { l.setOnLine(jsonFlag(v)); }},
     {"IsExpired", [](ProxyServerValues& l, const QJsonValue& v) { l.setIsExpired(jsonFlag(v)); }},
     {"server_region",
-     [](ProxyServerValues& l, const QJsonValue& v) { l.setProxyServerRegion(jsonText(v)); }},
+     [](ProxyServerValues& l, const QJsonValue& v) { l.setProxyServerRegion(sharedText(jsonText(v))); }},
     {"BindPort", [](ProxyServerValues& l, const QJsonValue& v) { l.setBindPort(jsonInt32(v)); }},
     offlineTimeKey,
     bindTimeKey,
@@ -408,8 +409,8 @@ TodayMergeCounts mergeTodayAnswer(TodayMerge& merge, const QJsonArray& entries) 
   counts.removed = before - list.size();
 
   if (merge.path == TodayPath::unlimited)
-    list.sort(lessById);
+    list.sortByKey(idOrderKey);
   else
-    list.sort(greaterByBindTimeAndPort);
+    list.sortByKey(bindTimeAndPortKey);
   return counts;
 }

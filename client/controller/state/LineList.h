@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QSharedPointer>
 #include <QString>
+#include <QVector>
 #include <algorithm>
 #include <utility>
 #include <vector>
@@ -39,10 +40,12 @@ class LineReleaseBatch {
 };
 
 // A typed, ordered list of shared lines. It holds lines only, so the orders over it stay strict
-// weak orders.
+// weak orders. The references are held in one block (a QList would allocate each one apart, so
+// that every rebuild of a list of 50,000 lines cost as many allocations and frees); putting a
+// line first moves the others.
 class LineList {
  public:
-  using const_iterator = QList<LinePtr>::const_iterator;
+  using const_iterator = QVector<LinePtr>::const_iterator;
 
   int size() const { return lines_.size(); }
   bool isEmpty() const { return lines_.isEmpty(); }
@@ -58,6 +61,13 @@ class LineList {
     return *this;
   }
   void prepend(const LinePtr& line) { lines_.prepend(line); }
+  // Puts the lines before the others, in their order.
+  void prepend(const QVector<LinePtr>& lines) {
+    QVector<LinePtr> joined;
+    joined.reserve(lines.size() + lines_.size());
+    joined << lines << lines_;
+    lines_.swap(joined);
+  }
   void insert(int index, const LinePtr& line) { lines_.insert(index, line); }
   void removeAt(int index) { lines_.removeAt(index); }
   LinePtr takeAt(int index) { return lines_.takeAt(index); }
@@ -71,7 +81,7 @@ class LineList {
     int first = 0;
     while (first < count && !picked(lines_.at(first))) ++first;
     if (first == count) return 0;
-    QList<LinePtr> kept;
+    QVector<LinePtr> kept;
     kept.reserve(count);
     for (int i = 0; i < first; ++i) kept.append(lines_.at(i));
     for (int i = first + 1; i < count; ++i)
@@ -110,7 +120,7 @@ class LineList {
     for (const LinePtr& line : qAsConst(lines_)) keyed.emplace_back(keyOf(*line), line);
     std::sort(keyed.begin(), keyed.end(),
               [](const auto& a, const auto& b) { return a.first < b.first; });
-    QList<LinePtr> sorted;
+    QVector<LinePtr> sorted;
     sorted.reserve(lines_.size());
     for (auto& [key, line] : keyed) sorted.append(std::move(line));
     lines_.swap(sorted);
@@ -120,5 +130,5 @@ class LineList {
   QList<QObject*> view() const;
 
  private:
-  QList<LinePtr> lines_;
+  QVector<LinePtr> lines_;
 };

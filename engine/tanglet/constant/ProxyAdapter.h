@@ -24,8 +24,8 @@ class Conn final : public net::Conn {
 
   boost::asio::any_io_executor get_executor() override { return inner_->get_executor(); }
   boost::asio::awaitable<net::IoResult> Read(boost::asio::mutable_buffer b) override { return inner_->Read(b); }
-  net::IoResult TryRead(boost::asio::mutable_buffer b) override { return inner_->TryRead(b); }
   boost::asio::awaitable<boost::system::error_code> WaitReadable() override { return inner_->WaitReadable(); }
+  boost::asio::awaitable<boost::system::error_code> WaitArrived() override { return inner_->WaitArrived(); }
   bool CanPutBack() const override { return inner_->CanPutBack(); }
   bool PutBack(boost::asio::const_buffer b) override { return inner_->PutBack(b); }
   boost::asio::awaitable<net::IoResult> Write(boost::asio::const_buffer b) override { return inner_->Write(b); }

@@ -40,6 +40,7 @@ class LineOrdersTest : public QObject {
   void orders_data();
   void orders();
   void sortKeepsEveryLineInOrder();
+  void sortByKeyMovesLinesAsTheOrder();
   void ranges_data();
   void ranges();
 };
@@ -73,6 +74,38 @@ void LineOrdersTest::orders() {
   QCOMPARE(order(*x, *y), aFirst);
   QCOMPARE(order(*y, *x), bFirst);
   QVERIFY(!order(*x, *x));  // strict
+  // The keys of the orders that have one say the same.
+  if (order == lessById) {
+    QCOMPARE(idOrderKey(*x) < idOrderKey(*y), aFirst);
+    QCOMPARE(idOrderKey(*y) < idOrderKey(*x), bFirst);
+  }
+  if (order == greaterByBindTimeAndPort) {
+    QCOMPARE(bindTimeAndPortKey(*x) < bindTimeAndPortKey(*y), aFirst);
+    QCOMPARE(bindTimeAndPortKey(*y) < bindTimeAndPortKey(*x), bFirst);
+  }
+}
+
+// A sort by an order's key leaves the lines exactly where a sort by the order does, equal ones
+// too: the list files are written in that order.
+void LineOrdersTest::sortByKeyMovesLinesAsTheOrder() {
+  LineList byOrder, byKey;
+  for (int i = 0; i < 500; ++i) {
+    const LinePtr line = lineWith({(i * 7919) % 23, 100 + (i * 31) % 5, (i * 13) % 3, i % 4 == 0});
+    line->setIp(QString::number(i));
+    byOrder.append(line);
+    byKey.append(line);
+  }
+  const auto ips = [](const LineList& list) {
+    QStringList ips;
+    for (const LinePtr& line : list) ips << line->getIp();
+    return ips;
+  };
+  byOrder.sort(lessById);
+  byKey.sortByKey(idOrderKey);
+  QCOMPARE(ips(byKey), ips(byOrder));
+  byOrder.sort(greaterByBindTimeAndPort);
+  byKey.sortByKey(bindTimeAndPortKey);
+  QCOMPARE(ips(byKey), ips(byOrder));
 }
 
 void LineOrdersTest::sortKeepsEveryLineInOrder() {

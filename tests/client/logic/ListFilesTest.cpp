@@ -6,6 +6,7 @@
 #include <QJsonDocument>
 #include <QPointer>
 #include <QProcess>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -102,6 +103,7 @@ class ListFilesTest : public QObject {
   void image();
   void imageBytesAreQtsCompactForm();
   void saveEnciphersWholeFiles();
+  void largeListIsTheTextOfTheWhole();
   void independentReaderDeciphersTheFile();
   void planKeyPresenceIsOnlyLogged();
   void failedWriteKeepsTheOldFile();
@@ -294,6 +296,37 @@ void ListFilesTest::saveEnciphersWholeFiles() {
   const QString missing = path(QStringLiteral("missing/_todayList.json"));
   QVERIFY(!saveListFile(list.view(), missing, false, false, cipher));
   QVERIFY(!QFileInfo::exists(path(QStringLiteral("missing"))));
+}
+
+// A list long enough to be made and enciphered in parts on several threads, with repeated IPs
+// and texts beyond ASCII here and there: the file holds Qt's compact form of the whole.
+void ListFilesTest::largeListIsTheTextOfTheWhole() {
+  const PayloadCipher cipher = mainCipher();
+  LineList list;
+  QJsonArray kept;
+  for (int i = 0; i < 10000; ++i) {
+    const LinePtr line = makeLine();
+    line->setId(i);
+    line->setIp(QStringLiteral("10.%1.%2.%3").arg(i >> 16).arg(i >> 8 & 255).arg(i % 17 == 5 ? 0 : i & 255));
+    line->setBindTime(kNow - i);
+    // Lengths that fall on the cipher's blocks anywhere.
+    line->setCity(i % 101 == 0 ? QStringLiteral("São Paulo") : QString(i % 13, QLatin1Char('c')));
+    line->setSn(QString(200 + i % 9, QLatin1Char('s')));
+    line->setRemark(i % 997 == 0 ? QStringLiteral("say \"hi\"") : QString());
+    list.append(line);
+  }
+  QSet<QString> seen;
+  for (const LinePtr& line : list)
+    if (!seen.contains(line->getIp())) {
+      seen.insert(line->getIp());
+      kept.append(lineObject(*line));
+    }
+  QVERIFY(kept.size() < list.size());
+  const QString file = path(QStringLiteral("big_todayList.json"));
+  QVERIFY(saveListFile(list.view(), file, false, false, cipher));
+  const QByteArray qts = QJsonDocument(kept).toJson(QJsonDocument::Compact);
+  QVERIFY(qts.size() > 4 * 1024 * 1024);
+  QCOMPARE(cipher.decrypt(readAll(file)), QString::fromUtf8(qts).toUtf8());
 }
 
 void ListFilesTest::independentReaderDeciphersTheFile() {

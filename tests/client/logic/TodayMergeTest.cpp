@@ -429,6 +429,40 @@ class TodayMergeTest : public QObject {
     QVERIFY(fresh.isEmpty());
   }
 
+  // New favourites of IPs the today list holds are its lines, each with the remark of the last
+  // favourite of its IP in list order: the old ones first, then the new in sn order.
+  void newFavouritesOfTodayLines() {
+    LineList favourites;
+    LineList today;
+    const LinePtr t1 = known("10.4.0.1", 50);
+    const LinePtr t2 = known("10.4.0.2", 50);
+    t1->setId(50);
+    t2->setId(60);
+    today << t1 << t2;
+    const LinePtr old = known("10.4.0.2", 50);
+    const LinePtr twin = known("10.4.0.2", 50);
+    twin->setRemark(QStringLiteral("twin"));
+    favourites << old << twin;
+    FavouriteMerge m{favourites, today, context(), false};
+    const FavouriteMergeCounts counts = mergeFavouriteAnswer(
+        m, {entry("10.4.0.1", "A", 100, true, {{"remarks", "r1"}}),
+            entry("10.4.0.1", "B", 100, true, {{"remarks", "r2"}}),
+            entry("10.4.0.2", "C", 100, true, {{"remarks", "r3"}}),
+            entry("10.4.0.3", "D", 100, true, {{"remarks", "r4"}})});
+    QCOMPARE(counts.kept, 4);
+    QCOMPARE(counts.matched, 2);
+    QCOMPARE(counts.appended, 2);
+    QCOMPARE(counts.removed, 0);
+    QCOMPARE(counts.shared, 2);
+    QCOMPARE(ipsOf(favourites), QStringList({"10.4.0.2", "10.4.0.1", "10.4.0.3"}));
+    QCOMPARE(favourites.at(0), t2);
+    QCOMPARE(favourites.at(1), t1);
+    QCOMPARE(t1->getRemark(), QString("r2"));
+    QCOMPARE(t2->getRemark(), QString("twin"));
+    QCOMPARE(old->getRemark(), QString("r3"));
+    QCOMPARE(favourites.at(2)->getRemark(), QString("r4"));
+  }
+
   void favouritesUnlimited() {
     LineList fresh;
     const LineList today;

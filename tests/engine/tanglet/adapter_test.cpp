@@ -416,6 +416,8 @@ TEST(Dialer, FailuresCarryTheGatewayAndTheCause) {
     }(network, address));
     return r;
   };
+  EXPECT_EQ(failure("tcp", "127.0.6.7:" + std::to_string(port)),
+            "dial tcp 127.0.6.7:" + std::to_string(port) + ": Connection refused");
   EXPECT_EQ(failure("ip", "127.0.6.7:1"), "network invalid");
   EXPECT_EQ(failure("tcp", "[::1]:1"), "ip version error");
   EXPECT_EQ(failure("tcp6", "localhost:1"), "ipv6 disabled");

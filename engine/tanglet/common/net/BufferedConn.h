@@ -8,10 +8,7 @@
 // the caller's memory, so a handshake that asks for exact counts never reads past its message.
 // Fill() and ReadAhead() read ahead (sniffing, header parsing, handshakes of relayed connections).
 #include <algorithm>
-#include <cerrno>
 #include <memory>
-
-#include <sys/socket.h>
 
 #include <boost/asio/as_tuple.hpp>
 #include <boost/asio/ip/tcp.hpp>
@@ -54,25 +51,15 @@ class StreamConn final : public Conn {
     co_return co_await socket_.async_read_some(buffer, asTuple());
   }
 
-  IoResult TryRead(boost::asio::mutable_buffer buffer) override {
-    if (buffer_.size() > 0) {
-      std::size_t n = boost::asio::buffer_copy(buffer, buffer_.data());
-      buffer_.consume(n);
-      return {boost::system::error_code{}, n};
-    }
-    if (buffer.size() == 0) return {boost::system::error_code{}, 0};
-    // One call that does not wait, whatever the socket's own mode.
-    const auto n = ::recv(socket_.native_handle(), buffer.data(), buffer.size(), MSG_DONTWAIT);
-    if (n > 0) return {boost::system::error_code{}, static_cast<std::size_t>(n)};
-    if (n == 0) return {boost::asio::error::eof, 0};
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return {boost::asio::error::would_block, 0};
-    return {boost::system::error_code(errno, boost::asio::error::get_system_category()), 0};
-  }
-
   boost::asio::awaitable<IoResult> ReadAhead(boost::asio::mutable_buffer buffer) override {
     if (buffer_.size() == 0)
       if (auto ec = co_await Fill()) co_return IoResult{ec, 0};
     co_return co_await Read(buffer);
+  }
+
+  boost::asio::awaitable<boost::system::error_code> WaitArrived() override {
+    if (buffer_.size() > 0) co_return boost::system::error_code{};
+    co_return co_await Fill();
   }
 
   boost::asio::awaitable<boost::system::error_code> WaitReadable() override {

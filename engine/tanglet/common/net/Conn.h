@@ -28,11 +28,13 @@ class Conn {
   // read-ahead buffer takes what has arrived and keeps what the caller did not ask for for the next
   // Read, so that a message costs one read from the network however many fields it is read in.
   virtual boost::asio::awaitable<IoResult> ReadAhead(boost::asio::mutable_buffer buffer) { return Read(buffer); }
-  // Read without waiting: what has arrived, or boost::asio::error::would_block when nothing has.
-  virtual IoResult TryRead(boost::asio::mutable_buffer) { return {boost::asio::error::would_block, 0}; }
   // Waits until a Read would return without waiting, or the connection failed, holding no memory
   // meanwhile; a relay takes its buffer only once there is something to read.
   virtual boost::asio::awaitable<boost::system::error_code> WaitReadable() { co_return boost::system::error_code{}; }
+  // WaitReadable for bytes that are due soon (an answer, a request behind a handshake): a connection
+  // with a read-ahead buffer reads them into it as they come, which costs no separate wait but
+  // holds that small buffer meanwhile.
+  virtual boost::asio::awaitable<boost::system::error_code> WaitArrived() { return WaitReadable(); }
   // Puts bytes a handshake read past its answer back in front of what the next Read gives. False
   // (and nothing kept) for a connection without a read-ahead buffer; CanPutBack tells beforehand.
   virtual bool CanPutBack() const { return false; }

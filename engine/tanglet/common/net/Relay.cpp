@@ -15,33 +15,25 @@ asio::awaitable<CopyResult> Copy(Conn& dst, Conn& src, CopyOptions options) {
   std::unique_ptr<std::byte[]> owned;
   if (!options.pool) owned = std::make_unique_for_overwrite<std::byte[]>(options.bufferSize);
   CopyResult result;
-  bool tryFirst = options.pool && options.tryFirst;
+  // The first bytes each way (the request behind a handshake, its answer) are due soon.
+  bool first = true;
   for (;;) {
     if (!on()) break;
     std::optional<orv::lib::LeakyBuf::Lease> lease;
     asio::mutable_buffer buffer(owned.get(), options.bufferSize);
-    IoResult got{asio::error::would_block, 0};
     if (options.pool) {
-      if (tryFirst) {
-        tryFirst = false;
-        lease.emplace(options.pool->Get());
-        auto bytes = lease->bytes();
-        got = src.TryRead(asio::mutable_buffer(bytes.data(), bytes.size()));
-        if (std::get<0>(got) == asio::error::would_block) lease.reset();
+      auto ec = first ? co_await src.WaitArrived() : co_await src.WaitReadable();
+      first = false;
+      if (ec) {
+        result.error = ec;
+        break;
       }
-      if (!lease) {
-        if (auto ec = co_await src.WaitReadable()) {
-          result.error = ec;
-          break;
-        }
-        if (!on()) break;
-        lease.emplace(options.pool->Get());
-      }
+      if (!on()) break;
+      lease.emplace(options.pool->Get());
       auto bytes = lease->bytes();
       buffer = asio::mutable_buffer(bytes.data(), bytes.size());
     }
-    if (std::get<0>(got) == asio::error::would_block) got = co_await src.Read(buffer);
-    auto [rec, n] = got;
+    auto [rec, n] = co_await src.Read(buffer);
     if (n == 0) {
       if (!rec) continue;
       result.error = rec;

@@ -15,8 +15,9 @@ namespace orv::tanglet::net {
 // How one direction of a relay gets its buffer, when it stops early and what it logs.
 struct CopyOptions {
   // With a pool, a buffer is leased only once the source turns readable and is handed back after its
-  // bytes are written on, so an idle copy holds none. Without one, the copy owns a buffer of
-  // bufferSize bytes for its whole life.
+  // bytes are written on, so an idle copy holds none (until its first bytes, the source's small
+  // read-ahead buffer takes them as they come, see Conn::WaitArrived). Without one, the copy owns a
+  // buffer of bufferSize bytes for its whole life.
   orv::lib::LeakyBuf* pool = nullptr;
   std::size_t bufferSize = 32 * 1024;
   // Checked before every read (and again once the source is readable); clear ends the copy without
@@ -24,9 +25,6 @@ struct CopyOptions {
   const std::atomic<bool>* enabled = nullptr;
   // A named copy logs each read and a failed write under its name; an unnamed one is silent.
   std::string_view name;
-  // With a pool: read once without waiting before the first wait, for a source whose first bytes
-  // are likely there already (a client that had its success reply before its gateway was dialled).
-  bool tryFirst = false;
 };
 
 struct CopyResult {
