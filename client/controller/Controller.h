@@ -64,6 +64,7 @@ struct Route;
 struct AnswerContext;
 struct FoldedAnswer;
 struct PreparedAnswer;
+struct TodayObjects;
 enum class PreparedLines;
 class ftpMan;
 
@@ -176,6 +177,8 @@ class Controller : public QObject {
   PreparedLines preparedLinesFor(const Route* route, const QString& tag) const;
   std::shared_ptr<QueuedAnswer> admitAnswer(QObject& reply, std::shared_ptr<QueuedAnswer> entry);
   void prepareOnWorker(const std::shared_ptr<QueuedAnswer>& entry);
+  // What the worker needs to make the new lines' objects of a today answer.
+  TodayObjects todayObjectsFor(PreparedLines lines) const;
   void drainAnswers();
   void handleAnswer(QObject* marks, QueuedAnswer& entry);
  private slots:

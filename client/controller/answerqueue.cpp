@@ -87,8 +87,8 @@ void Controller::prepareOnWorker(const std::shared_ptr<QueuedAnswer>& entry) {
           : answerContext();
   answers.worker->run(
       [prepared, text = entry->text, lines, seed = nowSecs(), cipher = files.payloadCipher,
-       uuid = identity.uuid, context] {
-        prepareAnswer(*prepared, text, lines, seed, cipher, uuid, context);
+       uuid = identity.uuid, context, objects = todayObjectsFor(lines)] {
+        prepareAnswer(*prepared, text, lines, seed, cipher, uuid, context, objects);
       },
       [this, waiting = std::weak_ptr<QueuedAnswer>(entry)] {
         QMetaObject::invokeMethod(
@@ -99,6 +99,18 @@ void Controller::prepareOnWorker(const std::shared_ptr<QueuedAnswer>& entry) {
             },
             Qt::QueuedConnection);
       });
+}
+
+TodayObjects Controller::todayObjectsFor(PreparedLines lines) const {
+  const LineList* list = lines == PreparedLines::todaySocks5 || lines == PreparedLines::todayEngine
+                             ? &lists.proxyTodayServerInfoList
+                         : lines == PreparedLines::todayUnlimited ? &lists.proxyTodayUnlimtSerList
+                                                                  : nullptr;
+  if (list == nullptr) return {};
+  TodayObjects objects{thread(), {}};
+  objects.listIps.reserve(list->size());
+  for (const LinePtr& line : *list) objects.listIps.append(line->getIp());
+  return objects;
 }
 
 void Controller::drainAnswers() {

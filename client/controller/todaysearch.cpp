@@ -14,10 +14,12 @@ QList<QObject*> Controller::searchTodayList(const QString& country, const QStrin
                            ipv4ToNumber(completeIP(startIp, QStringLiteral("0"))),
                            ipv4ToNumber(completeIP(endIp, QStringLiteral("255")))};
   QList<QObject*> found = searchTodayLines(lists.proxyTodayServerInfoList, search);
-  std::sort(found.begin(), found.end(), [](const QObject* a, const QObject* b) {
+  const auto before = [](const QObject* a, const QObject* b) {
     return greaterByBindTimeAndPort(*static_cast<const ProxyServerInfo*>(a),
                                     *static_cast<const ProxyServerInfo*>(b));
-  });
+  };
+  // A merge leaves the list in this order: the lines found mostly are already.
+  if (!std::is_sorted(found.begin(), found.end(), before)) std::sort(found.begin(), found.end(), before);
   return found;
 }
 

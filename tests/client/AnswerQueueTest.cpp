@@ -249,15 +249,28 @@ void AnswerQueueTest::heldBackAnswersKeepTheirRepliesMarks() {
 
 void AnswerQueueTest::workerLinesAreTheGuiThreadsLines_data() {
   QTest::addColumn<QString>("route");
-  QTest::newRow("line list") << "line list";
-  QTest::newRow("today merge") << "today";
-  QTest::newRow("favourite refresh") << "favourites";
+  // The today list changed after the answer came: 10.0.0.7, which the answer lists, came into
+  // it and 10.0.0.2, also listed, left it.
+  QTest::addColumn<bool>("changedMeanwhile");
+  QTest::newRow("line list") << "line list" << false;
+  QTest::newRow("today merge") << "today" << false;
+  QTest::newRow("today merge, list changed meanwhile") << "today" << true;
+  QTest::newRow("favourite refresh") << "favourites" << false;
 }
 
 // Every value of every line, the skipped positions, the pings of the pinned clock, the fold, the
 // shared today lines: the same whether the worker made the lines or the GUI thread did.
 void AnswerQueueTest::workerLinesAreTheGuiThreadsLines() {
   QFETCH(QString, route);
+  QFETCH(bool, changedMeanwhile);
+  LineList& today = c->lists.proxyTodayServerInfoList;
+  const auto change = [&] {
+    today.removeIf([](const LinePtr& line) { return line->getIp() == QLatin1String("10.0.0.2"); });
+    const LinePtr line = makeLine();
+    line->setIp(QStringLiteral("10.0.0.7"));
+    line->setBindTime(kNow - 5000);
+    today.append(line);
+  };
   const QString name = route == "line list" ? lineListName()
                        : route == "today"   ? todayName()
                                             : favouritesName();
@@ -267,10 +280,14 @@ void AnswerQueueTest::workerLinesAreTheGuiThreadsLines() {
   for (const int worker : {0, 1}) {
     seedLists();
     c->answers.workerFromBytes = worker ? kWorkerFrom : INT_MAX;
+    if (changedMeanwhile && worker == 0) change();
     dispatch(name, body);
     QCOMPARE(c->answersIdle(), worker == 0);
+    if (changedMeanwhile && worker == 1) change();
     QTRY_VERIFY(c->answersIdle());
     image[worker] = listsImage();
+    // Lines made on the worker live on the GUI thread like the others.
+    for (const LinePtr& line : today) QCOMPARE(line->thread(), thread());
   }
   QVERIFY(image[0].count("\"ip\"") > 20);
   QCOMPARE(image[1], image[0]);

@@ -31,7 +31,7 @@ FavouriteMergeCounts mergeFavouriteAnswer(FavouriteMerge& merge, const QJsonArra
   QVector<QString> newTodayIps;
   QHash<QString, QString> newTodayRemarks;
   const QSet<QString> answerIps = matchFold(
-      fold, favourites,
+      folded, favourites,
       [&counts](ProxyServerInfo& favourite, const ProxyServerValues& line) {
         favourite.setId(line.getId());
         favourite.setOnLine(line.getOnLine());
@@ -39,7 +39,7 @@ FavouriteMergeCounts mergeFavouriteAnswer(FavouriteMerge& merge, const QJsonArra
         favourite.setProxyIp(line.getProxyIp());
         ++counts.matched;
       },
-      [&](ProxyServerValues& line) {
+      [&](const ProxyServerValues& line) {
         if (!todayByIp.contains(line.getIp())) {
           ++counts.appended;
           return true;

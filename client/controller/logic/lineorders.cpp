@@ -35,7 +35,40 @@ QString completeIP(const QString& ip, const QString& fill) {
   return joined == QLatin1String("0.0.0.0") ? QStringLiteral("0.0.0.1") : joined;
 }
 
+namespace {
+
+// The number of an IP of four parts of one to three digits up to 255 each, read in place: lists
+// and searches read thousands of IPs at once. False for any other text.
+bool plainIpv4Number(const QString& ip, quint32& number) {
+  number = 0;
+  int dots = 0;
+  int digits = 0;
+  quint32 part = 0;
+  for (const QChar c : ip) {
+    const ushort u = c.unicode();
+    if (u >= '0' && u <= '9') {
+      if (++digits > 3) return false;
+      part = part * 10 + (u - '0');
+    } else if (u == '.' && digits > 0 && dots < 3) {
+      if (part > 255) return false;
+      number = number << 8 | part;
+      ++dots;
+      digits = 0;
+      part = 0;
+    } else {
+      return false;
+    }
+  }
+  if (digits == 0 || dots != 3 || part > 255) return false;
+  number = number << 8 | part;
+  return true;
+}
+
+}  // namespace
+
 quint32 ipv4ToNumber(const QString& ip) {
+  quint32 plain = 0;
+  if (plainIpv4Number(ip, plain)) return plain;
   const QStringList parts = ip.split(QLatin1Char('.'));
   if (parts.size() != 4) return 0;
   quint32 number = 0;

@@ -7,10 +7,13 @@
 #include <QSet>
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
+#include <system_error>
+#include <thread>
 
 #include "PayloadCipher.h"
 #include "PortInfo.h"
@@ -185,11 +188,40 @@ LineFileRecord lineFileRecord(const ProxyServerInfo& line) {
 }
 
 QVector<LineFileRecord> lineFileRecords(const QList<QObject*>& lines) {
-  QVector<LineFileRecord> records;
-  records.reserve(lines.size());
-  for (QObject* object : lines)
-    if (const auto* line = qobject_cast<const ProxyServerInfo*>(object))
-      records.append(lineFileRecord(*line));
+  const int count = lines.size();
+  QVector<LineFileRecord> records(count);
+  LineFileRecord* const into = records.data();
+  std::atomic<bool> notLines{false};
+  const auto copy = [&lines, into, &notLines](int from, int to) {
+    for (int i = from; i < to; ++i) {
+      if (const auto* line = qobject_cast<const ProxyServerInfo*>(lines.at(i)))
+        into[i] = lineFileRecord(*line);
+      else
+        notLines = true;
+    }
+  };
+  // Each field's copy reaches into the line's own memory: a long list is copied by a few
+  // threads, which the caller waits for. They only read lines, and none changes meanwhile.
+  const int stretches = count < kParallelFromEntries ? 1 : 4;
+  const auto boundOf = [count, stretches](int stretch) { return int(qint64(count) * stretch / stretches); };
+  std::vector<std::thread> helpers;
+  for (int stretch = 1; stretch < stretches; ++stretch) {
+    try {
+      helpers.emplace_back(copy, boundOf(stretch), boundOf(stretch + 1));
+    } catch (const std::system_error&) {
+      copy(boundOf(stretch), boundOf(stretch + 1));  // no thread to be had: copied here
+    }
+  }
+  copy(0, boundOf(1));
+  for (std::thread& helper : helpers) helper.join();
+  if (notLines) {
+    // Entries that are not lines have no record.
+    QVector<LineFileRecord> kept;
+    kept.reserve(count);
+    for (int i = 0; i < count; ++i)
+      if (qobject_cast<const ProxyServerInfo*>(lines.at(i)) != nullptr) kept.append(std::move(records[i]));
+    records.swap(kept);
+  }
   return records;
 }
 

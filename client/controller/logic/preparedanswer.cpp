@@ -16,7 +16,7 @@ bool isServiceLines(PreparedLines lines) {
 
 void prepareAnswer(PreparedAnswer& into, const QByteArray& text, PreparedLines lines,
                    qint64 seed, const PayloadCipher& cipher, const QString& uuid,
-                   const AnswerContext& context) {
+                   const AnswerContext& context, const TodayObjects& objects) {
   const bool fromData = isServiceLines(lines) || lines == PreparedLines::todayEngine;
   const QString linesKey = fromData ? QStringLiteral("data") : QStringLiteral("ret_data");
   std::optional<QJsonObject> apart;
@@ -58,6 +58,10 @@ void prepareAnswer(PreparedAnswer& into, const QByteArray& text, PreparedLines l
       into.folded = favouriteFold(true, entries, context);
       break;
   }
+  // A today list may take thousands of new lines; a favourite list holds a hundred at most.
+  const bool today = lines == PreparedLines::todaySocks5 || lines == PreparedLines::todayUnlimited ||
+                     lines == PreparedLines::todayEngine;
+  if (today && objects.thread != nullptr) makeFoldObjects(into.folded, objects.listIps, objects.thread);
 }
 
 bool sameLineInputs(const AnswerContext& made, const AnswerContext& now) {

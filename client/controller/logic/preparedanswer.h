@@ -5,12 +5,15 @@
 #include <QByteArray>
 #include <QJsonObject>
 #include <QJsonParseError>
+#include <QVector>
 #include <vector>
 
 #include "PayloadCipher.h"
 #include "controller/logic/favouritemerge.h"
 #include "controller/logic/servicelines.h"
 #include "controller/logic/todaymerge.h"
+
+class QThread;
 
 // Which lines of an answer are made beforehand, by the handler that takes them.
 enum class PreparedLines {
@@ -39,11 +42,18 @@ struct PreparedAnswer {
   bool taken = false;
 };
 
+// Where the today lines' objects go: the thread that takes them (null: none are made) and the
+// IPs of the list they merge into as the answer came, whose lines need none.
+struct TodayObjects {
+  QThread* thread = nullptr;
+  QVector<QString> listIps;
+};
+
 // What the worker does with an answer's text: the parse, then the lines asked for. seed, cipher
 // and uuid are those of the service lines; context that of the today and favourite lines.
 void prepareAnswer(PreparedAnswer& into, const QByteArray& text, PreparedLines lines,
                    qint64 seed, const PayloadCipher& cipher, const QString& uuid,
-                   const AnswerContext& context);
+                   const AnswerContext& context, const TodayObjects& objects = {});
 
 // Whether lines made with the one context are those the other would make, time aside.
 bool sameLineInputs(const AnswerContext& made, const AnswerContext& now);

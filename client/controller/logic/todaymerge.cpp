@@ -12,6 +12,7 @@
 #include "controller/logic/listfiles.h"
 #include "controller/logic/parallelmap.h"
 #include "controller/logic/sharedtext.h"
+#include "controller/state/MadeLine.h"
 
 namespace {
 
@@ -142,6 +143,23 @@ void refreshKnown(TodayMerge& merge, ProxyServerInfo& known, const ProxyServerVa
   known.setCanReplace(!known.getIsExpired() && known.getBindTime() > 0 && known.getOfflineTime() > 0 &&
                       known.getOfflineTime() - known.getBindTime() <=
                           windows.replaceWindowSecs + windows.replaceGraceSecs);
+}
+
+// What qDebug() << "can not find ip:" << ip << "port set 0" writes. An answer of thousands of
+// new lines logs as many, and a debug stream each costs more than the line's merge: the text is
+// made directly unless the IP holds what the stream escapes.
+void logNotFound(const QString& ip) {
+  for (const QChar c : ip) {
+    const ushort u = c.unicode();
+    if (u < 0x20 || u >= 0x7f || u == '"' || u == '\\') {
+      qDebug() << "can not find ip:" << ip << "port set 0";
+      return;
+    }
+  }
+  const QMessageLogContext context(QT_MESSAGELOG_FILE, QT_MESSAGELOG_LINE, QT_MESSAGELOG_FUNC,
+                                   "default");
+  qt_message_output(QtDebugMsg, context,
+                    QStringLiteral("can not find ip: \"") + ip + QStringLiteral("\" port set 0"));
 }
 
 // The port entries by port number.
@@ -283,23 +301,43 @@ QHash<QString, LinePtr> firstByIp(const LineList& list) {
   return first;
 }
 
-QSet<QString> matchFold(AnswerFold& fold, LineList& list,
+void makeFoldObjects(FoldedAnswer& folded, const QVector<QString>& listIps, QThread* thread) {
+  QSet<QString> listed;
+  listed.reserve(listIps.size());
+  for (const QString& ip : listIps) listed.insert(ip);
+  folded.ips.clear();
+  folded.ips.reserve(int(folded.fold.size()));
+  for (auto& [plainSn, line] : folded.fold) {
+    const QString& ip = line.values.getIp();
+    // Of two lines of one IP only the first can become a line of the list.
+    if (!listed.contains(ip) && !folded.ips.contains(ip)) line.object = makeLineFor(line.values, thread);
+    folded.ips.insert(ip);
+  }
+  folded.ipsMade = true;
+}
+
+QSet<QString> matchFold(FoldedAnswer& folded, LineList& list,
                         const std::function<void(ProxyServerInfo&, const ProxyServerValues&)>& refresh,
-                        const std::function<bool(ProxyServerValues&)>& admit) {
+                        const std::function<bool(const ProxyServerValues&)>& admit) {
   QHash<QString, LinePtr> known = firstByIp(list);
+  // Without two lines of one IP, no line refreshes one the walk appended.
+  const bool repeatsIps = !folded.ipsMade || folded.ips.size() < int(folded.fold.size());
   QSet<QString> answerIps;
-  answerIps.reserve(int(fold.size()));
-  for (auto& [plainSn, answered] : fold) {
-    ProxyServerValues& values = answered.values;
-    answerIps.insert(values.getIp());
+  if (folded.ipsMade)
+    answerIps = folded.ips;
+  else
+    answerIps.reserve(int(folded.fold.size()));
+  for (auto& [plainSn, answered] : folded.fold) {
+    const ProxyServerValues& values = answered.values;
+    if (!folded.ipsMade) answerIps.insert(values.getIp());
     const auto found = known.constFind(values.getIp());
     if (found != known.constEnd()) {
       refresh(**found, values);
     } else if (admit(values)) {
       // Only a line the list takes becomes an object.
-      const LinePtr line = makeLine(values);
+      const LinePtr line = answered.object ? std::move(answered.object) : makeLine(values);
       list.append(line);
-      known.insert(values.getIp(), line);
+      if (repeatsIps) known.insert(values.getIp(), line);
     }
   }
   return answerIps;
@@ -328,14 +366,14 @@ TodayMergeCounts mergeTodayAnswer(TodayMerge& merge, const QJsonArray& entries) 
 
   LineList& list = merge.list;
   const QSet<QString> answerIps = matchFold(
-      fold, list,
+      folded, list,
       [&](ProxyServerInfo& known, const ProxyServerValues& answered) {
         refreshKnown(merge, known, answered);
         ++counts.refreshed;
       },
-      [&](ProxyServerValues& line) {
-        qDebug() << "can not find ip:" << line.getIp() << "port set 0";
-        line.setBindPort(0);
+      [&](const ProxyServerValues& line) {
+        // Its port is already 0: a line made from an answer has none.
+        logNotFound(line.getIp());
         if (now - line.getBindTime() >= keepSecs) return false;
         ++counts.appended;
         return true;

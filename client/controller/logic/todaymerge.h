@@ -10,12 +10,15 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QVector>
 #include <functional>
 #include <map>
 #include <vector>
 
 #include "controller/logic/parallelmap.h"
 #include "controller/state/LineList.h"
+
+class QThread;
 
 // Which answer and which list: the service's SOCKS5 and unlimited today lists, and the engine's
 // own today-list route, which feeds the SOCKS5 list.
@@ -57,6 +60,8 @@ struct AnswerLine {
   bool ownDevice = false;
   bool regionMissing = false;  // the entry has no "server_region"
   bool skipped = true;         // not made: the entry's bind is too old for the list
+  // The line's object when made beforehand (see makeFoldObjects).
+  LinePtr object;
 };
 
 // Fills the values from the entry through the key table of that kind of answer. Keys missing or
@@ -87,21 +92,29 @@ struct FoldedAnswer {
   AnswerFold fold;
   std::vector<AnswerLine> logged;
   int answered = 0;  // entries in the answer
+  // The IPs the fold holds, when made beforehand with the objects.
+  bool ipsMade = false;
+  QSet<QString> ips;
 };
 // Folds the lines that were made (skipped ones are left out) by the rule.
 FoldedAnswer foldAnswerLines(std::vector<AnswerLine>&& lines, AnswerKind kind, FoldRule rule);
 // logAnswerLine for each kept line, in entry order.
 void logFoldedAnswer(const FoldedAnswer& folded, AnswerKind kind);
 
+// Made with a long answer's fold away from the GUI thread: the fold's IPs, and the object of each
+// line whose IP is none of listIps (the list's IPs when the answer came), handed to thread. The
+// merge takes an object only for a line its list takes, and makes those it lacks.
+void makeFoldObjects(FoldedAnswer& folded, const QVector<QString>& listIps, QThread* thread);
+
 // The first line of each IP text, in list order.
 QHash<QString, LinePtr> firstByIp(const LineList& list);
 
 // Walks the fold in ascending order of deciphered sn and gives the IPs it holds. A line whose IP
 // the list holds refreshes the list's first line of that IP; any other is appended when admit
-// says so.
-QSet<QString> matchFold(AnswerFold& fold, LineList& list,
+// says so, as the object made for it beforehand when there is one.
+QSet<QString> matchFold(FoldedAnswer& folded, LineList& list,
                         const std::function<void(ProxyServerInfo& known, const ProxyServerValues& answered)>& refresh,
-                        const std::function<bool(ProxyServerValues& line)>& admit);
+                        const std::function<bool(const ProxyServerValues& line)>& admit);
 
 struct TodayMerge {
   TodayPath path;

@@ -4,8 +4,14 @@
 #include "controller/logic/lineorders.h"
 
 bool matchesTodaySearch(const ProxyServerInfo& line, const TodaySearch& search) {
-  if (!line.getCountry().contains(search.countryName) || !line.getState().contains(search.stateName) ||
-      !line.getCity().contains(search.cityName))
+  // An empty filter text is in every field: the field is not read.
+  const auto holds = [](const QString& filter, QString (ProxyServerInfo::*field)() const,
+                        const ProxyServerInfo& of) {
+    return filter.isEmpty() || (of.*field)().contains(filter);
+  };
+  if (!holds(search.countryName, &ProxyServerInfo::getCountry, line) ||
+      !holds(search.stateName, &ProxyServerInfo::getState, line) ||
+      !holds(search.cityName, &ProxyServerInfo::getCity, line))
     return false;
   if (!search.bindType.isEmpty() && line.getBindType() != search.bindType) return false;
   // An open range (no start, no end or the highest) holds every line: no IP to read.

@@ -76,11 +76,17 @@ class LineList {
   template <class Test>
   int removeIf(Test picked) {
     const LineReleaseBatch released;
+    // The list is copied only from the first line picked on: most passes over a list pick none.
+    const int count = lines_.size();
+    int first = 0;
+    while (first < count && !picked(lines_.at(first))) ++first;
+    if (first == count) return 0;
     QVector<LinePtr> kept;
-    kept.reserve(lines_.size());
-    for (const LinePtr& line : qAsConst(lines_))
-      if (!picked(line)) kept.append(line);
-    const int removed = lines_.size() - kept.size();
+    kept.reserve(count);
+    for (int i = 0; i < first; ++i) kept.append(lines_.at(i));
+    for (int i = first + 1; i < count; ++i)
+      if (!picked(lines_.at(i))) kept.append(lines_.at(i));
+    const int removed = count - kept.size();
     lines_.swap(kept);
     return removed;
   }

@@ -20,6 +20,8 @@ class LineListTest : public QObject {
   void lookupsAndViews();
   void sortByKeyKeepsEveryLine_data();
   void sortByKeyKeepsEveryLine();
+  void removeIfKeepsTheOrder_data();
+  void removeIfKeepsTheOrder();
 };
 
 namespace {
@@ -117,6 +119,40 @@ void LineListTest::sortByKeyKeepsEveryLine() {
   }
   QCOMPARE(order, sorted);
   QCOMPARE(after, before);  // the same objects, none lost or doubled
+  list.clear();
+  runDeferredDeletes();
+}
+
+void LineListTest::removeIfKeepsTheOrder_data() {
+  QTest::addColumn<QStringList>("picked");
+  QTest::addColumn<QStringList>("kept");
+  const QStringList all{"a", "b", "c", "d"};
+  QTest::newRow("none") << QStringList() << all;
+  QTest::newRow("first") << QStringList{"a"} << QStringList{"b", "c", "d"};
+  QTest::newRow("last") << QStringList{"d"} << QStringList{"a", "b", "c"};
+  QTest::newRow("some") << QStringList{"b", "d"} << QStringList{"a", "c"};
+  QTest::newRow("all") << all << QStringList();
+}
+
+void LineListTest::removeIfKeepsTheOrder() {
+  QFETCH(QStringList, picked);
+  QFETCH(QStringList, kept);
+  LineList list;
+  for (const char* ip : {"a", "b", "c", "d"}) {
+    LinePtr line = makeLine();
+    line->setIp(QString::fromLatin1(ip));
+    list.append(line);
+  }
+  QStringList asked;
+  const int removed = list.removeIf([&](const LinePtr& line) {
+    asked << line->getIp();
+    return picked.contains(line->getIp());
+  });
+  QCOMPARE(asked, QStringList({"a", "b", "c", "d"}));  // once each, in list order
+  QCOMPARE(removed, picked.size());
+  QStringList order;
+  for (const LinePtr& line : list) order << line->getIp();
+  QCOMPARE(order, kept);
   list.clear();
   runDeferredDeletes();
 }

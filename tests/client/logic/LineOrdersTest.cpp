@@ -150,6 +150,11 @@ void LineOrdersTest::ranges_data() {
   row("number keeps empty parts", "number", "1..2.3", "", "16777731");
   row("number top", "number", "255.255.255.255", "", "4294967295");
   row("number empty", "number", "", "", "0");
+  row("number leading zeros", "number", "010.001.0.9", "", "167837705");
+  row("number part past 255", "number", "1.2.3.256", "", "16909056");
+  row("number four-digit part", "number", "1.2.3.0004", "", "16909060");
+  row("number trailing dot", "number", "1.2.3.", "", "16909056");
+  row("number five parts", "number", "1.2.3.4.5", "", "0");
   row("shape empty", "shape", "", "", "true");
   row("shape one piece", "shape", "10", "", "false");
   row("shape two pieces", "shape", "10.1", "", "true");

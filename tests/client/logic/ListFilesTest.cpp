@@ -185,6 +185,12 @@ void ListFilesTest::image_data() {
       << QStringList{"1.1.1.1", "1.1.1.1"} << true << QStringList{"1.1.1.1", "1.1.1.1"} << QStringList{};
   QTest::newRow("non-line skipped") << QStringList{"1.1.1.1", "<object>", "1.1.1.1"} << false
                                     << QStringList{"1.1.1.1"} << QStringList{"1.1.1.1"};
+  // Long enough for its lines to be copied a stretch per thread.
+  QStringList many;
+  for (int i = 0; i < 5000; ++i) many << QStringLiteral("10.0.%1.%2").arg(i / 256).arg(i % 256);
+  QStringList withStranger = many;
+  withStranger.insert(2500, QStringLiteral("<object>"));
+  QTest::newRow("long list, non-line amid") << withStranger << true << many << QStringList{};
 }
 
 void ListFilesTest::image() {
