@@ -22,8 +22,12 @@ QString QtSingleApplication::serverName(const QString& appId) {
 }
 
 QtSingleApplication::QtSingleApplication(const QString& appId, int& argc, char** argv)
-    : QApplication(argc, argv), name(serverName(appId)) {
-  lock = std::make_unique<QLockFile>(platform::privateRuntimeFolder() + QLatin1Char('/') + name + QStringLiteral(".lock"));
+    : QApplication(argc, argv) {
+  // The socket lies beside the lock in the user's private runtime folder: a bare name would
+  // put it in the shared temporary folder, where a client of another session (or of another
+  // user, who could also squat the name) would take the messages meant for ours.
+  socketPath = platform::privateRuntimeFolder() + QLatin1Char('/') + serverName(appId);
+  lock = std::make_unique<QLockFile>(socketPath + QStringLiteral(".lock"));
   // A lock left by a crashed instance names a dead process and is taken over at once.
   lock->setStaleLockTime(0);
   primary = lock->tryLock(0);
@@ -31,8 +35,8 @@ QtSingleApplication::QtSingleApplication(const QString& appId, int& argc, char**
   server = new QLocalServer(this);
   server->setSocketOptions(QLocalServer::UserAccessOption);
   // The socket file of a crashed instance would make listen() fail.
-  QLocalServer::removeServer(name);
-  if (!server->listen(name)) qWarning() << "single instance server:" << server->errorString();
+  QLocalServer::removeServer(socketPath);
+  if (!server->listen(socketPath)) qWarning() << "single instance server:" << server->errorString();
   connect(server, &QLocalServer::newConnection, this, &QtSingleApplication::acceptConnection);
 }
 
@@ -45,7 +49,7 @@ bool QtSingleApplication::sendMessage(const QString& message, int timeoutMs) con
   QLocalSocket socket;
   // The first instance may hold the lock but not yet listen: try again until the deadline.
   for (;;) {
-    socket.connectToServer(name);
+    socket.connectToServer(socketPath);
     if (socket.waitForConnected(int(qMax<qint64>(1, deadline.remainingTime())))) break;
     if (deadline.hasExpired()) return false;
     QThread::msleep(50);

@@ -1,6 +1,7 @@
 #pragma once
 // One client per user session. The first instance holds a lock file and listens on a local
-// socket named after the application id and the user id; a later instance finds the lock held,
+// socket, both in the user's private runtime folder and named after the application id and the
+// user id; a later instance finds the lock held,
 // sends its message over that socket and leaves. The first instance raises its activation
 // window on every message.
 #include <QApplication>
@@ -38,7 +39,7 @@ class QtSingleApplication : public QApplication {
  private:
   void acceptConnection();
 
-  QString name;
+  QString socketPath;
   std::unique_ptr<QLockFile> lock;
   QLocalServer* server = nullptr;
   bool primary = false;

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRegularExpression>
 
 #include "TestMain.h"
@@ -94,6 +95,23 @@ void StartupTest::secondInstanceRaisesTheFirstAndLeaves() {
       R"(\[\d{8} \d{1,2}:\d{2}:\d{2}\.\d{3} Debug \S*client/main\.cpp \d+\] :qmlRegisterType finish\r\n)"));
   QVERIFY2(line.match(QString::fromUtf8(text)).hasMatch(), text.constData());
 
+  // A client of another session of this user (its own runtime folder) runs beside the first
+  // and must not take the messages meant for it.
+  const QString otherWork = QDir::homePath() + QStringLiteral("/work1-other");
+  const QString otherRuntime = QDir::homePath() + QStringLiteral("/run-other");
+  QVERIFY(QDir().mkpath(otherWork));
+  QVERIFY(QDir().mkpath(otherRuntime));
+  QVERIFY(QFile::setPermissions(otherRuntime, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ExeOwner));
+  QProcess other;
+  other.setWorkingDirectory(otherWork);
+  QProcessEnvironment otherSession = QProcessEnvironment::systemEnvironment();
+  otherSession.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime);
+  other.setProcessEnvironment(otherSession);
+  other.start(program(), {QStringLiteral("--debug")});
+  const QString otherLog = logFile(otherWork);
+  QVERIFY2(waitForText(otherLog, "app.setActivationWindow finish", 60000), readAll(otherLog).constData());
+
   QProcess second;
   second.setWorkingDirectory(work);
   second.start(program(), {QStringLiteral("--debug")});
@@ -104,6 +122,9 @@ void StartupTest::secondInstanceRaisesTheFirstAndLeaves() {
   // stretches those.
   QVERIFY(waitForText(log, "raise window on message of a second instance", 40000));
   QCOMPARE(first.state(), QProcess::Running);
+  QVERIFY(!readAll(otherLog).contains("raise window on message of a second instance"));
+  other.terminate();
+  QVERIFY(other.waitForFinished(30000));
 
   // A termination signal runs the ordinary shutdown: the engine is stopped after the loop ends.
   first.terminate();
