@@ -959,9 +959,11 @@ class Controller : public QObject {
   Q_INVOKABLE QList<QObject*> getFavouriteInfo() const { return lists.proxyFavouriteInfoList.view(); }
   Q_INVOKABLE QList<QObject*> getFavouriteUnlimitInfo() const { return lists.proxyFavouriteUnlimitInfoList.view(); }
   Q_INVOKABLE QList<QObject*> getFavouriteResidInfo() const { return lists.proxyFavouriteResidInfoList.view(); }
-  Q_INVOKABLE QList<QObject*> searchTodayList(const QString& country, const QString& state,
-                                              const QString& city, const QString& bindType,
-                                              const QString& startIp, const QString& endIp);
+  // A LineView of the lines found, owned by the controller and valid until the next search but
+  // one: the page sets its view to it at once.
+  Q_INVOKABLE QObject* searchTodayList(const QString& country, const QString& state,
+                                       const QString& city, const QString& bindType,
+                                       const QString& startIp, const QString& endIp);
 
  private:
   static Controller* s_instance;

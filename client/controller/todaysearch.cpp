@@ -5,22 +5,28 @@
 #include "controller/Controller.h"
 #include "controller/logic/lineorders.h"
 #include "controller/logic/todaysearch.h"
+#include "controller/state/LineView.h"
 
-QList<QObject*> Controller::searchTodayList(const QString& country, const QString& state,
-                                            const QString& city, const QString& bindType,
-                                            const QString& startIp, const QString& endIp) {
-  if (!checkSearchIp(startIp, endIp)) return {};
-  const TodaySearch search{country, state, city, bindType,
-                           ipv4ToNumber(completeIP(startIp, QStringLiteral("0"))),
-                           ipv4ToNumber(completeIP(endIp, QStringLiteral("255")))};
-  QList<QObject*> found = searchTodayLines(lists.proxyTodayServerInfoList, search);
-  const auto before = [](const QObject* a, const QObject* b) {
-    return greaterByBindTimeAndPort(*static_cast<const ProxyServerInfo*>(a),
-                                    *static_cast<const ProxyServerInfo*>(b));
-  };
-  // A merge leaves the list in this order: the lines found mostly are already.
-  if (!std::is_sorted(found.begin(), found.end(), before)) std::sort(found.begin(), found.end(), before);
-  return found;
+QObject* Controller::searchTodayList(const QString& country, const QString& state,
+                                     const QString& city, const QString& bindType,
+                                     const QString& startIp, const QString& endIp) {
+  LineList found;
+  if (checkSearchIp(startIp, endIp)) {
+    const TodaySearch search{country, state, city, bindType,
+                             ipv4ToNumber(completeIP(startIp, QStringLiteral("0"))),
+                             ipv4ToNumber(completeIP(endIp, QStringLiteral("255")))};
+    found = searchTodayLines(lists.proxyTodayServerInfoList, search);
+    // A merge leaves the list in this order: the lines found mostly are already.
+    if (!std::is_sorted(found.begin(), found.end(), [](const LinePtr& a, const LinePtr& b) {
+          return greaterByBindTimeAndPort(*a, *b);
+        }))
+      found.sort(greaterByBindTimeAndPort);
+  }
+  // The view of the search before goes once control is back in the event loop: the page that
+  // asked has set its view to this one by then.
+  if (lists.todaySearchView != nullptr) lists.todaySearchView->deleteLater();
+  lists.todaySearchView = new LineView(std::move(found), this);
+  return lists.todaySearchView;
 }
 
 QList<QObject*> Controller::searchTodayResidList(const QString& country, const QString& state,
@@ -29,7 +35,7 @@ QList<QObject*> Controller::searchTodayResidList(const QString& country, const Q
                                                  const QString& endIp) const {
   const TodaySearch search{country, state, city, bindType, ipv4ToNumber(startIp),
                            ipv4ToNumber(endIp)};
-  return searchTodayLines(lists.proxyTodayResidSerList, search);
+  return searchTodayLines(lists.proxyTodayResidSerList, search).view();
 }
 
 QStringList Controller::getBindTypeList() const {

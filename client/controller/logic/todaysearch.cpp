@@ -23,9 +23,9 @@ bool matchesTodaySearch(const ProxyServerInfo& line, const TodaySearch& search) 
   return true;
 }
 
-QList<QObject*> searchTodayLines(const LineList& list, const TodaySearch& search) {
-  QList<QObject*> found;
+LineList searchTodayLines(const LineList& list, const TodaySearch& search) {
+  LineList found;
   for (const LinePtr& line : list)
-    if (matchesTodaySearch(*line, search)) found.append(line.data());
+    if (matchesTodaySearch(*line, search)) found.append(line);
   return found;
 }

@@ -21,5 +21,5 @@ struct TodaySearch {
 // number lies within the bounds that are set.
 bool matchesTodaySearch(const ProxyServerInfo& line, const TodaySearch& search);
 
-// The lines of the list that pass, in list order, as the pages borrow them.
-QList<QObject*> searchTodayLines(const LineList& list, const TodaySearch& search);
+// The lines of the list that pass, in list order.
+LineList searchTodayLines(const LineList& list, const TodaySearch& search);

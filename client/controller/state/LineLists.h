@@ -3,12 +3,14 @@
 // the time windows that decide how long a bound line stays bound.
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
 
 #include "controller/logic/arealist.h"
 #include "controller/state/LineList.h"
+#include "controller/state/LineView.h"
 
 class ProxyServerInfo;
 
@@ -24,6 +26,8 @@ struct LineLists {
   LineList proxyFavouriteInfoList;
   LineList proxyFavouriteUnlimitInfoList;
   LineList proxyFavouriteResidInfoList;
+  // The pages' view of the last today search (the controller owns it).
+  QPointer<LineView> todaySearchView;
   // Made at construction and owned for the controller's whole life.
   ProxyServerInfo* changeIpLine = nullptr;
   ProxyServerInfo* checkPortLine = nullptr;

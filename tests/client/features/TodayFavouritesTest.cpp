@@ -3,6 +3,7 @@
 // refusals of adds, remarks and dislikes, and the today-list search, with the clock pinned.
 #include <QFile>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -17,6 +18,7 @@
 #include "controller/Controller.h"
 #include "controller/logic/inventory.h"
 #include "controller/logic/listfiles.h"
+#include "controller/state/LineView.h"
 
 namespace {
 
@@ -330,12 +332,39 @@ class TodayFavouritesTest : public QObject {
     add("9.255.255.255", 50, "Germany", "manual");
     add("10.1.0", 999, "Germany", "manual");
     QSignalSpy check(c, qOverload<bool, const QString&>(&Controller::checkSearchIp));
-    const QList<QObject*> result =
-        c->searchTodayList(filter[0], filter[1], filter[2], filter[3], filter[4], filter[5]);
-    QCOMPARE(ipsOf(result), found);
+    const auto* result = qobject_cast<LineView*>(
+        c->searchTodayList(filter[0], filter[1], filter[2], filter[3], filter[4], filter[5]));
+    QVERIFY(result != nullptr);
+    QCOMPARE(ipsOf(result->lines().view()), found);
+    QCOMPARE(result->length(), found.size());
     QCOMPARE(check.size(), refused ? 1 : 0);
     if (refused) QCOMPARE(check.at(0), QVariantList({false, "IP format filling error!"}));
     QCOMPARE(c->getTodayProxyServerInfo().size(), 7);
+  }
+
+  // The pages read a search as a model: its one role is the line, its rows hold their lines
+  // while the list lets go of them, and the view of the search before the last is released.
+  void searchViewsAreModelsOfTheirLines() {
+    c->lists.proxyTodayServerInfoList << line("10.3.0.1", 20) << line("10.3.0.2", 10);
+    QPointer<QObject> first = c->searchTodayList("", "", "", "", "", "");
+    auto* view = qobject_cast<LineView*>(first.data());
+    QVERIFY(view != nullptr);
+    QCOMPARE(view->roleNames().values(), QList<QByteArray>({"modelData"}));
+    QCOMPARE(view->rowCount(), 2);
+    const int role = view->roleNames().key("modelData");
+    QPointer<QObject> row = view->data(view->index(1), role).value<QObject*>();
+    QCOMPARE(qobject_cast<ProxyServerInfo*>(row.data())->getIp(), QString("10.3.0.2"));
+    QVERIFY(!view->data(view->index(2), role).isValid());
+
+    c->lists.proxyTodayServerInfoList.clear();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!row.isNull());
+    QPointer<QObject> second = c->searchTodayList("", "", "", "", "", "");
+    QCOMPARE(qobject_cast<LineView*>(second.data())->length(), 0);
+    for (int round = 0; round < 2; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first.isNull());
+    QVERIFY(row.isNull());
+    QVERIFY(!second.isNull());
   }
 
   // The residential search: no range check, typed texts as bounds, list order.
