@@ -52,16 +52,25 @@ void logNetworkErrors(QNetworkReply* reply, QObject* context) {
       [](QNetworkReply::NetworkError error) { qDebug() << "Network Error Code:" << error; });
 }
 
+const char* const kCutOffProperty = "cutOff";
+
 // Aborts the reply once its announced or received body passes maxBytes: it then ends as a
-// failed reply (operation cancelled) and takes its sender's failure path.
+// failed reply and takes its sender's failure path.
 void limitReplySize(QNetworkReply* reply, qint64 maxBytes) {
   QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
                    [reply, maxBytes](qint64 received, qint64 total) {
                      if (received <= maxBytes && total <= maxBytes) return;
                      qDebug().noquote() << reply->objectName() << "answer over" << maxBytes
                                         << "bytes, cut off";
+                     reply->setProperty(kCutOffProperty, true);
                      reply->abort();
                    });
+}
+
+// An answer that came whole in one read is finished before its size is seen, and aborting a
+// finished reply sets no error: the mark of the cut says so instead.
+bool replyFailed(const QNetworkReply* reply) {
+  return reply->error() != QNetworkReply::NoError || reply->property(kCutOffProperty).toBool();
 }
 
 // Waits for the reply in a nested event loop that holds back user input only: other replies,
@@ -254,7 +263,7 @@ void Controller::finishBlockingRequest(QNetworkReply* reply, int limitMs, bool l
     dropReply(reply, this);
     return;
   }
-  if (reply->error() != QNetworkReply::NoError) {
+  if (replyFailed(reply)) {
     qDebug().noquote() << reply->url().toString() << ":"
                        << "<reply error:" << reply->error();
     awaitTurn(failReply(*this, reply, name));
@@ -280,7 +289,7 @@ QString Controller::getPublicIPv4By3RdApi(const QString& url) {
   if (!waitForReply(reply, requests.publicIpTimeoutMs))
     qDebug().noquote() << url << reply->url().toString() << ":"
                        << "timeout :" << requests.publicIpTimeoutMs / 1000 << "seconds";
-  else if (reply->error() != QNetworkReply::NoError)
+  else if (replyFailed(reply))
     qDebug().noquote() << url << ":"
                        << "<reply error:" << reply->error();
   else
@@ -298,7 +307,7 @@ void Controller::replyReadyRead() {
   const QString name = reply->objectName();
   qDebug().noquote() << "resp:" << name << "code:" << httpStatus(reply)
                      << "bytes=" << reply->bytesAvailable();
-  if (reply->error() == QNetworkReply::NoError) {
+  if (!replyFailed(reply)) {
     const QByteArray body = reply->readAll();
     dealJsonData(reply, body);
   } else {

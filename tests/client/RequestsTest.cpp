@@ -41,6 +41,7 @@ class RequestsTest : public QObject {
   void controllerEndsWithARequestInFlight();
   void sendersSayWhetherTheyPosted();
   void publicIpBodyComesBackUntrimmed();
+  void answersUpToTheLimitArriveWhole();
 };
 
 void RequestsTest::init() {
@@ -359,6 +360,22 @@ void RequestsTest::publicIpBodyComesBackUntrimmed() {
   QCOMPARE(c->getPublicIPv4By3RdApi(echo.base() + "/quiet"), QString());
   c->requests.publicIpTimeoutMs = wait;
   QCOMPARE(status.count(), 0);
+}
+
+// An answer of the limit's size arrives whole; one byte more is cut off and never read, even
+// when it came whole before its size was seen.
+void RequestsTest::answersUpToTheLimitArriveWhole() {
+  Controller* c = Controller::getInstance();
+  FakeEngine echo(QHostAddress(QStringLiteral("127.0.8.7")));
+  QVERIFY(echo.listening());
+  const qint64 limit = c->requests.maxReplyBytes;
+  c->requests.maxReplyBytes = 256 * 1024;
+  const QByteArray whole(int(c->requests.maxReplyBytes), 'a');
+  echo.answer("/whole", whole);
+  echo.answer("/over", whole + "b");
+  QCOMPARE(c->getPublicIPv4By3RdApi(echo.base() + "/whole").size(), whole.size());
+  QCOMPARE(c->getPublicIPv4By3RdApi(echo.base() + "/over"), QString());
+  c->requests.maxReplyBytes = limit;
 }
 
 ORV_QTEST_MAIN(RequestsTest)

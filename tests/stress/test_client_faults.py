@@ -282,9 +282,10 @@ def test_a_misbehaving_service_ends_every_request_in_its_bound_with_memory_bound
         figures["public ip big"] = round(time.monotonic() - began, 2)
         grown_mib = (hwm_kib(client.proc.pid) - start_hwm) / 1024
         figures["peak growth MiB"] = round(grown_mib, 1)
-        # The network layer holds a reply about three times over until it is cut off at 16 MiB;
-        # a body of 50 MiB or more held whole (and copied for the log) would pass this by far.
-        assert grown_mib < 64, figures
+        # The network layer holds a reply about three times over until it is cut off at 16 MiB,
+        # and what the sanitizer's allocator keeps of that varies from run to run (55 to 72 MiB
+        # here); a body of 50 MiB or more held whole and copied for the log comes to 100 or more.
+        assert grown_mib < 96, figures
         assert client.proc.poll() is None
         assert "xxxxxxxxxx" * 100 not in client.stderr
     finally:
@@ -370,11 +371,9 @@ def test_forged_bind_reports_and_a_flood_are_refused_while_the_engines_own_get_t
 def test_a_second_start_while_the_first_client_is_busy_only_raises_its_window(home, fake_service):
     env = dict(os.environ, HOME=str(home), ORV_SERVICE_CONFIG=str(fake_service.service_json),
                QT_QPA_PLATFORM="offscreen", QT_QUICK_BACKEND="software", XDG_CONFIG_HOME=str(home / ".config"),
-               XDG_RUNTIME_DIR=str(home / "run"), ASAN_OPTIONS="detect_leaks=0", DBUS_SESSION_BUS_ADDRESS="",
-               # The instances meet on a local socket in the temporary folder: one of this test's
-               # own, apart from the clients of the tests running beside it.
-               TMPDIR=str(home / "tmp"))
-    (home / "tmp").mkdir(exist_ok=True)
+               # The instances meet on a local socket in the runtime folder: one of this test's own,
+               # apart from the clients of the tests running beside it.
+               XDG_RUNTIME_DIR=str(home / "run"), ASAN_OPTIONS="detect_leaks=0", DBUS_SESSION_BUS_ADDRESS="")
     (home / "run").mkdir(mode=0o700)
     first_log = open(home / "first.log", "wb")
     first = subprocess.Popen([str(CLIENT), "--debug"], cwd=home, env=env, stdout=first_log,
