@@ -260,6 +260,10 @@ def test_a_today_list_answered_after_the_engine_stopped_leaves_the_file_the_rest
         rig.client.wait(500)
     assert "today answer of another engine run, not merged" in rig.client.stderr
     assert [l["ip"] for l in rig.list_file("_todayList.json")] == ["9.9.9.4"]
+    # As above, the restart's own today answer is busy: one that does not know the bind would drop
+    # the line, first or after the re-linking as the machine's load orders them.
+    rig.service.set_default("api", "/api/todayList/getInfo",
+                            Reply(200, {"code": 1, "msg": "busy"}, {"Content-Type": "application/json"}))
     rig.start()
     # As above: a loaded machine stretches the re-linking after the first status answer.
     assert rig.tables_equal(timeout=40) == [port]
