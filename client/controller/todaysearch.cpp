@@ -1,4 +1,5 @@
-// The today lists as the search bar filters them. The results borrow the lists' own lines.
+// The today lists as the search bar filters them. A search's view holds the lines it found.
+#include <QQmlEngine>
 #include <algorithm>
 
 #include "ProxyServerInfo.h"
@@ -26,6 +27,8 @@ QObject* Controller::searchTodayList(const QString& country, const QString& stat
   // asked has set its view to this one by then.
   if (lists.todaySearchView != nullptr) lists.todaySearchView->deleteLater();
   lists.todaySearchView = new LineView(std::move(found), this);
+  // Returned to the pages, it would be theirs to collect otherwise.
+  QQmlEngine::setObjectOwnership(lists.todaySearchView, QQmlEngine::CppOwnership);
   return lists.todaySearchView;
 }
 
