@@ -100,6 +100,20 @@ class OriginHandler(http.server.BaseHTTPRequestHandler):
             self.end_headers()
             self.wfile.write(b"no length here")
             self.close_connection = True
+        elif path == "/stream":
+            # An event stream: the first event, then the second only once the test has seen the first.
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            self.wfile.write(b"6\r\nfirst\n\r\n")
+            self.wfile.flush()
+            self.server.first_seen.wait(10)
+            self.wfile.write(b"7\r\nsecond\n\r\n0\r\n\r\n")
+        elif path == "/empty-chunked":
+            self.send_response(200)
+            self.send_header("Transfer-Encoding", "chunked")
+            self.end_headers()
+            self.wfile.write(b"0\r\n\r\n")
         elif self.headers.get("Upgrade"):
             self.send_response(101)
             self.send_header("Upgrade", self.headers["Upgrade"])
@@ -129,6 +143,7 @@ class OriginHandler(http.server.BaseHTTPRequestHandler):
 class Origin:
     def __init__(self, host, port=0):
         self.server = _Threading((host, port), OriginHandler)
+        self.server.first_seen = self.first_seen = threading.Event()  # for /stream
         self.host, self.port = self.server.server_address
         threading.Thread(target=self.server.serve_forever, daemon=True).start()
 

@@ -118,6 +118,33 @@ def test_body_without_length_is_framed_for_the_client(origin, harness, version):
         assert rest == b"no length here"
 
 
+def test_a_streamed_answer_reaches_the_client_as_it_comes(origin, harness):
+    # The origin sends its second event only once the client has the first: held back, the first
+    # would never come and the read would time out.
+    with connect(harness.host, harness.port, timeout=5) as s:
+        s.sendall(request(origin, "/stream"))
+        head, rest = recv_head(s)
+        while b"first\n" not in rest:
+            rest += s.recv(4096)
+        origin.first_seen.set()
+        while not rest.endswith(b"0\r\n\r\n"):
+            rest += s.recv(4096)
+    assert head.startswith("HTTP/1.1 200") and fields(head)["transfer-encoding"] == ["chunked"]
+    assert rest == b"6\r\nfirst\n\r\n7\r\nsecond\n\r\n0\r\n\r\n"
+
+
+def test_an_empty_chunked_body_ends_once_and_the_kept_connection_goes_on(origin, harness):
+    with connect(harness.host, harness.port, timeout=5) as s:
+        s.sendall(request(origin, "/empty-chunked", "Proxy-Connection: keep-alive\r\n"))
+        head, rest = recv_head(s)
+        while not rest.endswith(b"0\r\n\r\n"):
+            rest += s.recv(4096)
+        assert head.startswith("HTTP/1.1 200") and rest == b"0\r\n\r\n"
+        s.sendall(request(origin, "/after", "Proxy-Connection: keep-alive\r\n"))
+        head, f, body = read_response(s)
+    assert head.startswith("HTTP/1.1 200") and body == b"hello /after"
+
+
 def test_head_request_gets_no_body(origin, harness):
     with connect(harness.host, harness.port) as s:
         s.sendall(request(origin, "/x", "Proxy-Connection: keep-alive\r\n", method="HEAD"))

@@ -26,13 +26,17 @@ struct BodyOutcome {
 };
 
 // The serializer's message is the parser's own, so each chunk read into the body buffer is the
-// next chunk written out.
+// next chunk written out. Each chunk is what has arrived so far, so a body that comes in pieces
+// (a stream of events, a slow download) reaches the other side as it comes. The head goes out at
+// once when nothing of the body came with it; otherwise with the first chunk, in one write.
 template <bool isRequest, class In, class Out>
 asio::awaitable<BodyOutcome> relay(In& in, boost::beast::flat_buffer& inBuffer, bh::parser<isRequest, bh::buffer_body>& p,
                                    Out& out) {
   auto chunk = std::make_unique<std::array<char, BodyChunk>>();
   bh::serializer<isRequest, bh::buffer_body> sr{p.get()};
-  if (auto [ec, n] = co_await bh::async_write_header(out, sr, asTuple()); ec) co_return BodyOutcome{ec, false};
+  if (inBuffer.size() == 0 && !p.is_done()) {
+    if (auto [ec, n] = co_await bh::async_write_header(out, sr, asTuple()); ec) co_return BodyOutcome{ec, false};
+  }
   // A body that runs until the sender closes may end in a reset rather than a clean end of
   // stream (a socket pair closed with our request still unread in it): what came before counts.
   const bool untilClose = !p.chunked() && !p.content_length();
@@ -42,7 +46,7 @@ asio::awaitable<BodyOutcome> relay(In& in, boost::beast::flat_buffer& inBuffer, 
     if (!p.is_done()) {
       body.data = chunk->data();
       body.size = chunk->size();
-      auto [ec, n] = co_await bh::async_read(in, inBuffer, p, asTuple());
+      auto [ec, n] = co_await bh::async_read_some(in, inBuffer, p, asTuple());
       if (ec == bh::error::need_buffer) ec = {};
       if (ec && untilClose && !isRequest) {
         boost::system::error_code eofError;
@@ -51,8 +55,16 @@ asio::awaitable<BodyOutcome> relay(In& in, boost::beast::flat_buffer& inBuffer, 
       }
       if (ec) readError = ec;
       body.size = chunk->size() - body.size;
-      body.data = chunk->data();
+      body.data = body.size ? chunk->data() : nullptr;  // an empty buffer would be sent as a chunk of its own
       body.more = !p.is_done();
+      if (body.size == 0 && body.more) {
+        // Nothing of the body yet (a chunk's size line, say), or the sender failed: an empty chunk
+        // would end the body for the other side, so only the head goes out, if it has not.
+        if (!sr.is_header_done())
+          if (auto [wec, w] = co_await bh::async_write_header(out, sr, asTuple()); wec) co_return BodyOutcome{wec, false};
+        if (readError) co_return BodyOutcome{readError, true};
+        continue;
+      }
     } else {
       body.data = nullptr;
       body.size = 0;
@@ -60,7 +72,7 @@ asio::awaitable<BodyOutcome> relay(In& in, boost::beast::flat_buffer& inBuffer, 
     }
     auto [ec, n] = co_await bh::async_write(out, sr, asTuple());
     if (ec == bh::error::need_buffer) ec = {};
-    if (ec) co_return BodyOutcome{ec, true};
+    if (ec) co_return BodyOutcome{ec, sr.is_header_done()};
     if (readError) co_return BodyOutcome{readError, true};
   } while (!sr.is_done());
   co_return BodyOutcome{{}, true};
