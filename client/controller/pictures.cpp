@@ -18,6 +18,7 @@
 #include "controller/logic/accountlogic.h"
 #include "controller/logic/listfiles.h"
 #include "controller/logic/wholefile.h"
+#include "controller/replysize.h"
 
 void Controller::getWebClientSourceImgV2() {
   syncHttpPost(addresses.webDomain + addresses.fileListRoute,
@@ -91,15 +92,7 @@ void Controller::downURL2Picture(const QString& url, const QString& name) {
   }
   qDebug() << "downURL2Picture write<" << url << ">to file<" << path << "> begin";
   QNetworkReply* reply = requests.asyncNetworkManager->get(newRequest(QUrl(url)));
-  const qint64 limit = pictures.downloadLimitBytes;
-  bool tooLarge = false;
-  connect(reply, &QNetworkReply::downloadProgress, reply,
-          [reply, limit, &tooLarge](qint64 received, qint64 total) {
-            if (received > limit || total > limit) {
-              tooLarge = true;
-              reply->abort();
-            }
-          });
+  limitReplySize(reply, pictures.downloadLimitBytes);
   QEventLoop loop;
   QTimer bound;
   bound.setSingleShot(true);
@@ -107,9 +100,9 @@ void Controller::downURL2Picture(const QString& url, const QString& name) {
   connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
   bound.start(pictures.downloadTimeoutMs);
   if (!reply->isFinished()) loop.exec(QEventLoop::ExcludeUserInputEvents);
-  const bool failed = reply->error() != QNetworkReply::NoError || tooLarge;
+  const bool failed = replyFailed(reply);
   const QByteArray body = failed ? QByteArray() : reply->readAll();
-  if (failed) qDebug() << "downURL2Picture network err:" << reply->error() << "too large:" << tooLarge;
+  if (failed) qDebug() << "downURL2Picture network err:" << reply->error() << "too large:" << replyCutOff(reply);
   disconnect(reply, nullptr, nullptr, nullptr);
   reply->deleteLater();
   if (failed) return;

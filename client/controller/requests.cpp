@@ -18,6 +18,7 @@
 #include "QReplyTimeout.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
+#include "controller/replysize.h"
 #include "controller/requestlogic.h"
 #include "controller/routes.h"
 
@@ -50,27 +51,6 @@ void logNetworkErrors(QNetworkReply* reply, QObject* context) {
   QObject::connect(
       reply, &QNetworkReply::errorOccurred, context,
       [](QNetworkReply::NetworkError error) { qDebug() << "Network Error Code:" << error; });
-}
-
-const char* const kCutOffProperty = "cutOff";
-
-// Aborts the reply once its announced or received body passes maxBytes: it then ends as a
-// failed reply and takes its sender's failure path.
-void limitReplySize(QNetworkReply* reply, qint64 maxBytes) {
-  QObject::connect(reply, &QNetworkReply::downloadProgress, reply,
-                   [reply, maxBytes](qint64 received, qint64 total) {
-                     if (received <= maxBytes && total <= maxBytes) return;
-                     qDebug().noquote() << reply->objectName() << "answer over" << maxBytes
-                                        << "bytes, cut off";
-                     reply->setProperty(kCutOffProperty, true);
-                     reply->abort();
-                   });
-}
-
-// An answer that came whole in one read is finished before its size is seen, and aborting a
-// finished reply sets no error: the mark of the cut says so instead.
-bool replyFailed(const QNetworkReply* reply) {
-  return reply->error() != QNetworkReply::NoError || reply->property(kCutOffProperty).toBool();
 }
 
 // Waits for the reply in a nested event loop that holds back user input only: other replies,
