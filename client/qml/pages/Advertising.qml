@@ -85,9 +85,11 @@ Item {
                 objectName: "advertisingDot_" + index
                 width: root.switchSize; height: root.switchSize
                 radius: root.switchSize / 2
-                // Seen on light and dark pictures alike.
-                color: index === root.imgIndex ? "white" : "#66FFFFFF"
-                border.color: "#59000000"
+                // Seen on light and dark pictures alike: the current one filled, ringed in white.
+                readonly property bool current: index === root.imgIndex
+                color: current ? "#166EFF" : "#CCFFFFFF"
+                border.color: current ? "white" : "#40000000"
+                border.width: current ? 2 : 1
                 MouseArea {
                     anchors.fill: parent
                     cursorShape: Qt.PointingHandCursor
