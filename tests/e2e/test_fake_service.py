@@ -169,6 +169,7 @@ def test_demo_seed_offers_its_pictures(program):
         assert status == 200 and body.startswith(magic[extension]), name
         assert headers["Content-Type"] == {"png": "image/png", "jpg": "image/jpeg"}[extension]
     assert p.request("api", "GET", "/ClientSource/nothing.png")[0] == 404
+    assert json.loads(p.request("api", "GET", "/ClientSource/img.json")[2]) == {"AD": [], "PIC": []}
     p.control("POST", "/seed", {"pictures": [{"pic_name": "gone.png", "pic_link": "https://a.test/", "pic_type": 2,
                                               "weight": 1}]})
     assert p.request("api", "GET", "/ClientSource/gone.png")[0] == 404

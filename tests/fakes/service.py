@@ -382,14 +382,14 @@ class FakeService:
             return engine_web.today_page(self.today, request)
         if role == "api" and path == engine_web.TODAY_COUNT:
             return engine_web.today_count(self.today)
-        if role == "api" and request.method == "GET" and path.startswith(PICTURE_PREFIX):
-            return self._picture(unquote(path[len(PICTURE_PREFIX):]))
         for r_role, method, r_path in ENGINE_ROUTES:
             if (r_role, method, r_path) == (role, request.method, path):
                 return copy.deepcopy(engine_web.engine_defaults()[path])
         for r_role, method, r_path, code, key, payload in CLIENT_ROUTES:
             if (r_role, method, r_path) == (role, request.method, path):
                 return Reply(200, self._success(path, code, key, payload), {"Content-Type": "application/json"})
+        if role == "api" and request.method == "GET" and path.startswith(PICTURE_PREFIX):
+            return self._picture(unquote(path[len(PICTURE_PREFIX):]))
         return Reply(404, "not found")
 
     def _success(self, path: str, code, key, payload):
