@@ -7,6 +7,7 @@
 
 #include "FtpMan.h"
 #include "FtpServer.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 namespace {
@@ -15,17 +16,6 @@ const QString kPassword = QStringLiteral("s3cret-Ftp-pw");
 QStringList g_log;
 
 void capture(QtMsgType, const QMessageLogContext&, const QString& message) { g_log << message; }
-
-void writeFile(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 bool finishes(FtpTransfer* transfer) {
   return transfer != nullptr && QTest::qWaitFor([transfer] { return transfer->isFinished(); }, 40000);

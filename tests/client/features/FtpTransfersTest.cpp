@@ -12,6 +12,7 @@
 
 #include "FtpMan.h"
 #include "FtpServer.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "controller/Controller.h"
 #include "platform/PasswordStore.h"
@@ -30,18 +31,6 @@ QByteArray noise(int size) {
   QByteArray bytes(size, Qt::Uninitialized);
   for (char& byte : bytes) byte = char(QRandomGenerator::global()->bounded(256));
   return bytes;
-}
-
-void writeFile(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 // Waits until every transfer the helper started has ended.
