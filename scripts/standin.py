@@ -56,7 +56,7 @@ def main(argv):
     service.set_default("resource", "/api/get_line_list", Reply(body={"code": 0, "msg": "", "data": [line]}))
     static_ip = loopback_for(f"{folder}|static")
     dc_ips = [loopback_for(f"{folder}|dc{n}") for n in (1, 2)]
-    account = DemoAccount(service, [line], [static_ip], dc_ips, folder / "state.json")
+    account = DemoAccount(service, seed, [line], [static_ip], dc_ips, folder / "state.json")
     account.install(service, rpc)
     relays = [Gateway(gateway, "mixed", version=8, port=DATA_PORT, loopback_only=True)]
     relays += [Gateway(ip, "mixed", version=5, port=STATIC_PORT, loopback_only=True) for ip in [static_ip, *dc_ips]]

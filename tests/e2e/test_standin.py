@@ -15,12 +15,15 @@ import msgpack
 import pytest
 
 from conftest import SOURCE_DIR
-from fakes.demo_account import ISP_DURATIONS, session_id
+from fakes.demo_account import session_id
 from fakes.text_cipher import md_decode, md_encode
 
 STANDIN = SOURCE_DIR / "scripts" / "standin.py"
 LINE_SN = "DEMO-LINE-1"
 CLIENT_UUID = "0b5f3c1e-demo-client"
+# The package keys of the pricing page's duration buttons.
+ISP_KEYS = {"week", "biweekly", "monthly", "bimonthly", "quarterly", "halfyearly"}
+DC_KEYS = {"week", "month", "season"}
 
 
 class Standin:
@@ -200,16 +203,17 @@ def test_every_page_finds_data(standin):
     assert s.post("api", "/api/suggestionBox", [("username", "demo"), ("email", "d@example.org"),
                                                 ("suggestion_type", first), ("suggestion_info", "works")])["code"] == 1
     assert s.post("api", "/api/suggestionBox", [("suggestion_type", first), ("suggestion_info", " ")])["code"] != 1
-    for lang, captions in (("en", {"Popular Plan", "Enterprise Plan"}), ("traditional", {"熱門計劃", "企業計劃"})):
-        packages = s.post("api", "/api/get_ips_package", lang=lang)
-        assert packages["code"] == 1 and {p["tag"] for p in packages["data"]} == captions
+    packages = s.post("api", "/api/get_ips_package")
+    assert packages["code"] == 1
+    for caption in ("Popular Plan", "Enterprise Plan", "熱門計劃", "企業計劃"):
+        assert [p for p in packages["data"] if p["tag"] == caption], caption
     isp = s.post("api", "/api/get_isp_country", [("isp_type", "")])
     for table in ("data", "data2", "data3"):
         prices = isp[table]["PriceInfo"]
-        assert prices and all(set(p["price"]) == {key for key, _, _ in ISP_DURATIONS} for p in prices), table
+        assert prices and all(set(p["price"]) == ISP_KEYS for p in prices), table
         assert {p["regioncode"] for p in prices} <= {g["regioncode"] for g in isp["allGeoMap"]}
     dc = s.post("api", "/api/get_ucloud_country")["data"]
-    assert all(set(p["price"]) == set(p["origion_price"]) == {"week", "month", "season"} for p in dc["PriceInfo"])
+    assert all(set(p["price"]) == set(p["origion_price"]) == DC_KEYS for p in dc["PriceInfo"])
     bulletins = s.post("api", "/api/JuheMsg", [("starttime", "0"), ("endtime", "2000000000")])
     assert bulletins["code"] == 1 and len(bulletins["data"]) == 2
     assert sum("<a href=" in b["content"] for b in bulletins["data"]) == 1

@@ -5,8 +5,8 @@ allow-list and the feedback it sent. `DemoAccount.install(service, gateway)` mak
 service's routes and the fake gateway's answers read and change that state; `save()` and `load()`
 keep it in a JSON file between two runs when asked to.
 
-The data the pages need besides (feedback categories, plans and prices, bulletins) comes from
-`catalogue`, so that the stand-in and its tests read the same tables."""
+The plans and prices come from the seed file (tests/fakes/demo_seed.json) as canned answers; the
+feedback categories and the bulletins are here."""
 import copy
 import hashlib
 import ipaddress
@@ -30,27 +30,7 @@ FEEDBACK_TYPES = [
     {"id": 2, "suggestion_type": "計費問題", "suggestion_eng": "Billing question"},
     {"id": 3, "suggestion_type": "功能建議", "suggestion_eng": "Feature request"},
 ]
-
-# The SOCKS5 packages: the page shows those whose tag is its sub-tab's caption in its language.
-S5_TAGS = {"en": ("Popular Plan", "Enterprise Plan"), "traditional": ("熱門計劃", "企業計劃")}
-S5_PACKAGES = [  # (group, id, IPs, list price, price, IPs given)
-    (0, 1, 100, 30.0, 25.0, 0), (0, 2, 300, 90.0, 69.0, 10), (0, 3, 1000, 300.0, 199.0, 50),
-    (1, 4, 5000, 1500.0, 899.0, 300), (1, 5, 10000, 3000.0, 1599.0, 800),
-]
-
-# Datacenter durations (package key, time type, Chinese name, seconds) and regions.
-DC_DURATIONS = [("week", "WEEKLY", "週付", 7 * 86400), ("month", "MONTHLY", "月付", 30 * 86400),
-                ("season", "SEASONLY", "季付", 90 * 86400)]
-DC_REGIONS = [("JP-13", "Japan-Tokyo", "Asia", 10, 4.2), ("SG-01", "Singapore-Singapore", "Asia", 6, 4.8),
-              ("DE-HE", "Germany-Hesse", "Europe", 0, 3.9)]
-# ISP durations (package key, title, days) and regions per ISP type.
-ISP_DURATIONS = [("week", "WEEKLY", 7), ("biweekly", "TWO-WEEK", 14), ("monthly", "MONTHLY", 30),
-                 ("bimonthly", "TWO-MONTH", 60), ("quarterly", "QUARTERLY", 90), ("halfyearly", "SEMIANNUAL", 180)]
-ISP_REGIONS = {
-    "data": [("US-OH", "United States-Ohio", "America", 20, 3.5), ("US-VA", "United States-Virginia", "America", 8, 4.25)],
-    "data2": [("US-TX", "United States-Texas", "America", 5, 6.0)],
-    "data3": [("GB-LND", "United Kingdom-London", "Europe", 4, 5.5)],
-}
+DC_REGIONS = ("JP-13", "SG-01")  # regions of the seed's datacenter price table
 
 BULLETINS = [
     {"id": 7, "title": "Welcome to the local stand-in",
@@ -72,46 +52,16 @@ def form_of(record) -> dict:
         return {}
 
 
-def price_table(regions, durations, discount: bool) -> dict:
-    """A price table: regions, duration packages and per region one price per package key."""
-    geo = [{"regioncode": code, "region": name, "area": area} for code, name, area, _, _ in regions]
-    if discount:  # datacenter: lengths in seconds, list and paid prices
-        packages = [{"id": i + 1, "name": zh, "pack_type": kind, "pack_length": secs, "order": i + 1}
-                    for i, (_, kind, zh, secs) in enumerate(durations)]
-        weeks = {key: secs // (7 * 86400) or 1 for key, _, _, secs in durations}
-    else:  # ISP: lengths in days, paid prices only
-        packages = [{"id": i + 1, "title": title, "pack_type": key, "pack_length": days}
-                    for i, (key, title, days) in enumerate(durations)]
-        weeks = {key: max(1, days // 7) for key, _, days in durations}
-    prices = []
-    for n, (code, _, _, total, weekly) in enumerate(regions):
-        entry = {"id": 30 + n, "regioncode": code, "total": total,
-                 "price": {key: round(weekly * w * 0.9, 2) for key, w in weeks.items()}}
-        if discount:
-            entry["origion_price"] = {key: round(weekly * w, 2) for key, w in weeks.items()}
-        prices.append(entry)
-    return {"GeoMap": geo, "PlanPkg": packages, "PriceInfo": prices}
-
-
-def isp_prices() -> dict:
-    tables = {key: price_table(regions, ISP_DURATIONS, False) for key, regions in ISP_REGIONS.items()}
-    all_geo = [g for table in tables.values() for g in table["GeoMap"]]
-    return {"code": 1, "msg": "success", "allGeoMap": all_geo, **tables}
-
-
-def dc_prices() -> dict:
-    return {"code": 1, "msg": "success", "data": price_table(DC_REGIONS, DC_DURATIONS, True)}
-
-
-def s5_packages(lang: str) -> list:
-    tags = S5_TAGS.get(lang, S5_TAGS["en"])
-    return [{"id": i, "num": num, "money": money, "discounts_price": price, "give_num": give, "tag": tags[group]}
-            for group, i, num, money, price, give in S5_PACKAGES]
+def seeded(seed: dict, path: str):
+    """The canned answer of a path in a seed file's defaults."""
+    return next(d["reply"]["json"] for d in seed["defaults"] if d["path"] == path)
 
 
 class DemoAccount:
-    def __init__(self, service, lines: list[dict], isp_ips: list[str], dc_ips: list[str], state_file: Path | None = None):
-        """`lines`: the line list's entries (sn and server enciphered as delivered);
+    def __init__(self, service, seed: dict, lines: list[dict], isp_ips: list[str], dc_ips: list[str],
+                 state_file: Path | None = None):
+        """`seed`: the seed file's content (the static ISP holdings start from its answer);
+        `lines`: the line list's entries (sn and server enciphered as delivered);
         `isp_ips`: the static ISP IPs on offer; `dc_ips`: the datacenter IPs the account holds."""
         self.service = service
         self.lines = {service.decipher(line["sn"]): line for line in lines}
@@ -124,10 +74,9 @@ class DemoAccount:
             "charged": {},  # deciphered sn -> time of the charged bind
             "isp_offer": [{"ip": ip, "isp_type": "isp", "sn": service.encipher(f"DEMO-STATIC-{n + 1}"),
                            "isp": "demo-pool", "CountryCode": "US", "City": "Dayton"} for n, ip in enumerate(isp_ips)],
-            "isp_holdings": [{"balance": 2, "region": "US-OH", "day_type": "WEEKLY", "isp_type": "isp",
-                              "createtime": 1700000000}],
+            "isp_holdings": copy.deepcopy(seeded(seed, "/api/get_static_ip_info")["ret_data"]),
             "isp_today": [],
-            "dc_today": [{"ip": ip, "region": DC_REGIONS[n % 2][0], "status": 1, "isp": "demo-dc",
+            "dc_today": [{"ip": ip, "region": DC_REGIONS[n % len(DC_REGIONS)], "status": 1, "isp": "demo-dc",
                           "sn": service.encipher(f"DEMO-DC-{n + 1}"), "bind_time": now - 86400,
                           "expire_time": now - 86400 + DC_LIFE} for n, ip in enumerate(dc_ips)],
             "favourites": {},  # plan type -> ip -> entry
@@ -166,9 +115,6 @@ class DemoAccount:
             ("shop", "/user/update_white_mark"): self.allow_remark,
             ("api", "/api/suggestionType"): lambda r: envelope(0, ret_data=copy.deepcopy(FEEDBACK_TYPES)),
             ("api", "/api/suggestionBox"): self.feedback,
-            ("api", "/api/get_ips_package"): lambda r: envelope(1, data=s5_packages(form_of(r).get("lang", ""))),
-            ("api", "/api/get_isp_country"): lambda r: Reply(200, isp_prices()),
-            ("api", "/api/get_ucloud_country"): lambda r: Reply(200, dc_prices()),
             ("api", "/api/JuheMsg"): self.bulletins,
             ("api", "/api/get_static_ip"): lambda r: envelope(0, ret_data=self._copy("isp_offer")),
             ("api", "/api/get_static_ip_info"): lambda r: envelope(0, ret_data=self._copy("isp_holdings")),
