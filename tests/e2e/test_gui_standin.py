@@ -3,8 +3,9 @@ of the service and the client against it. Signed in as the demo account (through
 sign-in dialog, which switches the local proxy on), the user binds the demo line ("Connect An
 Unused port" of its row menu); two list turns later the line is still on the today list with its
 port, curl through the port reaches the target in both proxy modes, and the account paid one IP.
-The line goes to the favourites, the machine's IP to the allow-list, a feedback is sent, the
-pricing tabs show their plans, and a datacenter IP bound on the next port serves curl too."""
+The line goes to the favourites, a feedback is sent, a datacenter IP bound on the next port
+serves curl too, an IP goes to the allow-list, the pricing tabs show their plans, and the engine's
+batch link leaves its report among the system notices."""
 import json
 import os
 import re
@@ -15,7 +16,7 @@ from pathlib import Path
 import pytest
 
 from conftest import BIN_DIR, SOURCE_DIR
-from gui import (LOG_IN, Desktop, Namespace, fill_sign_in, first_row, have_tools, nav, right_click, settle, tab,
+from gui import (BELL, LOG_IN, Desktop, Namespace, fill_sign_in, first_row, have_tools, nav, right_click, settle, tab,
                  type_text, wait_until)
 from test_gui_checks import ADD_ENTRY, FAVOURITES_NAV, TODAY_NAV, TODAY_ROW
 from test_gui_account_pages import FEEDBACK_LINK
@@ -34,6 +35,8 @@ FEEDBACK = {"category": (704, 207), "first": (704, 245), "email": (704, 276), "p
 ALLOW_ADD = {"field": (LIST_AREA["dc"][0] + 20 + 60 + 12 + 150, LIST_AREA["dc"][1] + 16 + 18),
              "add": (LIST_AREA["dc"][0] + 20 + 60 + 12 + 300 + 12 + 50, LIST_AREA["dc"][1] + 16 + 18)}
 NEW_ALLOWED_IP = "203.0.113.44"
+# The message board's "System Notification" tab.
+NOTICES_TAB = (CARD + 249 + 24 + 150 + 8 + 90, CARD + 130 + 64 + 17)
 
 
 def turns(log: str) -> int:
@@ -104,6 +107,10 @@ def test_the_demo_account_tour(tmp_path, language):
                 desktop.click(wid, *LOG_IN)
                 settle()
                 fill_sign_in(desktop, wid)
+                # The newest bulletin's teaser comes up with the sign-in.
+                wait_until(lambda: "/api/JuheMsg" in log(), 60, what="the bulletins")
+                settle(2)
+                shot("bulletin-teaser")
                 # The sign-in after the passed check switches the proxy on; the engine's first
                 # status answer asks for the line list.
                 wait_until(lambda: "/api/get_line_list" in log(), 90, what="the line list")
@@ -161,19 +168,6 @@ def test_the_demo_account_tour(tmp_path, language):
                 settle(1.5)
                 shot("feedback-sent")
 
-                # The pricing tabs: SOCKS5 cards, then the ISP and datacenter regions.
-                desktop.click(wid, *PRICING_TAB)
-                settle(2)
-                shot("pricing-s5")
-                desktop.click(wid, *ISP_PRODUCT)
-                wait_until(lambda: "/api/get_isp_country" in log(), 30, what="the ISP plans")
-                settle(2)
-                shot("pricing-isp")
-                desktop.click(wid, ISP_PRODUCT[0], ISP_PRODUCT[1] + 56)
-                wait_until(lambda: "/api/get_ucloud_country" in log(), 30, what="the DC plans")
-                settle(2)
-                shot("pricing-dc")
-
                 # A datacenter IP on the chooser's second port serves both modes.
                 desktop.click(wid, *tab("dc"))
                 settle(3)
@@ -202,6 +196,32 @@ def test_the_demo_account_tour(tmp_path, language):
                 shot("allow-list")
                 (allowed,) = standin("/user/get_white_list", role="shop")["ret_data"]["list"]
                 assert allowed["mark_ip"] == NEW_ALLOWED_IP
+
+                # The pricing tabs: SOCKS5 cards, then the ISP and datacenter regions.
+                desktop.click(wid, *PRICING_TAB)
+                settle(2)
+                shot("pricing-s5")
+                desktop.click(wid, *ISP_PRODUCT)
+                wait_until(lambda: "/api/get_isp_country" in log(), 30, what="the ISP plans")
+                settle(2)
+                shot("pricing-isp")
+                desktop.click(wid, ISP_PRODUCT[0], ISP_PRODUCT[1] + 56)
+                wait_until(lambda: "/api/get_ucloud_country" in log(), 30, what="the DC plans")
+                settle(2)
+                shot("pricing-dc")
+
+                # The engine's batch link takes the same line (paid already) and reports it to the
+                # client, whose system notices then hold the report.
+                engine = re.search(r"http://127\.0\.0\.1:(\d+)/api/get_server_status", log()).group(1)
+                link = f"http://127.0.0.1:{engine}/ip/numerous_bind?num=1&port={START_PORT + 2}"
+                assert "198.51.100.21" in inside("curl", "-sS", "--max-time", "15", link).stdout
+                settle(2)
+                desktop.click(wid, *BELL)
+                settle(1.5)
+                desktop.click(wid, *NOTICES_TAB)
+                settle(1.5)
+                shot("system-notices")
+                assert through(START_PORT + 2, "socks") == "198.51.100.7"
 
                 # Still one IP paid for the one line.
                 assert standin("/api/socks/get_ip")["ret_data"]["ip_num"] == 99
