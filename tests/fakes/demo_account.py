@@ -260,27 +260,21 @@ class DemoAccount:
                 self.state["allow_list"].append(entry)
             return Reply(200, {"code": 1, "msg": "success", "ret_data": entry["id"], "timestamp": now})
 
-    def _allow_entry(self, form) -> dict | None:
-        wanted = form.get("id", "")
-        return next((e for e in self.state["allow_list"] if str(e["id"]) == wanted), None)
+    def _edit_allow_entry(self, record, change) -> Reply:
+        """Applies change(form, entry) to the entry the form's id names; an unknown id is refused."""
+        form = form_of(record)
+        with self._lock:
+            entry = next((e for e in self.state["allow_list"] if str(e["id"]) == form.get("id", "")), None)
+            if entry is None:
+                return envelope(0, "no such entry")
+            change(form, entry)
+        return envelope(1)
 
     def allow_remove(self, record) -> Reply:
-        form = form_of(record)
-        with self._lock:
-            entry = self._allow_entry(form)
-            if entry is None:
-                return envelope(0, "no such entry")
-            self.state["allow_list"].remove(entry)
-        return envelope(1)
+        return self._edit_allow_entry(record, lambda form, entry: self.state["allow_list"].remove(entry))
 
     def allow_remark(self, record) -> Reply:
-        form = form_of(record)
-        with self._lock:
-            entry = self._allow_entry(form)
-            if entry is None:
-                return envelope(0, "no such entry")
-            entry["mark"] = form.get("mark", "")
-        return envelope(1)
+        return self._edit_allow_entry(record, lambda form, entry: entry.update(mark=form.get("mark", "")))
 
     # ---- feedback and bulletins ----
     def feedback(self, record) -> Reply:
