@@ -378,7 +378,20 @@ void PortsTest::freeAnswersResetLinesTableViewAndFiles() {
   for (const char* name : {"freer_todayList.json", "freer_todayUnlimitList.json",
                            "freer_favouriteList.json", "freer_favouriteUnlimitList.json"})
     QVERIFY2(QFile::exists(folder + name), name);
-  QVERIFY(!QFile::exists(folder + "freer_todayDCList.json"));
+
+  // A static IP's port: the static-IP files are written too, so the next start reads it unbound.
+  auto isp = boundLine("10.1.0.5", 43010, 100);
+  c->staticIps.proxyTodayISPList << isp;
+  c->dealFreeOneProxyPort(ok, QStringLiteral("43010"));
+  QCOMPARE(one.takeFirst(), (QVariantList{true, "", 43010}));
+  QCOMPARE(isp->getBindPort(), 0);
+  QVERIFY(c->files.listWriter->waitIdle(10000));
+  QFile ispFile(folder + "freer_todayISPList.json");
+  QVERIFY(ispFile.open(QIODevice::ReadOnly));
+  const auto ispLines = listFileArray(ispFile.readAll(), c->files.payloadCipher);
+  QVERIFY(ispLines.has_value() && ispLines->size() == 1);
+  QCOMPARE(ispLines->first().toObject().value("bindPort").toInt(-1), 0);
+  QVERIFY(QFile::exists(folder + "freer_todayDCList.json"));
 
   QSignalSpy all(c, &Controller::freePortStatus);
   c->dealFreeProxyPort(ok);
