@@ -18,6 +18,7 @@
 #include "controller/Controller.h"
 #include "controller/portlogic.h"
 #include "platform/Ports.h"
+#include "controller/logic/bindbook.h"
 #include "controller/logic/listfiles.h"
 
 #include <QDir>
@@ -72,6 +73,8 @@ class PortsTest : public QObject {
   void batchBindReportBecomesANotice();
   void tableGrowsTrimsAndRelinksOnAMovedStart();
   void freeAnswersResetLinesTableViewAndFiles();
+  void releasedRecordsKeepOnlyWhatTheirRuleKeeps_data();
+  void releasedRecordsKeepOnlyWhatTheirRuleKeeps();
   void housekeepingReleasesOldAndStaleBindings();
   void formerListFilesGoOnlyOnceTheAccountHoldsThem();
   void failedProbeEndsOnlyForAGoneOrSilentEngine();
@@ -408,6 +411,63 @@ void PortsTest::freeAnswersResetLinesTableViewAndFiles() {
   for (const char* name : {"freer_todayResidList.json", "freer_favouriteResidList.json",
                            "freer_todayISPList.json", "freer_todayDCList.json"})
     QVERIFY2(QFile::exists(folder + name), name);
+  releaseLists(c);
+}
+
+void PortsTest::releasedRecordsKeepOnlyWhatTheirRuleKeeps_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("bindType");  // after the release; it was "manual"
+  QTest::newRow("one-port free answer") << "free one" << "manual";
+  QTest::newRow("housekeeping") << "housekeeping" << "manual";
+  QTest::newRow("engine's port status") << "status" << "manual";
+  QTest::newRow("program proxy stopped") << "program" << "manual";
+  QTest::newRow("line bound again on another port") << "same line" << "manual";
+  QTest::newRow("a list lets go of its port") << "list" << "";
+}
+
+void PortsTest::releasedRecordsKeepOnlyWhatTheirRuleKeeps() {
+  QFETCH(QString, path);
+  QFETCH(QString, bindType);
+  Controller* c = Controller::getInstance();
+  releaseLists(c);
+  c->addresses.localApiBase = QStringLiteral("http://127.0.9.1:9");
+  c->ports.portNum = 0;
+  c->createPortInfoList();
+  c->ports.startPort = 45000;
+  c->ports.portNum = 2;
+  c->createPortInfoList();
+  const qint64 now = c->nowSecs();
+  UserInfo::getInstance()->expireUTC = uint(now + 100000);
+  const uint bound = uint(now - 90000);
+  auto line = boundLine("10.3.0.1", 45000, bound);
+  c->lists.proxyTodayServerInfoList << line;
+  PortInfo* entry = entryAt(c, 45000);
+  bindEntry(entry, line, PlanKind::socks5, bound);
+  entry->setBindType(QStringLiteral("manual"));
+
+  if (path == "free one") {
+    QJsonObject ok{{"code", 0}};
+    c->dealFreeOneProxyPort(ok, QStringLiteral("45000"));
+  } else if (path == "housekeeping") {
+    c->doLocalEvent();
+  } else if (path == "status") {
+    const QJsonObject item{{"ip", "10.3.0.1"}, {"port", 45000}, {"returncode", 7}, {"bindtype", 0}};
+    c->doPortStatus(c->lists.proxyTodayServerInfoList, item, QStringLiteral("today"));
+  } else if (path == "program") {
+    const int programPort = c->engine.programPort;
+    c->engine.programPort = 45000;
+    c->stopProgramProxy();
+    c->engine.programPort = programPort;
+  } else if (path == "same line") {
+    c->SetSameIPDiffPort(line.data(), QStringLiteral("10.3.0.1"));
+  } else {
+    freePortEntry(entry);
+  }
+  QVERIFY(!entry->getUsed());
+  QCOMPARE(entry->getPlanType(), QString());
+  QVERIFY(entry->getLineInfo() == nullptr);
+  QCOMPARE(entry->getBindType(), bindType);
+  QCOMPARE(entry->getOperateTime(), bound);
   releaseLists(c);
 }
 
