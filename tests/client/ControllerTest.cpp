@@ -44,6 +44,7 @@ class ControllerTest : public QObject {
   void identityAndFolders();
   void firstRunProbeNeedsTheExactKey();
   void copyDirSkipsMatchingAndEmptyFiles();
+  void copyDirWritesPrivateFiles();
   void folderAndDigestHelpers();
   void settingsRoundTripProtectsThePassword();
   void firstRunFlags();
@@ -166,6 +167,38 @@ void ControllerTest::copyDirSkipsMatchingAndEmptyFiles() {
   // A missing source copies nothing and creates nothing.
   Controller::getInstance()->copyDir(src + "absent/", dst + "never/");
   QVERIFY(!QDir(dst + "never").exists());
+}
+
+void ControllerTest::copyDirWritesPrivateFiles() {
+  const QString src = QDir::homePath() + QStringLiteral("/private-src/");
+  const QString dst = QDir::homePath() + QStringLiteral("/private-dst/");
+  using P = QFileDevice;
+  const auto open = P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther;
+  writeFile(src + "settings.json", "{}");
+  writeFile(src + "driver", "#!/bin/sh\n");
+  writeFile(src + "sub/list.json", "[]");
+  writeFile(dst + "settings.json", "old");
+  QVERIFY(QFile::setPermissions(src + "settings.json", open));
+  QVERIFY(QFile::setPermissions(src + "sub/list.json", open));
+  QVERIFY(QFile::setPermissions(src + "driver", open | P::ExeOwner | P::ExeGroup | P::ExeOther));
+  QVERIFY(QFile::setPermissions(dst + "settings.json", open));
+  QVERIFY(QFile::setPermissions(dst, open | P::ExeOwner | P::ExeGroup | P::ExeOther));
+
+  Controller::getInstance()->copyDir(src, dst);
+
+  const auto all = P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::WriteGroup |
+                   P::ExeGroup | P::ReadOther | P::WriteOther | P::ExeOther;
+  const auto mode = [all](const QString& path) { return QFile::permissions(path) & all; };
+  const auto file = P::ReadOwner | P::WriteOwner;
+  QCOMPARE(readFile(dst + "settings.json"), QByteArray("{}"));
+  QCOMPARE(mode(dst + "settings.json"), file);
+  QCOMPARE(mode(dst + "sub/list.json"), file);
+  // A program keeps its owner's right to run it, and no more.
+  QCOMPARE(mode(dst + "driver"), file | P::ExeOwner);
+  QCOMPARE(mode(dst), file | P::ExeOwner);
+  QCOMPARE(mode(dst + "sub"), file | P::ExeOwner);
+  // Written whole: no temporary file is left beside the copies.
+  QCOMPARE(QDir(dst).entryList(QDir::Files | QDir::Hidden), (QStringList{"driver", "settings.json"}));
 }
 
 void ControllerTest::folderAndDigestHelpers() {
