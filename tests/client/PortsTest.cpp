@@ -55,6 +55,17 @@ void releaseLists(Controller* c) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// No lines and a table of free entries from start; the engine's address is a closed port.
+void freshTable(Controller* c, int start, int count) {
+  releaseLists(c);
+  c->addresses.localApiBase = QStringLiteral("http://127.0.9.1:9");
+  c->ports.portNum = 0;
+  c->createPortInfoList();
+  c->ports.startPort = start;
+  c->ports.portNum = count;
+  c->createPortInfoList();
+}
+
 }  // namespace
 
 class PortsTest : public QObject {
@@ -429,13 +440,7 @@ void PortsTest::releasedRecordsKeepOnlyWhatTheirRuleKeeps() {
   QFETCH(QString, path);
   QFETCH(QString, bindType);
   Controller* c = Controller::getInstance();
-  releaseLists(c);
-  c->addresses.localApiBase = QStringLiteral("http://127.0.9.1:9");
-  c->ports.portNum = 0;
-  c->createPortInfoList();
-  c->ports.startPort = 45000;
-  c->ports.portNum = 2;
-  c->createPortInfoList();
+  freshTable(c, 45000, 2);
   const qint64 now = c->nowSecs();
   UserInfo::getInstance()->expireUTC = uint(now + 100000);
   const uint bound = uint(now - 90000);
@@ -473,13 +478,7 @@ void PortsTest::releasedRecordsKeepOnlyWhatTheirRuleKeeps() {
 
 void PortsTest::housekeepingReleasesOldAndStaleBindings() {
   Controller* c = Controller::getInstance();
-  releaseLists(c);
-  c->addresses.localApiBase = QStringLiteral("http://127.0.9.1:9");
-  c->ports.portNum = 0;
-  c->createPortInfoList();
-  c->ports.startPort = 44000;
-  c->ports.portNum = 4;
-  c->createPortInfoList();
+  freshTable(c, 44000, 4);
   const qint64 now = c->nowSecs();
   UserInfo::getInstance()->expireUTC = uint(now + 100000);
   auto fresh = boundLine("10.2.0.1", 44000, now - 43200);
