@@ -1,26 +1,27 @@
 // The controller right after construction, its working folders, the folder copy, the settings
 // file and first-run flags, and the small page operations.
 #include <QCryptographicHash>
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
+#include <QJsonDocument>
+#include <QJsonObject>
 #include <QMouseEvent>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QPushButton>
-#include <QTcpServer>
-#include <QTcpSocket>
-#include <QDir>
-#include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
@@ -33,24 +34,12 @@
 
 namespace {
 
-void writeFile(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content);
-}
-
 // CPU time of the calling thread, in milliseconds.
 qint64 threadCpuMs() {
   rusage usage{};
   getrusage(RUSAGE_THREAD, &usage);
   return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
          (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
-}
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
 }
 
 }  // namespace
