@@ -141,6 +141,9 @@ class Controller : public QObject {
   // Blocking requests: a nested event loop without user input, 15 s for a post, 5 s for a get.
   // The post gives false when it could not be sent; its answer has been handled otherwise.
   bool syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag);
+  // The same for a route counted in waitSetPortChan: the count is held while the request is
+  // out and its answer handled, and never left raised by a request that was not sent.
+  bool countedSyncPost(const QString& url, QHttpMultiPart* form, const QString& tag);
   void syncHttpGet(const QString& url, const QUrlQuery& query);
   // Blocking GET of the public-IP echo; its body as received, empty on a failure. Never
   // dispatched.
