@@ -1,6 +1,6 @@
 """The real client's main window on a virtual desktop: its size at 100 % and 200 %, screenshots
 of every tab, the language list and a toast in both languages, the tray icon over D-Bus (toggle,
-menu order, "Exit"), and the window staying reachable where the desktop has no tray."""
+menu order, "Exit"), and the close button ending the client where the desktop has no tray."""
 import re
 import socket
 import subprocess
@@ -130,21 +130,23 @@ def test_reports_not_sent_by_the_engine_become_no_notification(tmp_path):
         assert client.poll() is None
 
 
-def test_without_a_tray_the_window_stays_reachable(tmp_path):
+def test_without_a_tray_a_second_start_raises_and_the_close_button_ends(tmp_path):
     with Desktop(tmp_path, watcher=False) as desktop:
         desktop.skip_first_run()
         first = desktop.start_client("--debug")
         wid = desktop.main_window()
         settle(4)
-        # No tray to come back from: the close button must not unmap the window.
-        desktop.click(wid, *CLOSE)
-        settle(1)
-        assert desktop.window_visible(wid)
         # A second start only raises the first window and leaves.
         second = desktop.start_client()
         assert second.wait(30) == 0
         assert desktop.window_visible(wid)
         assert first.poll() is None, desktop.client_log()
+        # No tray to come back from: the close button ends the client as "Exit" does.
+        desktop.click(wid, *CLOSE)
+        assert first.wait(30) == 0, desktop.client_log()
+        # The debug log is in the user's state folder, none in the working folder.
+        assert list((desktop.home / ".local" / "state" / "Orvanet" / "log").glob("log*.txt"))
+        assert not (desktop.work / "log").exists()
 
 
 def listening(address):
