@@ -6,12 +6,10 @@ import json
 import os
 import subprocess
 
-import dbus
 import pytest
 
 from gui import (Desktop, first_row, guide_buttons, guide_steps, have_tools, nav, no_page_warnings,
-                 no_update, press, right_click, session_bus, settle, start, started, tray_item, wait_until,
-                 world)  # noqa: F401 (the fixture)
+                 no_update, press, right_click, settle, start, started, wait_until, world)  # noqa: F401 (the fixture)
 from gui import clipboard, fill_sign_in
 from gui_world import EngineWorld
 
@@ -116,33 +114,6 @@ def test_without_a_tray_the_close_button_ends_the_client_and_its_engine(tmp_path
         wait_until(lambda: not alive(child), 10, what="the engine's end")
         # Saved on the way out, as "Exit" saves.
         assert json.loads(settings.read_text())["username"] == "demo"
-
-
-def test_with_a_tray_the_close_button_hides_and_the_icon_is_the_logo(tmp_path):
-    with Desktop(tmp_path) as desktop:
-        desktop.skip_first_run()
-        client = desktop.start_client()
-        wid = desktop.main_window()
-        settle(4)
-        item = tray_item(desktop)
-        bus = session_bus(desktop)
-        pixmaps = bus.get_object(item["service"], item["path"]).Get(
-            "org.kde.StatusNotifierItem", "IconPixmap", dbus_interface=dbus.PROPERTIES_IFACE)
-        sizes = {(int(w), int(h)) for w, h, _ in pixmaps}
-        # Drawn from the SVG at the sizes asked for, not one bitmap scaled.
-        assert {(16, 16), (32, 32)} <= sizes, sizes
-        for w, h, data in pixmaps:
-            argb = bytes(data)
-            pixels = [argb[i:i + 4] for i in range(0, len(argb), 4)]
-            corner, centre = pixels[0], pixels[(h // 2) * w + w // 2]
-            # A round mark: the corner is clear, the centre is the white diamond; the ring
-            # around it is the logo's blue.
-            assert corner[0] == 0, (w, corner)
-            assert centre[1:] == b"\xff\xff\xff", (w, centre)
-            assert any(p[0] == 0xFF and p[1] < 0x40 and p[3] > 0xC0 for p in pixels), w
-        desktop.click(wid, *CLOSE)
-        wait_until(lambda: not desktop.window_visible(wid), 10, what="the window hidden")
-        assert client.poll() is None
 
 
 def test_first_run_without_an_account_reaches_a_working_proxy(tmp_path, engine):

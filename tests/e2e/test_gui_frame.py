@@ -79,6 +79,23 @@ def test_window_tabs_language_list_and_toast(tmp_path, world, scale, language):
         assert warnings == []
 
 
+def assert_icon_is_the_mark(bus, item):
+    """The tray icon as the host gets it: the product's round mark, drawn from its SVG at each
+    size Qt offers the host (16 and 32 pixels at least), not one bitmap scaled."""
+    pixmaps = bus.get_object(item["service"], item["path"]).Get(
+        "org.kde.StatusNotifierItem", "IconPixmap", dbus_interface=dbus.PROPERTIES_IFACE)
+    sizes = {(int(w), int(h)) for w, h, _ in pixmaps}
+    assert {(16, 16), (32, 32)} <= sizes, sizes
+    for w, h, data in pixmaps:
+        w, h, argb = int(w), int(h), bytes(data)
+        pixels = [argb[i:i + 4] for i in range(0, len(argb), 4)]
+        # ARGB: the corner is clear, the centre is the white diamond, and the ground is blue.
+        corner, centre = pixels[0], pixels[(h // 2) * w + w // 2]
+        assert corner[0] == 0, (w, corner.hex())
+        assert centre[1:] == b"\xff\xff\xff", (w, centre.hex())
+        assert any(p[0] > 0xC0 and p[1] < 0x40 and p[3] > 0xC0 for p in pixels), w
+
+
 def test_tray_toggles_the_window_and_exit_ends_the_client(tmp_path):
     with Desktop(tmp_path) as desktop:
         desktop.skip_first_run()
@@ -87,6 +104,7 @@ def test_tray_toggles_the_window_and_exit_ends_the_client(tmp_path):
         settle(4)
         item = tray_item(desktop)
         bus = session_bus(desktop)
+        assert_icon_is_the_mark(bus, item)
         activate = dbus.Interface(bus.get_object(item["service"], item["path"]), "org.kde.StatusNotifierItem")
         # The close button hides the window into the tray; one activation brings it back.
         desktop.click(wid, *CLOSE)
