@@ -184,9 +184,9 @@ def test_a_page_no_browser_takes_shows_its_address(tmp_path, world):
         (desktop.root / "stub-bin" / "xdg-open").write_text("#!/bin/sh\necho 'no method available' >&2\nexit 3\n")
         started(desktop)
         desktop.click(wid, CARD + 20 + 242 + 20 + 75, CARD + 65 + 136 + 567 + 20 + 18)  # "Country Code  →"
+        wait_until(lambda: "xdg-open failed" in desktop.client_log(), 30, what="xdg-open's failure")
         settle(2)
         shot = desktop.screenshot(wid, "desktop-no-browser")
-        assert "xdg-open failed" in desktop.client_log()
         # Copy, then OK.
         desktop.click(wid, WINDOW[0] // 2 - 67, (WINDOW[1] + 210) // 2 - 16 - 18)
         settle(1)
