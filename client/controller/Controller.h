@@ -119,6 +119,8 @@ class Controller : public QObject {
   Q_INVOKABLE bool removeDirRecursively(const QString& path);
  signals:
   void langChanged();
+  // No browser or handler took the page that jumpUrl opened (the address as the page gave it).
+  void browserOpenFailed(const QString& address);
 
  public:
   ServiceAddresses addresses;
@@ -231,6 +233,7 @@ class Controller : public QObject {
   void onProcessFinished(int exitCode);
 
  public:
+  void logEngineOutput(const QByteArray& output);
   EngineState engine;
 
   // ---- controller timers and their turns (timers.cpp, pages.cpp) ----

@@ -89,7 +89,9 @@ void Controller::jumpUrl(const QString& url, bool isLoginPage) {
         platform::mayCarryToken(QUrl(url, QUrl::TolerantMode), QUrl(addresses.webSite).host()))
       address = withAutoLogin(address, addresses.autoLoginKey, user->token);
   }
-  platform::openInBrowser(QUrl(address), browserHttpHosts());
+  // The address the page asked for, never the one with the token, is what the user is shown.
+  platform::openInBrowser(QUrl(address), browserHttpHosts(), this,
+                          [this, url] { emit browserOpenFailed(url); });
 }
 
 bool Controller::removeDirRecursively(const QString& path) {

@@ -77,7 +77,7 @@ void ControllerTest::startValues() {
   QCOMPARE(c->ports.portNum, 100);
   QCOMPARE(c->identity.version, QStringLiteral("217"));
   QCOMPARE(c->getShowVersion(), QStringLiteral("2.1.7"));
-  QCOMPARE(c->engine.engineExeName, QStringLiteral("Orvanet_S5_Proxy_CP.exe"));
+  QCOMPARE(c->engine.engineExeName, QStringLiteral("Orvanet_S5_Proxy_CP"));
   QCOMPARE(c->update.updateFileName, QStringLiteral("ORV_S5_Proxy_temp.deb"));
   QVERIFY(c->ports.portInfoList.isEmpty() && c->lists.proxyTodayServerInfoList.isEmpty() &&
           c->programProxy.processInfoList.isEmpty() && c->allowList.whiteIpList.isEmpty());

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "ScaleFactor.h"
+#include "WindowPlace.h"
 #include "TestMain.h"
 #include "controller/helpers.h"
 #include "platform/CrashHandler.h"
@@ -32,6 +33,8 @@ class PlatformTest : public QObject {
   void detachedStartGivesTheEnvironmentAndNoInput();
   void scaleFactor_data();
   void scaleFactor();
+  void windowPlace_data();
+  void windowPlace();
   void fatalSignalWritesATrace();
   void defaultRouteInterface_data();
   void defaultRouteInterface();
@@ -229,6 +232,25 @@ void PlatformTest::leftoverEngineIsEndedOnlyWhenItIsOurProgram() {
   QVERIFY(platform::writePidFile(name, other.processId()));
   QCOMPARE(platform::killLeftover(name, sleepPath), 1);
   QVERIFY(platform::pidFilePath(name).startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
+}
+
+// The main window (1408 x 870) on the available areas of common screens, panels included.
+void PlatformTest::windowPlace_data() {
+  QTest::addColumn<QRect>("available");
+  QTest::addColumn<QPoint>("place");
+  QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QPoint(256, 105);
+  QTest::newRow("1600x1000") << QRect(0, 0, 1600, 1000) << QPoint(96, 65);
+  QTest::newRow("top panel") << QRect(0, 32, 1600, 968) << QPoint(96, 81);
+  QTest::newRow("2560x1440, second screen") << QRect(1920, 0, 2560, 1440) << QPoint(1920 + 576, 285);
+  QTest::newRow("1366x768: too small both ways") << QRect(0, 0, 1366, 768) << QPoint(0, 0);
+  QTest::newRow("1440x768 under a panel: too low only") << QRect(0, 27, 1440, 741) << QPoint(16, 27);
+  QTest::newRow("exactly fits") << QRect(10, 20, 1408, 870) << QPoint(10, 20);
+}
+
+void PlatformTest::windowPlace() {
+  QFETCH(QRect, available);
+  QFETCH(QPoint, place);
+  QCOMPARE(::windowPlace(available, QSize(1408, 870)), place);
 }
 
 void PlatformTest::scaleFactor_data() {
