@@ -91,7 +91,8 @@ Window {
     //      signed out); the bars run their refresh pictures while these flags are set ----
     property string accountName: "--"
     property string accountEmail: "--"
-    property string accountIpNums: "--"
+    // "******" until the first sign-in, "--" after a sign-out.
+    property string accountIpNums: "******"
     property string accountIspNums: "--"
     property string accountDcNums: "--"
     property string accountExpire: "--"
@@ -218,7 +219,16 @@ Window {
         wholeBlackRectId.visible = open || advertisingShown
         bgRectId.enabled = !open
     }
+    // The start-up advertisement is shown from its first picture until it is clicked or closed.
     property bool advertisingShown: false
+    onAdvertisingShownChanged: applyOverlay(loader2Id.source)
+    // A shown picture's link, through the one way to the browser; a position with no picture
+    // opens nothing.
+    function openAdvertisement(kind, index) {
+        var link = Controller.searchClientSourceImgUrl(kind, index)
+        if (link !== "")
+            Controller.jumpUrl(link)
+    }
 
     // ---- the toast ----
     function showToast(text, warning) {
@@ -546,6 +556,23 @@ Window {
             Controller.readAreaList()
             qmlStatus = 1
         }
+        // A new area list fills the country, state and city boxes of the search bar and of the
+        // API page whole; a box whose popup the user has open keeps what it offers. A refused
+        // list changes nothing.
+        function onGetAreaListStatus(status, message) {
+            if (!status) {
+                console.log("area list not taken:", message)
+                return
+            }
+            var names = [Controller.getCountryNameList(), Controller.searchStateNameList("", ""),
+                         Controller.searchCityNameList("", "", "")]
+            var pages = [searchBarId, apiPageId]
+            for (var p = 0; p < pages.length; ++p)
+                for (var b = 0; b < names.length; ++b)
+                    if (!pages[p].areaBoxes[b].popupVisible)
+                        pages[p].areaBoxes[b].model = names[b]
+        }
+        function onGetAreaListTimeout() { console.log("area list timed out") }
         function onLangChanged() {
             clearStaticIpSelectors()
             selectISPRegion = ""
@@ -625,8 +652,15 @@ Window {
             }
         }
         // A bind that finds no IPs, or no valid time, left on the plan offers the recharge page.
-        function onUserNoIpNums(planType) { loader2Id.setSource("qrc:/TipsBuy.qml", { planType: planType }) }
-        function onUserNoValidTime() { loader2Id.setSource("qrc:/TipsBuy.qml", { planType: "unlimit" }) }
+        function onUserNoIpNums(planType) {
+            console.log("User has no IPs")
+            loader2Id.setSource("qrc:/TipsBuy.qml", { planType: planType })
+        }
+        function onUserNoValidTime() {
+            console.log("User has no valid time")
+            isS5UnlimitValid = false
+            loader2Id.setSource("qrc:/TipsBuy.qml", { planType: "unlimit" })
+        }
         function onBindPortForProgramProxyStatus(status, message) {
             if (processesPageId.item)
                 processesPageId.item.programIp = message
@@ -1255,28 +1289,24 @@ Window {
             x: 40; y: 513
             width: 202
 
+            // The side panel: the carousel of the pictures of kind 2. Without a picture it is
+            // hidden and its room kept, so that the links below stay where they are.
             Item {
                 id: advertisingId
+                objectName: "sideAdvertising"
                 width: 181; height: 96
-                // The advertising view of picture type 2 goes into this loader.
                 Rectangle {
                     anchors.fill: parent
                     radius: 16
                     color: "#E7EFFD"
+                    visible: sideAdvertisingId.count > 0
                 }
-                Loader {
-                    id: advertisingLoaderId
+                Advertising {
+                    id: sideAdvertisingId
                     anchors.fill: parent
-                }
-                MouseArea {
-                    width: parent.width
-                    height: parent.height - 27
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: {
-                        var index = advertisingLoaderId.item && advertisingLoaderId.item.currentIndex !== undefined
-                                ? advertisingLoaderId.item.currentIndex : 0
-                        Controller.jumpUrl(Controller.searchClientSourceImgUrl(2, index))
-                    }
+                    imgType: 2
+                    switchSize: 10
+                    onPictureClicked: mainWindow.openAdvertisement(2, index)
                 }
             }
             Item { width: 1; height: 50 }
@@ -1468,6 +1498,53 @@ Window {
         }
         // A dialog page that cannot be loaded must not leave the window dimmed and disabled.
         onStatusChanged: if (status === Loader.Error) source = ""
+    }
+
+    // ---- the start-up advertisement: the pictures of kind 1, above everything but the start-up
+    //      indicator, over the dark layer that takes every other click ----
+    Item {
+        id: startAdvertisingId
+        objectName: "startAdvertising"
+        width: 440; height: 440
+        anchors.centerIn: parent
+        z: 5000
+        visible: mainWindow.advertisingShown
+        Advertising {
+            id: startAdvertisingViewId
+            anchors.fill: parent
+            imgType: 1
+            onCountChanged: mainWindow.advertisingShown = count > 0
+            onPictureClicked: {
+                mainWindow.openAdvertisement(1, index)
+                mainWindow.advertisingShown = false
+            }
+        }
+        Rectangle {
+            objectName: "startAdvertisingClose"
+            width: 28; height: 28
+            radius: 14
+            x: parent.width - width / 2 - 4; y: -height / 2 + 4
+            color: closeAdArea.containsMouse ? "#CC000000" : "#99000000"
+            border.color: "white"
+            border.width: 2
+            Repeater {
+                model: [45, -45]
+                delegate: Rectangle {
+                    anchors.centerIn: parent
+                    width: 14; height: 2
+                    radius: 1
+                    color: "white"
+                    rotation: modelData
+                }
+            }
+            MouseArea {
+                id: closeAdArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: mainWindow.advertisingShown = false
+            }
+        }
     }
 
     Loading {

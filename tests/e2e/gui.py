@@ -244,6 +244,23 @@ GENERATE = (20 + 2 * 236 + 60, 16 + 2 * 46 + 18)
 TIPS_OK = (1408 // 2, (870 + 180) // 2 - 16 - 18)
 
 
+# The start-up advertisement (440 x 440) is centred in the window; its round close button sits
+# on its top right corner.
+START_AD = ((1408 - 440) // 2, (870 - 440) // 2, 440, 440)
+START_AD_CLOSE = (START_AD[0] + 436, START_AD[1] + 4)
+# The side panel of advertisements, in the side column under the navigation (181 x 96).
+SIDE_AD = (CARD + 40, CARD + 513, 181, 96)
+
+
+def demo_seed(pictures=False):
+    """The demo's seed; its advertisement pictures only when asked for, since the start-up one
+    covers the window until it is closed."""
+    seed = json.loads((SOURCE_DIR / "tests" / "fakes" / "demo_seed.json").read_text())
+    if not pictures:
+        seed.pop("pictures", None)
+    return seed
+
+
 def tab(name):
     x, width = TABS[name]
     return CARD + x + width // 2, CARD + 14 + 25

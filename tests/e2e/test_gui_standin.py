@@ -11,7 +11,7 @@ import subprocess
 import pytest
 
 from conftest import BIN_DIR, SOURCE_DIR
-from gui import LOG_IN, Desktop, Namespace, fill_sign_in, first_row, have_tools, right_click, settle, wait_until
+from gui import LOG_IN, START_AD_CLOSE, Desktop, Namespace, fill_sign_in, first_row, have_tools, right_click, settle, wait_until
 
 pytestmark = pytest.mark.skipif(not have_tools() or not os.path.exists("/usr/bin/microsocks"),
                                 reason="the virtual desktop's tools or microsocks are missing")
@@ -51,6 +51,10 @@ def test_the_demo_account_binds_a_line_and_curl_gets_through(tmp_path):
                 wid = desktop.main_window()
                 wait_until(lambda: "Controller::readAreaList" in log(), 60, what="the start-up sequence")
                 settle(2)
+                # The demo's start-up advertisement covers the window until it is closed.
+                desktop.screenshot(wid, "standin-advertisement")
+                desktop.click(wid, *START_AD_CLOSE)
+                settle()
                 desktop.click(wid, *LOG_IN)
                 settle()
                 desktop.screenshot(wid, "standin-sign-in")

@@ -1302,6 +1302,10 @@ Please enter the website to be detected.</source>
         <translation>轉發埠到代理</translation>
     </message>
     <message>
+        <source>Connect For Process Proxy</source>
+        <translation>連接至進程代理</translation>
+    </message>
+    <message>
         <source>Forword </source>
         <translation>轉發 </translation>
     </message>

@@ -63,6 +63,8 @@ Item {
         mainWindow.showTipsBound(function() { return qsTr("Copy Success.") })
     }
 
+    // The main page fills the area boxes when an area list arrives.
+    readonly property var areaBoxes: [countryId, stateId, cityId]
     // Set once, not bound: a language switch re-evaluates bindings and would undo what was typed.
     Component.onCompleted: {
         startPortId.text = "" + startPortDefault()

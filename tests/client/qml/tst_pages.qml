@@ -97,6 +97,19 @@ TestCase {
               dialog: "qrc:/Tips.qml", tips: "get user flow fail:no", name: "--", switched: [] }
         ]
     }
+    // The SOCKS5 balance reads "******" until the first sign-in and "--" after a sign-out.
+    function test_balance_before_the_first_sign_in() {
+        open()
+        startUp()
+        compare(find("balanceText").text, "******")
+        UserInfo.userName = "demo"
+        UserInfo.ipNums = 100
+        Controller.loginStatus(true, "")
+        compare(find("balanceText").text, "100")
+        Controller.loginOutStatus(true, "")
+        compare(find("balanceText").text, "--")
+    }
+
     function test_account_handlers(data) {
         open({ getIsLogin: !!data.login })
         startUp()
@@ -391,6 +404,34 @@ TestCase {
         compare(find("updateText").text, "The update download failed.")
         clickOn("updateCancel")
         compare("" + find("loader3").source, "")
+    }
+
+    // A forced update cannot be refused: whatever ends its download, the dialog keeps the
+    // progress bar and offers no button.
+    function test_forced_update_failures_data() {
+        return [
+            { tag: "download fails", end: function() { Controller.sendDownloadFileFail("The update download failed.") },
+              text: "The update download failed." },
+            { tag: "installer refuses the package", end: function() { Controller.sendDownloadFileSuccess() },
+              text: "The update package could not be handed to the installer." }
+        ]
+    }
+    function test_forced_update_failures(data) {
+        open({ runProgrameByName: false })
+        startUp()
+        UpdateInfo.isNeedUpdate = true
+        UpdateInfo.forceUpdate = true
+        find("loader3").source = "qrc:/Update.qml"
+        tryCompare(find("loader3"), "status", Loader.Ready)
+        verify(!find("updateCancel").visible)
+        clickOn("updateBtn")
+        Controller.sendDownloadUpdatePraProgress(1, 3)
+        data.end()
+        compare(find("updateText").text, data.text)
+        verify(find("updateProgress").visible)
+        compare(find("updatePercent").text, "33%")
+        verify(!find("updateBtn").visible && !find("updateCancel").visible)
+        compare("" + find("loader3").source, "qrc:/Update.qml")
     }
 
     // ---- feedback ----
