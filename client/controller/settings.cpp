@@ -13,6 +13,7 @@
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/helpers.h"
+#include "controller/logic/jsonread.h"
 #include "controller/logic/wholefile.h"
 #include "platform/PasswordStore.h"
 
@@ -35,7 +36,7 @@ bool Controller::readConfigFromFile() {
     qDebug() << "文件打开失败";
     return false;
   }
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+  const QJsonDocument document = readJson(file.readAll());
   file.close();
   if (!document.isObject()) return true;
   // A missing key or one of another type reads as 0 or the empty text.
