@@ -274,7 +274,7 @@ QString Controller::getCommandOutput(const QString& command) {
 
 bool Controller::checkDriverStatus() const {
   const bool running = platform::isRunning(platform::readIdentityFile(programProxy.driverExeName));
-  qDebug() << (running ? "ORV_Driver.exe is running " : "ORV_Driver.exe is stop ");
+  qDebug() << (running ? "ORV_Driver is running " : "ORV_Driver is stop ");
   return running;
 }
 

@@ -113,7 +113,8 @@ void Controller::recordFirstRun() {
   ini.sync();
 }
 
-bool Controller::isGuideDone() { return firstRunSettings().contains(QStringLiteral("GuideDone")); }
+// The guide's last page marks itself done through setFirstRun, as every guide page does.
+bool Controller::isGuideDone() { return !getFirstRun(QStringLiteral("GuideDone")); }
 
 int Controller::getFileSize(const QString& path) {
   // A page's file address names a local file; a plain path is taken as it is.
