@@ -8,13 +8,10 @@ import re
 import signal
 import subprocess
 
-import pytest
-
 from conftest import BIN_DIR, SOURCE_DIR
-from gui import LOG_IN, Desktop, Namespace, fill_sign_in, first_row, have_tools, right_click, settle, wait_until
+from gui import LOG_IN, Desktop, Namespace, desktop_programs, fill_sign_in, first_row, right_click, settle, wait_until
 
-pytestmark = pytest.mark.skipif(not have_tools() or not os.path.exists("/usr/bin/microsocks"),
-                                reason="the virtual desktop's tools or microsocks are missing")
+pytestmark = desktop_programs("microsocks", "curl")
 
 START_PORT = 31000
 
