@@ -86,15 +86,18 @@ def test_totals_count_cases_and_name_the_skipped(tmp_path):
           ("test_c", "", '<skipped message="missing programs: y"/>'))
     junit(results / "client.Crash.xml", ("initTestCase", 'result="pass"', ""), ("works", 'result="pass"', ""))
     junit(results / "client.Skip.xml", ("works", 'result="pass"', ""), ("bad", 'result="fail"', ""),
-          ("tool", "", '<!-- message="missing programs: z" type="skip" -->'))
+          ("tool", "", '<!-- message="missing programs: z" type="skip" -->'),
+          ("other_run", "", '<!-- message="belongs to the run with a tray" type="skip" -->'))
 
     code, lines = totals(tmp_path)
-    assert lines[-1] == "totals: 5 passed, 3 failed, 4 skipped (skipped: e2e.gui::test_b, e2e.gui::test_c, " \
-        "client.Skip::tool, unit.Skip)"
+    assert lines[-1] == "totals: 5 passed, 3 failed, 5 skipped (skipped: e2e.gui::test_b, e2e.gui::test_c, " \
+        "client.Skip::tool, client.Skip::other_run, unit.Skip)"
     assert lines[-2] == "failed: client.Crash, client.Skip::bad, unit.Gone" and code == 1
-    # Where every test must run, only the machine's limits stay skips.
+    # Where every test must run, a skip for a missing program fails (pytest's own hook has failed the
+    # other pytest skips there already).
     code, lines = totals(tmp_path, CI="true")
-    assert lines[-1] == "totals: 5 passed, 6 failed, 1 skipped (skipped: e2e.gui::test_b)"
+    assert lines[-1] == "totals: 5 passed, 5 failed, 3 skipped (skipped: e2e.gui::test_b, client.Skip::other_run, " \
+        "unit.Skip)"
     assert "client.Skip::tool (skipped: missing programs: z" in lines[-2]
 
     junit(tmp_path / "ctest.xml", ("unit.Parse", 'status="run"', ""))
