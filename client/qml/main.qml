@@ -18,10 +18,9 @@ Window {
     title: qsTr("Orvanet Proxy") + qmlLanguage.emptyString
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowSystemMenuHint
            | Qt.WindowMinimizeButtonHint | Qt.WindowMaximizeButtonHint
+    // The main routine places it on its screen (centred on the available area).
     width: 1408
     height: 870
-    x: (1920 - 1398) / 2
-    y: (1080 - 860) / 2
     color: "transparent"
 
     // ---- shared selection and state, read and written by the feature pages ----
@@ -91,7 +90,8 @@ Window {
     //      signed out); the bars run their refresh pictures while these flags are set ----
     property string accountName: "--"
     property string accountEmail: "--"
-    property string accountIpNums: "--"
+    // "******" until the first sign-in, "--" after a sign-out.
+    property string accountIpNums: "******"
     property string accountIspNums: "--"
     property string accountDcNums: "--"
     property string accountExpire: "--"
@@ -128,7 +128,7 @@ Window {
             loader2Id.source = "qrc:/Login.qml"
             // Runs this function again, switched off.
             localProxyOn = false
-            toastBound(function() { return qsTr("Please log in first!") })
+            toastWarningBound(function() { return qsTr("Please log in first!") })
         } else {
             stopEngine()
             clearProgramIp()
@@ -149,12 +149,7 @@ Window {
         favouriteListModel = planFavouriteList(planPage)
         if (!isSocks5PlanPage(planPage))
             return
-        if (proxyListBtnId.checked)
-            showNoDataWhenEmpty(proxyListModel)
-        else if (todayListBtnId.checked)
-            showNoDataWhenEmpty(todayListModel)
-        else if (favouriteBtnId.checked)
-            showNoDataWhenEmpty(favouriteListModel)
+        showNoDataForSocks5Entry()
     }
     // The lists of a SOCKS5 plan's page as the controller holds them now (the SOCKS5 ones for
     // any other page).
@@ -177,6 +172,17 @@ Window {
             return
         proxyListModel = planLineList(page)
         favouriteListModel = planFavouriteList(page)
+        // A bind takes its line out of the line list: the last one leaves the list empty.
+        if (page === planPage)
+            showNoDataForSocks5Entry()
+    }
+    function showNoDataForSocks5Entry() {
+        if (proxyListBtnId.checked)
+            showNoDataWhenEmpty(proxyListModel)
+        else if (todayListBtnId.checked)
+            showNoDataWhenEmpty(todayListModel)
+        else if (favouriteBtnId.checked)
+            showNoDataWhenEmpty(favouriteListModel)
     }
     property alias listLoadingVisible: listLoadingId.visible
     // The row menu's range entry shows it; the settings page sets it after a range change.
@@ -218,7 +224,16 @@ Window {
         wholeBlackRectId.visible = open || advertisingShown
         bgRectId.enabled = !open
     }
+    // The start-up advertisement is shown from its first picture until it is clicked or closed.
     property bool advertisingShown: false
+    onAdvertisingShownChanged: applyOverlay(loader2Id.source)
+    // A shown picture's link, through the one way to the browser; a position with no picture
+    // opens nothing.
+    function openAdvertisement(kind, index) {
+        var link = Controller.searchClientSourceImgUrl(kind, index)
+        if (link !== "")
+            Controller.jumpUrl(link)
+    }
 
     // ---- the toast ----
     function showToast(text, warning) {
@@ -240,11 +255,16 @@ Window {
         tips = Qt.binding(function() { return textOf() + qmlLanguage.emptyString })
         loader2Id.source = "qrc:/Tips.qml"
     }
+    // The toast's warning look, for a refusal; it returns to the success look when the toast ends.
+    function toastWarningBound(textOf) {
+        tipsTextId.color = "#ff5764"
+        tipsImgId.source = "qrc:/image/icon_xiaotishi.png"
+        tipsRectId.color = "#FFEAEC"
+        toastBound(textOf)
+    }
     function pleaseLogIn() {
         loader2Id.source = "qrc:/Login.qml"
-        tipsTextId.text = Qt.binding(function() { return qsTr("Please log in first!") + qmlLanguage.emptyString })
-        qmlLanguage.setLanguage(langComboxId.comboxIndex)
-        opacityAnimatorId.start()
+        toastWarningBound(function() { return qsTr("Please log in first!") })
     }
 
     // ---- the first-run guide ----
@@ -257,12 +277,26 @@ Window {
         var guide = component.createObject(mainWindow.contentItem, { page: page })
         guide.wizardFinished.connect(function() { guideFinished(guide) })
     }
+    // The update check, the environment check and the plan request of the start-up, with its
+    // waits. The environment check's pass is what lets a sign-in switch the proxy on.
+    function runStartChecks() {
+        startChecksPending = false
+        Controller.checkUpdate()
+        Controller.qmlSleep(2)
+        Controller.checkIp()
+        Controller.qmlSleep(2)
+        Controller.getS5PlanReq()
+    }
+    // The first-run guide stood in for them at start: they run once when it ends.
+    property bool startChecksPending: false
     function guideFinished(guide) {
         var name = guide.page
         guide.destroy()
         console.log("guide finished:", name)
         Controller.setFirstRun(name)
         helpTotal += 1
+        if (startChecksPending)
+            runStartChecks()
         if (!Controller.getIsLogin()) {
             Controller.qmlSleep(2)
             pleaseLogIn()
@@ -321,6 +355,8 @@ Window {
         }
     }
     function planAction(tab) {
+        // A row menu acts on the row it was opened on: it never outlives its page.
+        rowMenuId.close()
         if (tab === socks5Plan) {
             planPage = "socks5"
             socks5Like(false)
@@ -372,6 +408,7 @@ Window {
         }
     }
     function navAction(entry) {
+        rowMenuId.close()
         if (entry === proxyListBtnId) {
             isToday = false
             if (planPage === "socks5") {
@@ -475,9 +512,7 @@ Window {
         } else if (Controller.getIsStart()) {
             loader2Id.source = "qrc:/PortForwordListV2.qml"
         } else {
-            tipsTextId.text = Qt.binding(function() { return qsTr("Please start the proxy first!") + qmlLanguage.emptyString })
-            qmlLanguage.setLanguage(langComboxId.comboxIndex)
-            opacityAnimatorId.start()
+            toastWarningBound(function() { return qsTr("Please start the proxy first!") })
         }
     }
 
@@ -504,21 +539,19 @@ Window {
             Qt.quit()
         }
     }
-    // Without a tray the window must stay reachable: closing only minimises it.
+    // With a tray the window hides into it; without one (asked at each close: a panel may come
+    // and go) nothing could bring a hidden window back, so closing ends the client as "Exit" does.
     function closeToTray() {
         if (systemTray.isAvailable()) {
             mainWindow.hide()
             trayShowState = false
         } else {
-            mainWindow.showMinimized()
+            exitClient()
         }
     }
     onClosing: {
         close.accepted = false
-        if (systemTray.isAvailable())
-            closeToTray()
-        else
-            exitClient()
+        closeToTray()
     }
 
     // ---- start-up ----
@@ -534,18 +567,32 @@ Window {
             if (Controller.getFirstRun("s5") && isHelpNotShow) {
                 showGuide("s5")
                 isHelpNotShow = false
+                startChecksPending = true
             } else {
-                Controller.checkUpdate()
-                Controller.qmlSleep(2)
-                Controller.checkIp()
-                Controller.qmlSleep(2)
-                Controller.getS5PlanReq()
+                runStartChecks()
             }
             Controller.getConfig()
             Controller.qmlSleep(2)
             Controller.readAreaList()
             qmlStatus = 1
         }
+        // A new area list fills the country, state and city boxes of the search bar and of the
+        // API page whole; a box whose popup the user has open keeps what it offers. A refused
+        // list changes nothing.
+        function onGetAreaListStatus(status, message) {
+            if (!status) {
+                console.log("area list not taken:", message)
+                return
+            }
+            var names = [Controller.getCountryNameList(), Controller.searchStateNameList("", ""),
+                         Controller.searchCityNameList("", "", "")]
+            var pages = [searchBarId, apiPageId]
+            for (var p = 0; p < pages.length; ++p)
+                for (var b = 0; b < names.length; ++b)
+                    if (!pages[p].areaBoxes[b].popupVisible)
+                        pages[p].areaBoxes[b].model = names[b]
+        }
+        function onGetAreaListTimeout() { console.log("area list timed out") }
         function onLangChanged() {
             clearStaticIpSelectors()
             selectISPRegion = ""
@@ -611,6 +658,10 @@ Window {
             opacityAnimatorId.start()
         }
         function onSendLocalPort(port) {}
+        function onBrowserOpenFailed(address) {
+            // Over any dialog but another one of its kind: the address is what the user needs now.
+            loader2Id.setSource("qrc:/BrowserFailed.qml", { address: address })
+        }
         function onSaveFileFailed(message) {
             tipsTextId.text = qsTr("Could not save ") + message
             opacityAnimatorId.start()
@@ -625,8 +676,15 @@ Window {
             }
         }
         // A bind that finds no IPs, or no valid time, left on the plan offers the recharge page.
-        function onUserNoIpNums(planType) { loader2Id.setSource("qrc:/TipsBuy.qml", { planType: planType }) }
-        function onUserNoValidTime() { loader2Id.setSource("qrc:/TipsBuy.qml", { planType: "unlimit" }) }
+        function onUserNoIpNums(planType) {
+            console.log("User has no IPs")
+            loader2Id.setSource("qrc:/TipsBuy.qml", { planType: planType })
+        }
+        function onUserNoValidTime() {
+            console.log("User has no valid time")
+            isS5UnlimitValid = false
+            loader2Id.setSource("qrc:/TipsBuy.qml", { planType: "unlimit" })
+        }
         function onBindPortForProgramProxyStatus(status, message) {
             if (processesPageId.item)
                 processesPageId.item.programIp = message
@@ -1132,18 +1190,12 @@ Window {
                     width: 240; height: 140
                     anchors.centerIn: parent
                     anchors.verticalCenterOffset: -40
-                    Image {
-                        id: noDataImageId
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        source: "qrc:/image/nodata.png"
-                    }
-                    Text {
-                        anchors.top: noDataImageId.bottom
-                        anchors.topMargin: 12
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: qsTr("No data yet") + qmlLanguage.emptyString
-                        font.pixelSize: 14
-                        color: "#97ACC8"
+                    // The pages that are no list of this area (settings, API, processes, the
+                    // allow-list with its own) cover the area, but not wholly: between their
+                    // panels the notice of the list left before must not show.
+                    NoDataTip {
+                        visible: !settingBtnId.checked && !apiProxyBtnId.checked && !programeProxyBtnId.checked
+                                 && !ipAllowlistBtnId.checked && !pricingBtnId.checked
                     }
                 }
                 Loading {
@@ -1255,28 +1307,24 @@ Window {
             x: 40; y: 513
             width: 202
 
+            // The side panel: the carousel of the pictures of kind 2. Without a picture it is
+            // hidden and its room kept, so that the links below stay where they are.
             Item {
                 id: advertisingId
+                objectName: "sideAdvertising"
                 width: 181; height: 96
-                // The advertising view of picture type 2 goes into this loader.
                 Rectangle {
                     anchors.fill: parent
                     radius: 16
                     color: "#E7EFFD"
+                    visible: sideAdvertisingId.count > 0
                 }
-                Loader {
-                    id: advertisingLoaderId
+                Advertising {
+                    id: sideAdvertisingId
                     anchors.fill: parent
-                }
-                MouseArea {
-                    width: parent.width
-                    height: parent.height - 27
-                    cursorShape: Qt.PointingHandCursor
-                    onClicked: {
-                        var index = advertisingLoaderId.item && advertisingLoaderId.item.currentIndex !== undefined
-                                ? advertisingLoaderId.item.currentIndex : 0
-                        Controller.jumpUrl(Controller.searchClientSourceImgUrl(2, index))
-                    }
+                    imgType: 2
+                    switchSize: 10
+                    onPictureClicked: mainWindow.openAdvertisement(2, index)
                 }
             }
             Item { width: 1; height: 50 }
@@ -1470,6 +1518,79 @@ Window {
         onStatusChanged: if (status === Loader.Error) source = ""
     }
 
+    // ---- the start-up advertisement: the pictures of kind 1, above everything but the start-up
+    //      indicator, over the dark layer that takes every other click ----
+    Item {
+        id: startAdvertisingId
+        objectName: "startAdvertising"
+        width: 440; height: 440
+        anchors.centerIn: parent
+        z: 5000
+        visible: mainWindow.advertisingShown
+        Advertising {
+            id: startAdvertisingViewId
+            anchors.fill: parent
+            imgType: 1
+            onCountChanged: mainWindow.advertisingShown = count > 0
+            onPictureClicked: {
+                mainWindow.openAdvertisement(1, index)
+                mainWindow.advertisingShown = false
+            }
+        }
+        Rectangle {
+            objectName: "startAdvertisingClose"
+            width: 28; height: 28
+            radius: 14
+            x: parent.width - width / 2 - 4; y: -height / 2 + 4
+            color: closeAdArea.containsMouse ? "#CC000000" : "#99000000"
+            border.color: "white"
+            border.width: 2
+            Repeater {
+                model: [45, -45]
+                delegate: Rectangle {
+                    anchors.centerIn: parent
+                    width: 14; height: 2
+                    radius: 1
+                    color: "white"
+                    rotation: modelData
+                }
+            }
+            MouseArea {
+                id: closeAdArea
+                anchors.fill: parent
+                hoverEnabled: true
+                cursorShape: Qt.PointingHandCursor
+                onClicked: mainWindow.advertisingShown = false
+            }
+        }
+    }
+
+    // Escape closes what stands on top, as its close or Cancel button would: a dialog (one it
+    // holds first), the update dialog, the bulletin board, the start-up advertisement, the row
+    // menu. It is taken here, not by the focused control, so a dialog that lost the focus to a
+    // field still closes.
+    Shortcut {
+        sequence: "Esc"
+        enabled: loader2Id.item !== null || loader3Id.item !== null || rowMenuId.visible
+                 || publishViewRectId.visible || mainWindow.advertisingShown
+        onActivated: mainWindow.escapeTop()
+    }
+    function escapeTop() {
+        var dialog = loader2Id.item || loader3Id.item
+        if (dialog) {
+            if (typeof dialog.closeTop === "function")
+                dialog.closeTop()
+            else if (typeof dialog.close === "function")
+                dialog.close()
+        } else if (publishViewRectId.visible) {
+            publishViewRectId.visible = false
+        } else if (mainWindow.advertisingShown) {
+            mainWindow.advertisingShown = false
+        } else {
+            rowMenuId.close()
+        }
+    }
+
     Loading {
         id: startupLoadingId
         anchors.centerIn: parent
@@ -1480,7 +1601,8 @@ Window {
         id: systemTray
         objectName: "systemTray"
         visible: true
-        icon: "qrc:/image/small.ico"
+        // Drawn from the SVG at the sizes the tray asks for.
+        icon: "qrc:/image/appIcon.svg"
         toolTip: qsTr("Orvanet Proxy") + qmlLanguage.emptyString
         menu: trayMenuId
         onTriggered: mainWindow.toggleFromTray()
@@ -1506,6 +1628,7 @@ Window {
 
     Timer {
         id: checkProgramTimerId
+        objectName: "exitTimer"
         interval: 100
         repeat: true
         property int waited: 0

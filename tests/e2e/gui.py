@@ -81,8 +81,10 @@ class Desktop:
     """One virtual desktop with its bus; start() the client on it, stop() everything."""
 
     def __init__(self, root: Path, scale: int = 1, language: str = "en_US.UTF-8", watcher: bool = True,
-                 service: bool = False):
+                 service: bool = False, size=None):
         self.root = root
+        # The screen in pixels; 1920 x 1080 at 100 %, 3840 x 2160 at 200 % unless given.
+        self.size = size or ((3840, 2160) if scale == 2 else (1920, 1080))
         self.with_service = service
         self.namespace = None
         self.service = None
@@ -100,7 +102,7 @@ class Desktop:
 
     # ---- the desktop ----
     def __enter__(self):
-        size = "3840x2160x24" if self.scale == 2 else "1920x1080x24"
+        size = f"{self.size[0]}x{self.size[1]}x24"
         read, write = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size,
                                  "-dpi", str(96 * self.scale), "-nolisten", "tcp", "+extension", "GLX"],
@@ -193,7 +195,7 @@ class Desktop:
         return subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True, text=True,
                               timeout=20).stdout
 
-    def main_window(self, timeout=60.0):
+    def main_window(self, timeout=120.0):
         """The id of the visible main window (the splash has another size)."""
         def find():
             for wid in self.xdotool("search", "--onlyvisible", "--class", "Orvanet_S5_Proxy").split():
@@ -221,6 +223,17 @@ class Desktop:
         self.xdotool("mousemove", "--window", wid, str(int(x * self.scale)), str(int(y * self.scale)),
                      "click", "1")
 
+    def screen_shot(self, wid, name):
+        """The screen with the window where it lies on it: the window's own pixels on a grey
+        ground of the screen's size (the compositor draws on its overlay, which a capture of the
+        root does not show)."""
+        window = self.screenshot(wid, f"{name}-window")
+        x, y, _, _ = self.geometry(wid)
+        target = ARTEFACTS / f"{name}.png"
+        subprocess.run(["convert", "-size", f"{self.size[0]}x{self.size[1]}", "xc:#404040", str(window),
+                        "-geometry", f"{x:+d}{y:+d}", "-composite", str(target)], check=True, timeout=60)
+        return target
+
     def screenshot(self, wid, name):
         ARTEFACTS.mkdir(parents=True, exist_ok=True)
         target = ARTEFACTS / f"{name}.png"
@@ -242,6 +255,23 @@ LIST_AREA = (20 + 242, 65 + 136)
 GENERATE = (20 + 2 * 236 + 60, 16 + 2 * 46 + 18)
 # The message dialog's card (382 x 180) is centred in the window; OK sits 16 above its bottom.
 TIPS_OK = (1408 // 2, (870 + 180) // 2 - 16 - 18)
+
+
+# The start-up advertisement (440 x 440) is centred in the window; its round close button sits
+# on its top right corner.
+START_AD = ((1408 - 440) // 2, (870 - 440) // 2, 440, 440)
+START_AD_CLOSE = (START_AD[0] + 436, START_AD[1] + 4)
+# The side panel of advertisements, in the side column under the navigation (181 x 96).
+SIDE_AD = (CARD + 40, CARD + 513, 181, 96)
+
+
+def demo_seed(pictures=False):
+    """The demo's seed; its advertisement pictures only when asked for, since the start-up one
+    covers the window until it is closed."""
+    seed = json.loads((SOURCE_DIR / "tests" / "fakes" / "demo_seed.json").read_text())
+    if not pictures:
+        seed.pop("pictures", None)
+    return seed
 
 
 def tab(name):

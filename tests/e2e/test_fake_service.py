@@ -151,3 +151,26 @@ def test_the_engine_reads_the_same_settings_and_meets_the_fake(start_engine, tmp
         assert region.method == "GET" and region.query["session_id"] == ["sid 1"]
     finally:
         service.stop()
+
+
+def test_demo_seed_offers_its_pictures(program):
+    """The demo's pictures: listed with their kinds and links, served as the images they are; a
+    name the list does not hold, or whose file is missing, is not found."""
+    p = program("--seed", str(SOURCE_DIR / "tests" / "fakes" / "demo_seed.json"))
+    listed = json.loads(p.request("api", "POST", "/api/getfilelist", fields=[])[2])
+    assert listed["code"] == 0
+    kinds = sorted((e["pic_type"], e["weight"], e["pic_name"]) for e in listed["ret_data"])
+    assert [k[0] for k in kinds] == [1, 1, 2, 2]
+    assert all(e["pic_link"].startswith("https://www.example.com/") for e in listed["ret_data"])
+    magic = {"png": b"\x89PNG\r\n\x1a\n", "jpg": b"\xff\xd8\xff"}
+    for _, _, name in kinds:
+        status, headers, body = p.request("api", "GET", f"/ClientSource/{name}")
+        extension = name.rsplit(".", 1)[1]
+        assert status == 200 and body.startswith(magic[extension]), name
+        assert headers["Content-Type"] == {"png": "image/png", "jpg": "image/jpeg"}[extension]
+    assert p.request("api", "GET", "/ClientSource/nothing.png")[0] == 404
+    assert json.loads(p.request("api", "GET", "/ClientSource/img.json")[2]) == {"AD": [], "PIC": []}
+    p.control("POST", "/seed", {"pictures": [{"pic_name": "gone.png", "pic_link": "https://a.test/", "pic_type": 2,
+                                              "weight": 1}]})
+    assert p.request("api", "GET", "/ClientSource/gone.png")[0] == 404
+    assert p.request("api", "GET", "/ClientSource/side_speed.png")[0] == 404

@@ -13,8 +13,7 @@ from urllib.parse import urlsplit
 
 import pytest
 
-from conftest import SOURCE_DIR
-from gui import Desktop, desktop_programs, wait_until
+from gui import Desktop, demo_seed, desktop_programs, wait_until
 from gui_world import PAGE, EngineWorld
 from test_gui_account_pages import no_page_warnings, settle, start, started
 from test_gui_engine_pages import RANGE_START, engine_up, reply
@@ -70,7 +69,7 @@ class StaticWorld(EngineWorld):
 
     def __init__(self, root):
         super().__init__(root)
-        self.service.seed(json.loads((SOURCE_DIR / "tests" / "fakes" / "demo_seed.json").read_text()))
+        self.service.seed(demo_seed())
         self.upstreams = []
 
     def static_ip(self, last_byte):

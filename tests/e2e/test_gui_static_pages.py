@@ -8,9 +8,9 @@ import json
 
 import pytest
 
-from conftest import SOURCE_DIR
 from fakes.web import Reply
-from gui import (Desktop, desktop_programs, no_page_warnings, no_update, settle, sign_in, start, started, wait_until,
+from gui import (Desktop, demo_seed, desktop_programs, no_page_warnings, no_update, settle, sign_in, start, started,
+                 wait_until,
                  world)  # noqa: F401 (the fixture)
 
 pytestmark = desktop_programs()
@@ -36,7 +36,7 @@ def test_isp_bar_choice_asks_for_the_ips_on_offer(tmp_path, world, language):
     namespace, service, _ = world
     tag = language[:2]
     no_update(service)
-    service.seed(json.loads((SOURCE_DIR / "tests" / "fakes" / "demo_seed.json").read_text()))
+    service.seed(demo_seed())
     service.set_default("api", "/api/get_static_ip", Reply(200, json.dumps({
         "code": 0, "msg": "success", "ret_data": [
             {"ip": "127.0.0.9", "pool_tag": "pool-a", "country": "US", "state": "Ohio", "city": "Columbus",
@@ -105,7 +105,7 @@ def search_of(url):
 def test_pricing_opens_the_payment_page(tmp_path, world):
     namespace, service, _ = world
     no_update(service)
-    service.seed(json.loads((SOURCE_DIR / "tests" / "fakes" / "demo_seed.json").read_text()))
+    service.seed(demo_seed())
     service.set_default("api", "/api/get_ips_package", Reply(200, json.dumps({
         "code": 1, "msg": "success", "data": [
             {"id": 21, "num": 10, "money": 20, "discounts_price": 15, "give_num": 0, "tag": "Popular Plan"},

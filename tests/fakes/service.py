@@ -28,7 +28,15 @@ sent as JSON) or "body" (text), "headers" (object), "delay" (seconds), "cut" ("c
 "reset"), "hold" (true: answered after a release), "body_b64" (a binary body), "steps" (body
 offsets the sending pauses at), "no_length" (no Content-Length; the body ends with the connection). A seed file is
 {"account": {...}, "public_ip": "...", "defaults": [{"role", "path", "reply"}...],
- "queue": [{"role", "path", "replies": [...]}...]}.
+ "queue": [{"role", "path", "replies": [...]}...], "pictures": [picture...]}.
+
+Advertisement pictures: `service.offer_pictures([...])` (or a seed's "pictures") lists records
+{"pic_name", "pic_link", "pic_type", "weight"} in the picture-list answer ("/api/getfilelist")
+and serves each picture's file at "/ClientSource/<pic_name>" on the api host; a record's "file"
+names the file (relative to this folder; default "pictures/<pic_name>"). A picture whose file is
+missing answers 404, as a failed download. The demo's pictures in pictures/ are our own artwork,
+rendered from the SVG beside each at twice its size (the client's orv_svgrender, and ImageMagick's
+convert for the JPEG ones).
 """
 import argparse
 import base64
@@ -45,7 +53,7 @@ from collections import deque
 from http.server import BaseHTTPRequestHandler, ThreadingHTTPServer
 from pathlib import Path
 from typing import Callable
-from urllib.parse import parse_qs, urlsplit
+from urllib.parse import parse_qs, unquote, urlsplit
 
 if __package__ in (None, ""):
     sys.path.insert(0, str(Path(__file__).resolve().parents[1]))  # makes "fakes" importable
@@ -59,6 +67,9 @@ SOURCE_DIR = Path(__file__).resolve().parents[2]
 ROLES = ("api", "resource", "shop", "echo")
 CLOSED = "127.0.0.1:1"  # nothing listens on port 1
 ECHO_PATH = "/ip"
+FAKES_DIR = Path(__file__).resolve().parent
+PICTURE_PREFIX = "/ClientSource/"
+PICTURE_TYPES = {".png": "image/png", ".jpg": "image/jpeg", ".jpeg": "image/jpeg"}
 
 # The routes the client calls on the service, with the envelope of their success answer:
 # (role, method, path, success code or None where nothing reads it, payload key, payload).
@@ -244,6 +255,7 @@ class FakeService:
         self.account = dict(DEFAULT_ACCOUNT, **(account or {}))
         self.public_ip = public_ip
         self.today: list[dict] = []  # the engine's today-list pages
+        self.pictures: list[dict] = []  # the advertisement pictures, see offer_pictures
         base = json.loads((SOURCE_DIR / "service.json").read_text())
         self.main_key = service_overrides.get("main_key", base["main_key"])
         self._lock = threading.Lock()
@@ -280,6 +292,12 @@ class FakeService:
         with self._lock:
             self._defaults[(role, path)] = reply
 
+    def offer_pictures(self, pictures: list[dict]) -> None:
+        """The advertisement pictures the picture list names and the api host serves (see the
+        module's text)."""
+        with self._lock:
+            self.pictures = [dict(p) for p in pictures]
+
     def release(self) -> None:
         """Sends every held reply."""
         for server in self.servers.values():
@@ -293,6 +311,8 @@ class FakeService:
             self.set_default(entry["role"], entry["path"], reply_from_json(entry["reply"]))
         for entry in seed.get("queue", []):
             self.push(entry["role"], entry["path"], *map(reply_from_json, entry["replies"]))
+        if "pictures" in seed:
+            self.offer_pictures(seed["pictures"])
 
     def clear(self) -> None:
         """Forgets the records, the queued replies and the scripted defaults."""
@@ -368,6 +388,8 @@ class FakeService:
         for r_role, method, r_path, code, key, payload in CLIENT_ROUTES:
             if (r_role, method, r_path) == (role, request.method, path):
                 return Reply(200, self._success(path, code, key, payload), {"Content-Type": "application/json"})
+        if role == "api" and request.method == "GET" and path.startswith(PICTURE_PREFIX):
+            return self._picture(unquote(path[len(PICTURE_PREFIX):]))
         return Reply(404, "not found")
 
     def _success(self, path: str, code, key, payload):
@@ -384,12 +406,27 @@ class FakeService:
             return {"code": 0, "msg": "success", "ret_data": {"ip": self.public_ip}}
         if path == "/ClientSource/img.json":
             return {"AD": [], "PIC": []}
+        if path == "/api/getfilelist" and self.pictures:
+            return {"code": 0, "msg": "success",
+                    "ret_data": [{k: p[k] for k in ("pic_name", "pic_link", "pic_type", "weight") if k in p}
+                                 for p in self.pictures]}
         if path == "/api/get_area_list":
             return {"code": 0, "msg": "success", "data": area_list()}
         answer = {"code": 0 if code is None else code, "msg": "success"}
         if key:
             answer[key] = copy.deepcopy(payload)
         return answer
+
+
+    def _picture(self, name: str) -> Reply:
+        picture = next((p for p in self.pictures if p.get("pic_name") == name), None)
+        if picture is None:
+            return Reply(404, "not found")
+        file = FAKES_DIR / picture.get("file", f"pictures/{name}")
+        if not file.is_file():
+            return Reply(404, "not found")
+        content_type = PICTURE_TYPES.get(file.suffix.lower(), "application/octet-stream")
+        return Reply(200, file.read_bytes(), {"Content-Type": content_type})
 
 
 def _form_or_empty(request: Request) -> dict:

@@ -50,7 +50,7 @@ Item {
         clipboardId.setText(linkId.text)
         linkId.ensureVisible(0)
         if (!Controller.getIsStart())
-            mainWindow.toastBound(function() { return qsTr("Please start the proxy first!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Please start the proxy first!") })
         else
             mainWindow.showTipsBound(function() { return qsTr("Please copy the link below.") })
     }
@@ -63,6 +63,8 @@ Item {
         mainWindow.showTipsBound(function() { return qsTr("Copy Success.") })
     }
 
+    // The main page fills the area boxes when an area list arrives.
+    readonly property var areaBoxes: [countryId, stateId, cityId]
     // Set once, not bound: a language switch re-evaluates bindings and would undo what was typed.
     Component.onCompleted: {
         startPortId.text = "" + startPortDefault()

@@ -75,22 +75,22 @@ Item {
     function clickRow(which, line, index, button, px, py, needsOnline) {
         select(line, index, which === "today" || which === "favourite")
         if (!Controller.getIsLogin()) {
-            mainWindow.toastBound(function() { return qsTr("Please login first!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Please login first!") })
             return false
         }
         if (!Controller.getIsStart()) {
-            mainWindow.toastBound(function() { return qsTr("Please start the proxy first!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Please start the proxy first!") })
             return false
         }
         var offline = !line.qOnLine
         if (offline && needsOnline && which !== "favourite") {
-            mainWindow.toastBound(function() { return qsTr("Line Offline!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Line Offline!") })
             return false
         }
         if (button !== Qt.RightButton)
             return true
         if (offline && which === "favourite")
-            mainWindow.toastBound(function() { return qsTr("Line Offline!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Line Offline!") })
         open(which, line, px, py)
         return true
     }
@@ -185,6 +185,15 @@ Item {
         }
         mainWindow.reloadPlanLists(page)
     }
+    // The hidden entry: the application proxy's driver is started and the line is bound to the
+    // program port, where the driver sends the chosen programs' traffic.
+    function connectForProcessProxy() {
+        Controller.startProgramProxyThread()
+        var charge = mainWindow.isToday ? mainWindow.isRecharge : true
+        Controller.setPortSession(mainWindow.selectSessionId, mainWindow.selectIp, Controller.getPortForProgrameProxy(),
+                                  mainWindow.selectServer, mainWindow.selectSn, 0, mainWindow.selectArea,
+                                  mainWindow.selectRegion, charge, true)
+    }
     function addFavourite() {
         var page = mainWindow.planPage
         var set = page === "resid" ? Controller.setFavouriteResid
@@ -204,6 +213,10 @@ Item {
     function choose(key) {
         if (key === "connect") {
             connectUnused()
+            close()
+            connectChosen()
+        } else if (key === "process") {
+            connectForProcessProxy()
             close()
             connectChosen()
         } else if (key === "forward") {
@@ -266,12 +279,15 @@ Item {
                     { key: "forward", text: QT_TR_NOOP("Forward Port To Proxy") },
                     { key: "range", text: QT_TR_NOOP("Forword ") },
                     { key: "add", text: QT_TR_NOOP("Add To Favorites") },
-                    { key: "remove", text: QT_TR_NOOP("Remove Favorites") }
+                    { key: "remove", text: QT_TR_NOOP("Remove Favorites") },
+                    { key: "process", text: QT_TR_NOOP("Connect For Process Proxy") }
                 ]
                 delegate: Rectangle {
                     id: entryId
                     objectName: "rowMenu_" + modelData.key
-                    readonly property bool shown: modelData.key === "add" ? root.showAdd
+                    // The process-proxy entry is never shown: the application proxy's pages are hidden.
+                    readonly property bool shown: modelData.key === "process" ? false
+                                                : modelData.key === "add" ? root.showAdd
                                                 : modelData.key === "remove" ? root.showRemove : root.showBinding
                     property string label: qsTr(modelData.text) + (modelData.key === "range" ? root.portRange : "")
                                            + qmlLanguage.emptyString

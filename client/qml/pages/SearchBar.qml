@@ -114,6 +114,8 @@ Item {
         }
     }
 
+    // The main page fills the area boxes when an area list arrives.
+    readonly property var areaBoxes: [countryBoxId, stateBoxId, cityBoxId]
     Component.onCompleted: {
         countryBoxId.model = Controller.searchCountryNameList("")
         publish()
@@ -126,13 +128,6 @@ Item {
         function onRestoreFilters(view) {
             if (view === "proxyList" || view === "todayList")
                 root.restore(view)
-        }
-    }
-    Connections {
-        target: Controller
-        function onGetAreaListStatus(status, message) {
-            if (status && !countryBoxId.popupVisible)
-                countryBoxId.model = Controller.searchCountryNameList("")
         }
     }
 

@@ -7,7 +7,8 @@ import "controls"
 
 // The update dialog, in the main window's second loader: the offer and its release notes, the
 // download's progress, and the hand-over of the verified package to the desktop's installer.
-// A package that cannot be handed over, or a download that fails, is said so and can be left.
+// A package that cannot be handed over, or a download that fails, is said so; the dialog can
+// then be left unless the update is forced.
 Item {
     id: root
     objectName: "updateDialog"
@@ -29,14 +30,17 @@ Item {
         cancelBtnId.visible = false
         Controller.downloadUpdateFile(UpdateInfo.getDownUrl())
     }
-    // The dialog ends the download's state and leaves "Cancel" as its one way out.
+    // The dialog says what failed. An optional update ends the download's state and leaves
+    // "Cancel" as its one way out; a forced one cannot be refused, so its dialog keeps the
+    // progress bar and offers no button.
     // The translation is installed only while the language is applied: the text is bound, so
     // applying it again shows it in the chosen language.
     function failed(textOf) {
-        downloading = false
+        var forced = UpdateInfo.getForceUpate()
+        downloading = forced
         textAreaId.text = Qt.binding(function() { return textOf() + qmlLanguage.emptyString })
         updateBtnId.visible = false
-        cancelBtnId.visible = true
+        cancelBtnId.visible = !forced
         qmlLanguage.setLanguage(langComboxId.comboxIndex)
     }
 

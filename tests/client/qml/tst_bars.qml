@@ -46,7 +46,7 @@ PageCase {
         find(name).currentText = text
     }
     function lookups() {
-        return Controller.callsOf(["searchCountryNameList", "getStateNameList", "getCityNameList", "searchStateNameList",
+        return Controller.callsOf(["getCountryNameList", "searchCountryNameList", "getStateNameList", "getCityNameList", "searchStateNameList",
                                    "searchCityNameList", "searchAsn", "getLineList", "searchTodayList"])
     }
 
@@ -169,6 +169,29 @@ PageCase {
         type("countryBox", "Us")
         compare(lookups(), [])
         compare(win.s5Filter.country, "Us")
+    }
+
+    // The area list's arrival fills the search bar's and the API page's area boxes; a refused
+    // list leaves them; the ISP boxes hold the whole ASN list from the start.
+    function test_area_boxes_when_the_area_list_arrives() {
+        var lists = { "getCountryNameList": ["Germany", "Japan"], "searchStateNameList:": ["Bayern", "Tokyo"],
+                      "searchCityNameList:": ["München", "Shinjuku"], "searchAsn:": ["isp-a", "isp-b"],
+                      "searchCountryNameList:": ["Germany"] }
+        openBars(lists)
+        var boxes = ["countryBox", "stateBox", "cityBox", "apiCountry", "apiState", "apiCity"]
+        function models() { return boxes.map(function(name) { return find(name).model }) }
+        var before = models()
+        compare(before, [["Germany"], [], [], ["Germany"], [], []])
+        compare([find("ispBox").model, find("apiIsp").model], [["isp-a", "isp-b"], ["isp-a", "isp-b"]])
+        Controller.getAreaListStatus(false, "countryItemList num < 100")
+        Controller.getAreaListTimeout()
+        compare(models(), before)
+        compare(lookups(), [])
+        Controller.getAreaListStatus(true, "")
+        compare(lookups(), ["getCountryNameList()", "searchStateNameList(,)", "searchCityNameList(,,)"])
+        var countries = lists.getCountryNameList, states = lists["searchStateNameList:"],
+            cities = lists["searchCityNameList:"]
+        compare(models(), [countries, states, cities, countries, states, cities])
     }
 
     function test_states_after_a_country_pick() {

@@ -243,4 +243,31 @@ PageCase {
         picture("pages-" + data.tag + "-row-menu.png")
         chooseLanguage(0)
     }
+
+    // The process-proxy entry is never shown; chosen, it starts the driver and binds the line to
+    // the program port.
+    function test_process_proxy_entry_data() {
+        return [
+            { tag: "line list", opener: "line", today: false, recharge: false, charge: true },
+            { tag: "today list, paid line", opener: "today", today: true, recharge: false, charge: false },
+            { tag: "today list, expired line", opener: "today", today: true, recharge: true, charge: true }
+        ]
+    }
+    function test_process_proxy_entry(data) {
+        open({ getPortForProgrameProxy: 31999 })
+        select()
+        win.isToday = data.today
+        win.isRecharge = data.recharge
+        menu().open(data.opener, { qOnLine: true }, 100, 100)
+        waitForRendering(win.contentItem)
+        var entry = find("rowMenu_process")
+        verify(!entry.visible)
+        compare(entry.label, "Connect For Process Proxy")
+        Controller.clearCalls()
+        menu().choose("process")
+        compare(Controller.callsOf(["startProgramProxyThread", "getPortForProgrameProxy", "setPortSession"]),
+                ["startProgramProxyThread()", "getPortForProgrameProxy()",
+                 "setPortSession(sid,1.2.3.4,31999,srv,sn,0,US-random-CA,na," + data.charge + ",true)"])
+        verify(!menu().visible)
+    }
 }

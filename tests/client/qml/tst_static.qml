@@ -445,13 +445,17 @@ PageCase {
 
     function test_tips_buy_data() {
         return [
-            { tag: "no IPs", emit: function() { Controller.userNoIpNums("ISP") }, page: "https://www.example.test/pricing/ISP" },
-            { tag: "no valid time", emit: function() { Controller.userNoValidTime() }, page: "https://www.example.test/pricing/unlimit" }
+            { tag: "no IPs", emit: function() { Controller.userNoIpNums("ISP") }, page: "https://www.example.test/pricing/ISP",
+              unlimitValid: true },
+            { tag: "no valid time", emit: function() { Controller.userNoValidTime() }, page: "https://www.example.test/pricing/unlimit",
+              unlimitValid: false }
         ]
     }
     function test_tips_buy(data) {
         open(scripted())
+        win.isS5UnlimitValid = true
         data.emit()
+        compare(win.isS5UnlimitValid, data.unlimitValid)
         tryCompare(find("loader2"), "status", Loader.Ready)
         compare(dialog(), "qrc:/TipsBuy.qml")
         compare(find("tipsBuyMessage").text, "No plan balance, please recharge!")

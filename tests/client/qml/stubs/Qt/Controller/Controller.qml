@@ -9,6 +9,7 @@ import "log.js" as Log
 QtObject {
     signal uiFinished()
     signal langChanged()
+    signal browserOpenFailed(string address)
     signal s5ApiBindMsgStatus(string title, string message)
     signal getWhiteIPListStatus(bool status, string message)
     signal saveWhiteIPListStatus(bool status, string message)
@@ -247,6 +248,9 @@ QtObject {
     function searchAsn(text) { return record("searchAsn", arguments, []) }
     function searchCityNameList(country, state, text) { return record("searchCityNameList", arguments, []) }
     function searchClientSourceImgUrl(pictureType, index) { return record("searchClientSourceImgUrl", arguments, "") }
+    function getclientSourceImgDownSuccList(typeImg) { return record("getclientSourceImgDownSuccList", arguments, []) }
+    function startProgramProxyThread() { return record("startProgramProxyThread", arguments, undefined) }
+    function getCountryNameList() { return record("getCountryNameList", arguments, []) }
     function searchCountryNameList(text) { return record("searchCountryNameList", arguments, []) }
     function searchStateNameList(country, text) { return record("searchStateNameList", arguments, []) }
     function searchTodayList(country, state, city, bindType, startIp, endIp) {
@@ -281,6 +285,7 @@ QtObject {
     signal checkIpStatus(bool status, string ip, string message, int code)
     signal checkIpStatusTimeout()
     signal getAreaListStatus(bool status, string message)
+    signal getAreaListTimeout()
     signal checkPortSessionStatus(bool status, string message)
     signal checkPortSessionTimeout()
     signal setPortSessionStatus(bool status, string message)
