@@ -13,6 +13,8 @@ import signal
 import subprocess
 from pathlib import Path
 
+import pytest
+
 from conftest import BIN_DIR, SOURCE_DIR
 from gui import (BELL, LOG_IN, START_AD_CLOSE, Desktop, Namespace, desktop_programs, fill_sign_in, first_row, nav,
                  right_click, settle, tab, type_text, wait_until)
