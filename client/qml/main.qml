@@ -132,7 +132,7 @@ Window {
         } else {
             stopEngine()
             clearProgramIp()
-            showStoppedLists()
+            showPlanLists()
         }
     }
     function stopEngine() {
@@ -141,9 +141,9 @@ Window {
         else
             Controller.stopProxy()
     }
-    // The engine's stop empties the controller's line lists and releases their lines: the SOCKS5
-    // pages show the lists as they are now, not rows of released lines.
-    function showStoppedLists() {
+    // The SOCKS5 pages show the lists as the controller holds them now: the engine's stop empties
+    // them and releases their lines, a freed port leaves its lines unbound.
+    function showPlanLists() {
         proxyListModel = planLineList(planPage)
         todayListModel = planTodayList(planPage)
         favouriteListModel = planFavouriteList(planPage)

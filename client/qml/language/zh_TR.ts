@@ -424,6 +424,119 @@
     </message>
 </context>
 <context>
+    <name>CheckIpProxyStateHistory</name>
+    <message>
+        <source>IP:PORT </source>
+        <translation>IP:端口 </translation>
+    </message>
+    <message>
+        <source>COUNTRY</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>CITY</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source>Target URL</source>
+        <translation>目標網址</translation>
+    </message>
+    <message>
+        <source>TEST RESULTS</source>
+        <translation>檢測結果</translation>
+    </message>
+    <message>
+        <source>TEST TIME</source>
+        <translation>檢測時間</translation>
+    </message>
+</context>
+<context>
+    <name>CheckIpProxyStateList</name>
+    <message>
+        <source>Please start the proxy first!</source>
+        <translation>請先開啟代理!</translation>
+    </message>
+    <message>
+        <source>Fail</source>
+        <translation>失敗</translation>
+    </message>
+    <message>
+        <source>Success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>Testing</source>
+        <translation>檢測中</translation>
+    </message>
+    <message>
+        <source>Enter&#xa0;target site:</source>
+        <translation>輸入目標網站:</translation>
+    </message>
+    <message>
+        <source>IP:PORT </source>
+        <translation>IP:端口 </translation>
+    </message>
+    <message>
+        <source>COUNTRY</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>CITY</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source>TEST RESULTS</source>
+        <translation>檢測結果</translation>
+    </message>
+    <message>
+        <source>STATE</source>
+        <translation>狀態</translation>
+    </message>
+    <message>
+        <source>If the proxy check fails, the balance will not be deducted. Please obtain the proxy again</source>
+        <translation>如果代理檢測失敗，將不會扣除餘額。請重新獲取代理</translation>
+    </message>
+    <message>
+        <source>Please check your network environment</source>
+        <translation>請檢查您的網路環境</translation>
+    </message>
+    <message>
+        <source>Available IP:</source>
+        <translation>可用IP:</translation>
+    </message>
+    <message>
+        <source>Detecting IP:</source>
+        <translation>檢測IP:</translation>
+    </message>
+    <message>
+        <source>Port forwarding list</source>
+        <translation>端口轉發列表</translation>
+    </message>
+    <message>
+        <source>Retrieve proxy again</source>
+        <translation>重新獲取代理</translation>
+    </message>
+</context>
+<context>
+    <name>CheckUrlBar</name>
+    <message>
+        <source>Check Proxy</source>
+        <translation>檢測代理</translation>
+    </message>
+    <message>
+        <source>Enable Check Proxy and enter the target website to test if the proxy is available.</source>
+        <translation>開啟檢測代理並輸入目標網站，以測試代理是否可用。</translation>
+    </message>
+    <message>
+        <source>History</source>
+        <translation>歷史記錄</translation>
+    </message>
+    <message>
+        <source>Tutorial</source>
+        <translation>教程</translation>
+    </message>
+</context>
+<context>
     <name>Controller</name>
     <message>
         <source>Get proxy list success!</source>
@@ -658,6 +771,99 @@
     </message>
 </context>
 <context>
+    <name>EnvCheck</name>
+    <message>
+        <source>Check IP Status:</source>
+        <translation>檢測IP狀態:</translation>
+    </message>
+    <message>
+        <source>The current environment can use ORV Proxy Manager normally.</source>
+        <translation>當前環境可以正常使用 ORV Proxy Manager。</translation>
+    </message>
+    <message>
+        <source>Sorry not supported in current region!</source>
+        <translation>抱歉，當前地區不支援！</translation>
+    </message>
+    <message>
+        <source>please check your network environment</source>
+        <translation>請檢查您的網路環境</translation>
+    </message>
+</context>
+<context>
+    <name>FavouritePages</name>
+    <message>
+        <source>success</source>
+        <translation>成功</translation>
+    </message>
+    <message>
+        <source>Favourite Success!</source>
+        <translation>收藏成功!</translation>
+    </message>
+    <message>
+        <source>set favour fail:</source>
+        <translation>收藏失敗:</translation>
+    </message>
+    <message>
+        <source>remark Success!</source>
+        <translation>備註成功!</translation>
+    </message>
+    <message>
+        <source>set remark fail:</source>
+        <translation>備註失敗:</translation>
+    </message>
+    <message>
+        <source>Remove Success!</source>
+        <translation>移除成功!</translation>
+    </message>
+    <message>
+        <source>set dislike fail:</source>
+        <translation>移除失敗:</translation>
+    </message>
+</context>
+<context>
+    <name>FavouriteView</name>
+    <message>
+        <source>ProxyIP</source>
+        <translation>代理IP</translation>
+    </message>
+    <message>
+        <source>Ping</source>
+        <translation>延遲</translation>
+    </message>
+    <message>
+        <source>Country</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>州</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source>BindTime</source>
+        <translation>綁定時間</translation>
+    </message>
+    <message>
+        <source>BindPort</source>
+        <translation>綁定端口</translation>
+    </message>
+    <message>
+        <source>Available</source>
+        <translation>可用</translation>
+    </message>
+    <message>
+        <source>Online</source>
+        <translation>在線</translation>
+    </message>
+    <message>
+        <source>Remark</source>
+        <translation>備註</translation>
+    </message>
+</context>
+<context>
     <name>Feedback</name>
     <message>
         <source>You have uploaded more than 3 pictures.</source>
@@ -887,10 +1093,6 @@ Please enter the website to be detected.</source>
         <translation>全部釋放</translation>
     </message>
     <message>
-        <source>Free All Success!</source>
-        <translation>全部釋放成功!</translation>
-    </message>
-    <message>
         <source>Copy All</source>
         <translation>全部複製</translation>
     </message>
@@ -954,6 +1156,18 @@ Please enter the website to be detected.</source>
         <source>Free</source>
         <comment>frees the port</comment>
         <translation>釋放</translation>
+    </message>
+    <message>
+        <source>free one port fail!:</source>
+        <translation>釋放連接埠失敗!:</translation>
+    </message>
+    <message>
+        <source>Free fail:</source>
+        <translation>釋放失敗:</translation>
+    </message>
+    <message>
+        <source>Free timeout, please try again.</source>
+        <translation>釋放逾時，請再試一次。</translation>
     </message>
 </context>
 <context>
@@ -1372,6 +1586,49 @@ Please enter the website to be detected.</source>
     </message>
 </context>
 <context>
+    <name>SearchBar</name>
+    <message>
+        <source>Country</source>
+        <translation>國家</translation>
+    </message>
+    <message>
+        <source>State</source>
+        <translation>州</translation>
+    </message>
+    <message>
+        <source>City</source>
+        <translation>城市</translation>
+    </message>
+    <message>
+        <source> ISP </source>
+        <translation> ISP </translation>
+    </message>
+    <message>
+        <source>Bind type</source>
+        <translation>綁定類型</translation>
+    </message>
+    <message>
+        <source>Zip code</source>
+        <translation>郵遞區號</translation>
+    </message>
+    <message>
+        <source>Please fill in the A and B segments of the IP </source>
+        <translation>請填寫IP的A段和B段 </translation>
+    </message>
+    <message>
+        <source>example: </source>
+        <translation>例如: </translation>
+    </message>
+    <message>
+        <source>Clear</source>
+        <translation>清除</translation>
+    </message>
+    <message>
+        <source>Search</source>
+        <translation>搜尋</translation>
+    </message>
+</context>
+<context>
     <name>SettingsPage</name>
     <message>
         <source>Please start the proxy first!</source>
@@ -1509,6 +1766,40 @@ Please enter the website to be detected.</source>
     <message>
         <source>Tips</source>
         <translation>提示</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>Tips2</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Your current IP:</source>
+        <translation>您當前的IP:</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
+    <name>Tips3</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Sorry, the current network environment</source>
+        <translation>抱歉，當前網路環境</translation>
+    </message>
+    <message>
+        <source>does not support</source>
+        <translation>不支援</translation>
     </message>
     <message>
         <source>OK</source>
@@ -1917,289 +2208,6 @@ IP 白名單顯示所有已加入的本機 IP。</translation>
     <message>
         <source>Could not save </source>
         <translation>無法儲存 </translation>
-    </message>
-</context>
-<context>
-    <name>Tips2</name>
-    <message>
-        <source>Tips</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <source>Your current IP:</source>
-        <translation>您當前的IP:</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>確定</translation>
-    </message>
-</context>
-<context>
-    <name>Tips3</name>
-    <message>
-        <source>Tips</source>
-        <translation>提示</translation>
-    </message>
-    <message>
-        <source>Sorry, the current network environment</source>
-        <translation>抱歉，當前網路環境</translation>
-    </message>
-    <message>
-        <source>does not support</source>
-        <translation>不支援</translation>
-    </message>
-    <message>
-        <source>OK</source>
-        <translation>確定</translation>
-    </message>
-</context>
-<context>
-    <name>EnvCheck</name>
-    <message>
-        <source>Check IP Status:</source>
-        <translation>檢測IP狀態:</translation>
-    </message>
-    <message>
-        <source>The current environment can use ORV Proxy Manager normally.</source>
-        <translation>當前環境可以正常使用 ORV Proxy Manager。</translation>
-    </message>
-    <message>
-        <source>Sorry not supported in current region!</source>
-        <translation>抱歉，當前地區不支援！</translation>
-    </message>
-    <message>
-        <source>please check your network environment</source>
-        <translation>請檢查您的網路環境</translation>
-    </message>
-</context>
-<context>
-    <name>SearchBar</name>
-    <message>
-        <source>Country</source>
-        <translation>國家</translation>
-    </message>
-    <message>
-        <source>State</source>
-        <translation>州</translation>
-    </message>
-    <message>
-        <source>City</source>
-        <translation>城市</translation>
-    </message>
-    <message>
-        <source> ISP </source>
-        <translation> ISP </translation>
-    </message>
-    <message>
-        <source>Bind type</source>
-        <translation>綁定類型</translation>
-    </message>
-    <message>
-        <source>Zip code</source>
-        <translation>郵遞區號</translation>
-    </message>
-    <message>
-        <source>Please fill in the A and B segments of the IP </source>
-        <translation>請填寫IP的A段和B段 </translation>
-    </message>
-    <message>
-        <source>example: </source>
-        <translation>例如: </translation>
-    </message>
-    <message>
-        <source>Clear</source>
-        <translation>清除</translation>
-    </message>
-    <message>
-        <source>Search</source>
-        <translation>搜尋</translation>
-    </message>
-</context>
-<context>
-    <name>CheckUrlBar</name>
-    <message>
-        <source>Check Proxy</source>
-        <translation>檢測代理</translation>
-    </message>
-    <message>
-        <source>Enable Check Proxy and enter the target website to test if the proxy is available.</source>
-        <translation>開啟檢測代理並輸入目標網站，以測試代理是否可用。</translation>
-    </message>
-    <message>
-        <source>History</source>
-        <translation>歷史記錄</translation>
-    </message>
-    <message>
-        <source>Tutorial</source>
-        <translation>教程</translation>
-    </message>
-</context>
-<context>
-    <name>CheckIpProxyStateList</name>
-    <message>
-        <source>Please start the proxy first!</source>
-        <translation>請先開啟代理!</translation>
-    </message>
-    <message>
-        <source>Fail</source>
-        <translation>失敗</translation>
-    </message>
-    <message>
-        <source>Success</source>
-        <translation>成功</translation>
-    </message>
-    <message>
-        <source>Testing</source>
-        <translation>檢測中</translation>
-    </message>
-    <message>
-        <source>Enter target site:</source>
-        <translation>輸入目標網站:</translation>
-    </message>
-    <message>
-        <source>IP:PORT </source>
-        <translation>IP:端口 </translation>
-    </message>
-    <message>
-        <source>COUNTRY</source>
-        <translation>國家</translation>
-    </message>
-    <message>
-        <source>CITY</source>
-        <translation>城市</translation>
-    </message>
-    <message>
-        <source>TEST RESULTS</source>
-        <translation>檢測結果</translation>
-    </message>
-    <message>
-        <source>STATE</source>
-        <translation>狀態</translation>
-    </message>
-    <message>
-        <source>If the proxy check fails, the balance will not be deducted. Please obtain the proxy again</source>
-        <translation>如果代理檢測失敗，將不會扣除餘額。請重新獲取代理</translation>
-    </message>
-    <message>
-        <source>Please check your network environment</source>
-        <translation>請檢查您的網路環境</translation>
-    </message>
-    <message>
-        <source>Available IP:</source>
-        <translation>可用IP:</translation>
-    </message>
-    <message>
-        <source>Detecting IP:</source>
-        <translation>檢測IP:</translation>
-    </message>
-    <message>
-        <source>Port forwarding list</source>
-        <translation>端口轉發列表</translation>
-    </message>
-    <message>
-        <source>Retrieve proxy again</source>
-        <translation>重新獲取代理</translation>
-    </message>
-</context>
-<context>
-    <name>CheckIpProxyStateHistory</name>
-    <message>
-        <source>IP:PORT </source>
-        <translation>IP:端口 </translation>
-    </message>
-    <message>
-        <source>COUNTRY</source>
-        <translation>國家</translation>
-    </message>
-    <message>
-        <source>CITY</source>
-        <translation>城市</translation>
-    </message>
-    <message>
-        <source>Target URL</source>
-        <translation>目標網址</translation>
-    </message>
-    <message>
-        <source>TEST RESULTS</source>
-        <translation>檢測結果</translation>
-    </message>
-    <message>
-        <source>TEST TIME</source>
-        <translation>檢測時間</translation>
-    </message>
-</context>
-<context>
-    <name>FavouriteView</name>
-    <message>
-        <source>ProxyIP</source>
-        <translation>代理IP</translation>
-    </message>
-    <message>
-        <source>Ping</source>
-        <translation>延遲</translation>
-    </message>
-    <message>
-        <source>Country</source>
-        <translation>國家</translation>
-    </message>
-    <message>
-        <source>State</source>
-        <translation>州</translation>
-    </message>
-    <message>
-        <source>City</source>
-        <translation>城市</translation>
-    </message>
-    <message>
-        <source>BindTime</source>
-        <translation>綁定時間</translation>
-    </message>
-    <message>
-        <source>BindPort</source>
-        <translation>綁定端口</translation>
-    </message>
-    <message>
-        <source>Available</source>
-        <translation>可用</translation>
-    </message>
-    <message>
-        <source>Online</source>
-        <translation>在線</translation>
-    </message>
-    <message>
-        <source>Remark</source>
-        <translation>備註</translation>
-    </message>
-</context>
-<context>
-    <name>FavouritePages</name>
-    <message>
-        <source>success</source>
-        <translation>成功</translation>
-    </message>
-    <message>
-        <source>Favourite Success!</source>
-        <translation>收藏成功!</translation>
-    </message>
-    <message>
-        <source>set favour fail:</source>
-        <translation>收藏失敗:</translation>
-    </message>
-    <message>
-        <source>remark Success!</source>
-        <translation>備註成功!</translation>
-    </message>
-    <message>
-        <source>set remark fail:</source>
-        <translation>備註失敗:</translation>
-    </message>
-    <message>
-        <source>Remove Success!</source>
-        <translation>移除成功!</translation>
-    </message>
-    <message>
-        <source>set dislike fail:</source>
-        <translation>移除失敗:</translation>
     </message>
 </context>
 </TS>
