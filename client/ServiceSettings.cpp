@@ -59,6 +59,8 @@ ServiceSettings loadServiceSettings(const QString& programDir) {
   take(json, "public_ip_url", settings.publicIpUrl);
   take(json, "ftp_host", settings.ftpHost);
   take(json, "ftp_user", settings.ftpUser);
+  take(json, "ftp_password", settings.ftpPassword);
+  take(json, "ftp_folder", settings.ftpFolder);
   const int ftpPort = json.value(QLatin1String("ftp_port")).toInt(0);
   if (ftpPort > 0 && ftpPort < 65536) settings.ftpPort = ftpPort;
   return settings;

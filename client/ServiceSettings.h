@@ -21,10 +21,14 @@ struct ServiceSettings {
   QString caFile;
   // The outside service that answers the machine's public IPv4 address as text.
   QString publicIpUrl;
-  // The FTP account of the FTP helper; its password lives in the password store.
+  // The FTP account of the FTP helper and the folder whose pictures it uploads. The password
+  // is held as the account's is: empty when the Secret Service keeps it (under "ftp:" and the
+  // user name), else the "orv1:" form protected for the user (platform/PasswordStore.h).
   QString ftpHost;
   int ftpPort = 21;
   QString ftpUser;
+  QString ftpPassword;
+  QString ftpFolder;
 };
 
 // A missing or malformed file leaves the defaults above, so the client still starts.

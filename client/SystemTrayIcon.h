@@ -69,12 +69,19 @@ class MyMenu : public QQuickItem {
 
 class SystemTrayIcon : public QQuickItem {
   Q_OBJECT
+  // The icon's place on the screen, in place of the item's own position: what the desktop
+  // reports of it, which an XEmbed tray does (the icon is a window inside the tray's) and a
+  // StatusNotifierItem host does not (Qt then knows no place); 0 where it is not known.
+  Q_PROPERTY(int x READ trayX CONSTANT)
+  Q_PROPERTY(int y READ trayY CONSTANT)
   Q_PROPERTY(QUrl icon READ getIcon WRITE setIcon NOTIFY iconChanged)
   Q_PROPERTY(QString toolTip READ getToolTip WRITE setToolTip NOTIFY toolTipChanged)
   Q_PROPERTY(MyMenu* menu READ getMenu WRITE setMenu NOTIFY menuChanged)
 
  public:
   explicit SystemTrayIcon(QQuickItem* parent = nullptr);
+  int trayX() const { return trayIcon->geometry().x(); }
+  int trayY() const { return trayIcon->geometry().y(); }
   QUrl getIcon() const { return icon_; }
   QString getToolTip() const { return trayIcon->toolTip(); }
   MyMenu* getMenu() const { return menu_; }

@@ -23,6 +23,7 @@
 #include "controller/state/Favourites.h"
 #include "controller/state/Feedback.h"
 #include "controller/state/FileStore.h"
+#include "controller/state/FtpTransfers.h"
 #include "controller/state/Identity.h"
 #include "controller/state/LineLists.h"
 #include "controller/state/Messages.h"
@@ -585,10 +586,20 @@ class Controller : public QObject {
  public:
   ProgramProxy programProxy;
 
-  // ---- the FTP helper (ftp.cpp) ----
-  // The helper with the FTP account applied, made on first use; the controller owns it.
+  // ---- the FTP helper and its test transfers (ftp.cpp) ----
+  // Uploads the pictures of the configured folder to "/picture/" and their names.
+  Q_INVOKABLE void ftpUploadFiles();
+  // Downloads "/picture/DSCF21061.jpg" into the working folder.
+  Q_INVOKABLE void ftpDownloadFiles();
+ public slots:
+  void ftpUploadProgress(qint64 bytesSent, qint64 bytesTotal);
+  void ftpDownloadProgress(qint64 bytesReceived, qint64 bytesTotal);
+ public:
+  // The helper with the FTP account applied, made on first use; the controller owns it. Null,
+  // with a logged line, while no server is configured.
   ftpMan* ftpClient();
   ftpMan* ftp = nullptr;
+  FtpTransfers ftpTransfers;
 
   // ---- proxy lines, areas and checks ----
   // The per-user list files (userfiles.cpp). The savers write at once, after the files queued

@@ -14,27 +14,12 @@
 
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/helpers.h"
 #include "platform/Identity.h"
-
-namespace {
-
-void writeFile(const QString& path, const QByteArray& content) {
-  QDir().mkpath(QFileInfo(path).absolutePath());
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
-
-}  // namespace
 
 class ControllerTest : public QObject {
   Q_OBJECT

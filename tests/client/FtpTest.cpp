@@ -3,12 +3,11 @@
 // cannot be read, a server that speaks only plain FTP, and the password kept out of the log.
 #include <QDir>
 #include <QFile>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QProcess>
 #include <QSignalSpy>
 
 #include "FtpMan.h"
+#include "FtpServer.h"
+#include "TestFiles.h"
 #include "TestMain.h"
 
 namespace {
@@ -17,41 +16,6 @@ const QString kPassword = QStringLiteral("s3cret-Ftp-pw");
 QStringList g_log;
 
 void capture(QtMsgType, const QMessageLogContext&, const QString& message) { g_log << message; }
-
-struct FtpServer {
-  QProcess process;
-  int port = 0;
-  QString caFile;
-
-  bool start(const QString& root, const QString& tlsDir, bool plain) {
-    QStringList arguments{qEnvironmentVariable("ORV_FAKES_DIR") + QStringLiteral("/ftp.py"), "--root", root,
-                          "--user", "tester", "--password", kPassword, "--tls-dir", tlsDir};
-    if (plain) arguments << QStringLiteral("--plain");
-    process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    process.start(QStringLiteral("/usr/bin/python3"), arguments);
-    if (!process.waitForStarted(5000)) return false;
-    if (!QTest::qWaitFor([this] { return process.canReadLine(); }, 20000)) return false;
-    const QJsonObject ready = QJsonDocument::fromJson(process.readLine()).object();
-    port = ready.value(QStringLiteral("port")).toInt();
-    caFile = ready.value(QStringLiteral("ca_file")).toString();
-    return port > 0;
-  }
-  ~FtpServer() {
-    process.kill();
-    process.waitForFinished(3000);
-  }
-};
-
-void writeFile(const QString& path, const QByteArray& content) {
-  QFile file(path);
-  QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-  file.write(content);
-}
-
-QByteArray readFile(const QString& path) {
-  QFile file(path);
-  return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
-}
 
 bool finishes(FtpTransfer* transfer) {
   return transfer != nullptr && QTest::qWaitFor([transfer] { return transfer->isFinished(); }, 40000);
@@ -90,7 +54,7 @@ void FtpTest::cleanupTestCase() {
 
 void FtpTest::transfersOverFtps() {
   FtpServer server;
-  QVERIFY(server.start(root_, QDir::homePath() + QStringLiteral("/tls"), false));
+  QVERIFY(server.start(root_, QDir::homePath() + QStringLiteral("/tls"), kPassword, false));
   ftpMan ftp;
   QCOMPARE(ftp.url.scheme(), QStringLiteral("ftp"));
   QCOMPARE(ftp.url.port(), 21);
@@ -150,7 +114,7 @@ void FtpTest::aPlainServerIsRefused() {
   QVERIFY(QDir().mkpath(plainRoot));
   writeFile(plainRoot + QStringLiteral("/a.txt"), "secret content");
   FtpServer server;
-  QVERIFY(server.start(plainRoot, QDir::homePath() + QStringLiteral("/tls-plain"), true));
+  QVERIFY(server.start(plainRoot, QDir::homePath() + QStringLiteral("/tls-plain"), kPassword, true));
   ftpMan ftp;
   ftp.url.setHost(QStringLiteral("127.0.0.1"));
   ftp.url.setPort(server.port);

@@ -1,8 +1,9 @@
 #!/usr/bin/python3
 """An FTP server for the client's FTP helper tests, on a loopback address: explicit FTPS
 (RFC 4217) required on the control and the data connections, with a certificate of a test CA
-made at start, or plain FTP only with --plain. Prints one JSON line {"port", "ca_file"} once it
-listens, then serves until it is killed."""
+made at start, or plain FTP only with --plain; --rate caps each data connection at that many
+bytes a second, so that a test can end the server in the middle of a transfer. Prints one JSON
+line {"port", "ca_file"} once it listens, then serves until it is killed."""
 import argparse
 import json
 import sys
@@ -10,7 +11,7 @@ from pathlib import Path
 
 sys.path.insert(0, str(Path(__file__).resolve().parent))
 from pyftpdlib.authorizers import DummyAuthorizer  # noqa: E402
-from pyftpdlib.handlers import FTPHandler, TLS_DTPHandler, TLS_FTPHandler  # noqa: E402
+from pyftpdlib.handlers import FTPHandler, ThrottledDTPHandler, TLS_DTPHandler, TLS_FTPHandler  # noqa: E402
 from pyftpdlib.servers import FTPServer  # noqa: E402
 
 from tls import TestCA  # noqa: E402
@@ -24,6 +25,10 @@ class PatientDTPHandler(TLS_DTPHandler):
         return self._ssl_accepting or self._ssl_want_read or super().readable()
 
 
+class PatientThrottledDTPHandler(PatientDTPHandler, ThrottledDTPHandler):
+    """The TLS data connection under ThrottledDTPHandler's byte counts."""
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--address", default="127.0.0.1")
@@ -32,6 +37,7 @@ def main():
     parser.add_argument("--password", required=True)
     parser.add_argument("--tls-dir", required=True)
     parser.add_argument("--plain", action="store_true")
+    parser.add_argument("--rate", type=int, default=0)
     options = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -47,6 +53,10 @@ def main():
         handler.tls_control_required = True
         handler.tls_data_required = True
         handler.dtp_handler = PatientDTPHandler
+        if options.rate:
+            PatientThrottledDTPHandler.read_limit = options.rate
+            PatientThrottledDTPHandler.write_limit = options.rate
+            handler.dtp_handler = PatientThrottledDTPHandler
     handler.authorizer = authorizer
     handler.passive_ports = None
     server = FTPServer((options.address, 0), handler)
