@@ -114,16 +114,18 @@ Window {
     }
     function localProxyChanged() {
         if (localProxyOn && Controller.getIsLogin()) {
+            noDataTipRectId.visible = false
+            // The engine first: the lists asked for are answered into the lists its start reads
+            // back from their files, never into the emptied ones of before the start.
+            if (startProxyInt === 1)
+                Controller.startProxyV2()
+            else
+                Controller.startProxy()
             Controller.getFavouriteList()
             Controller.getTodayList("0")
             Controller.getISPOrderList()
             Controller.getDCTodayList()
             Controller.getWhiteListReq()
-            noDataTipRectId.visible = false
-            if (startProxyInt === 1)
-                Controller.startProxyV2()
-            else
-                Controller.startProxy()
         } else if (localProxyOn) {
             loader2Id.source = "qrc:/Login.qml"
             // Runs this function again, switched off.
