@@ -192,7 +192,9 @@ def test_ports_lists_and_engine_agree_over_a_session(tmp_path, world, language):
         settle(1.5)
         socks5 = [bind_socks5(desktop, wid, world, index, f"ports-{tag}-line-{index + 1}") for index in (0, 1)]
         bound = int(time.time())
-        answer_today(service, [service_line(n, bind_time=bound, bind_type=0, status="Online") for n in (1, 2)])
+        # The service knows a bind's port from the engine's report of it.
+        answer_today(service, [service_line(n, port=socks5[n - 1], bind_time=bound, bind_type=0, status="Online")
+                               for n in (1, 2)])
         assert agree(desktop, wid, world, f"ports-{tag}-socks5-bound", 2) == sorted(socks5)
 
         # The own ISP IP on the chooser's fourth port.
@@ -225,9 +227,10 @@ def test_ports_lists_and_engine_agree_over_a_session(tmp_path, world, language):
         settle(1)
         ports = agree(desktop, wid, world, f"ports-{tag}-one-freed", 2)
         [freed] = set(socks5) - set(ports)
-        answer_today(service, [service_line(2 - socks5.index(freed), bind_time=bound, bind_type=0, status="Online")])
-        assert world.through(freed) != "hello from the site"
         kept = (set(socks5) - {freed}).pop()
+        answer_today(service, [service_line(socks5.index(kept) + 1, port=kept, bind_time=bound, bind_type=0,
+                                            status="Online")])
+        assert world.through(freed) != "hello from the site"
 
         # Off and on: the engine's sessions and the client's files come back the same.
         desktop.click(wid, *tab("socks5"))
