@@ -14,7 +14,7 @@ import pytest
 
 from engine_util import MAIN_KEY, post_form
 from fakes.text_cipher import md_decode
-from gui import (Desktop, click_tray_exit, first_row, have_tools, nav, no_page_warnings, no_update, pixel,
+from gui import (Desktop, click_tray_exit, desktop_programs, first_row, nav, no_page_warnings, no_update, pixel,
                  right_click, settle, sign_in_handled, start, started, tab, wait_until)
 from gui_world import answer_today, json_reply, service_line
 from test_gui_checks import FAVOURITES_NAV, TODAY_NAV, favourite_line
@@ -24,7 +24,7 @@ from test_gui_lines import AREA, SWITCH
 from test_gui_static_journeys import REFRESH, StaticWorld, forward_to_port, since
 from test_gui_tips import shot_until
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 LANGUAGES = ["en_US.UTF-8", "zh_TW.UTF-8"]
 # The bottom bar's "Port Forward List" on the SOCKS5 pages.
