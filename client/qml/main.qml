@@ -380,6 +380,9 @@ Window {
             planPage = "setting"
             Controller.setCurrentPage("setting")
         }
+        // Texts that follow the page (the balance box's caption) were evaluated again just now,
+        // with no translation installed.
+        qmlLanguage.setLanguage(langComboxId.comboxIndex)
     }
     function navAction(entry) {
         if (entry === proxyListBtnId) {
@@ -441,6 +444,7 @@ Window {
         } else if (entry === programeProxyBtnId) {
             programListModel = Controller.getProcessInfoList()
         }
+        qmlLanguage.setLanguage(langComboxId.comboxIndex)
     }
 
     // ---- bottom bar ----
