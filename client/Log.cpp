@@ -4,6 +4,7 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLocale>
 #include <QMutex>
 #include <QMutexLocker>
@@ -39,20 +40,49 @@ QString logLine(QtMsgType type, const QMessageLogContext& context, const QString
          QString::number(context.line) + QStringLiteral("] :") + message;
 }
 
+QString logFolder() {
+  QString state = qEnvironmentVariable("XDG_STATE_HOME");
+  // The base directory specification ignores a relative path.
+  if (state.isEmpty() || QDir::isRelativePath(state)) state = QDir::homePath() + QStringLiteral("/.local/state");
+  return state + QStringLiteral("/Orvanet/log");
+}
+
+namespace {
+
+constexpr QFileDevice::Permissions kOwnerOnlyFolder =
+    QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
+
+// The folder, made when missing; the log's own folders are the user's alone.
+bool makeLogFolder(const QString& folder) {
+  if (QFileInfo(folder).isDir()) return true;
+  const QString product = QFileInfo(folder).path();
+  const bool hadProduct = QFileInfo(product).isDir();
+  if (!QDir().mkpath(folder)) return false;
+  if (!hadProduct) QFile::setPermissions(product, kOwnerOnlyFolder);
+  QFile::setPermissions(folder, kOwnerOnlyFolder);
+  return true;
+}
+
+}  // namespace
+
 void myMessageOutput(QtMsgType type, const QMessageLogContext& context, const QString& message) {
-  const QDir here;
-  if (!here.exists(QStringLiteral("log"))) here.mkdir(QStringLiteral("log"));
-  const QString path = QStringLiteral("log/log") +
+  const QString folder = logFolder();
+  const bool haveFolder = makeLogFolder(folder);
+  const QString path = folder + QStringLiteral("/log") +
                        QLocale(QLocale::English).toString(QDate::currentDate(), QStringLiteral("yyyyMMdd")) +
                        QStringLiteral(".txt");
   const QString line = logLine(type, context, message);
-  {
+  if (haveFolder) {
     QMutexLocker locked(&logLock);
     QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) return;
-    file.write(line.toUtf8() + "\r\n");
-    file.flush();
+    const bool fresh = !file.exists();
+    if (file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+      if (fresh) file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+      file.write(line.toUtf8() + "\r\n");
+      file.flush();
+    }
   }
+  // The echo does not depend on the file: a log that cannot be written still shows on the console.
   const QByteArray echo = line.toLocal8Bit() + '\n';
   std::fwrite(echo.constData(), 1, size_t(echo.size()), stderr);
 }

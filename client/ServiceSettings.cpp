@@ -5,6 +5,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "controller/logic/jsonread.h"
+
 namespace {
 
 void take(const QJsonObject& json, const char* key, QString& into) {
@@ -27,7 +29,7 @@ ServiceSettings loadServiceSettings(const QString& programDir) {
     qWarning() << "cannot read the service settings file" << path;
     return settings;
   }
-  const QJsonDocument doc = QJsonDocument::fromJson(file.readAll());
+  const QJsonDocument doc = readJson(file.readAll());
   if (!doc.isObject()) {
     qWarning() << "the service settings file" << path << "is not a JSON object";
     return settings;

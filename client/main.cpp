@@ -11,6 +11,7 @@
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickWindow>
+#include <QScreen>
 #include <QSplashScreen>
 #include <QSslSocket>
 #include <QWidget>
@@ -27,6 +28,7 @@
 #include "SceneGraphChoice.h"
 #include "UpdateInfo.h"
 #include "UserInfo.h"
+#include "WindowPlace.h"
 #include "controller/Controller.h"
 #include "platform/CrashHandler.h"
 #include "platform/Display.h"
@@ -102,8 +104,8 @@ int main(int argc, char* argv[]) {
   chooseSceneGraphBackend(surface, glContext);
 
   Controller* controller = Controller::getInstance();
-  controller->killProcess(QStringLiteral("Orvanet_S5_Proxy_CP.exe"));
-  controller->killProcess(QStringLiteral("Tarnwick.exe"));
+  controller->killProcess(controller->engine.engineExeName);
+  controller->killProcess(QStringLiteral("Tarnwick"));
   controller->init();
   qDebug() << "init() finish";
 
@@ -113,7 +115,8 @@ int main(int argc, char* argv[]) {
   if (debugMode) qInstallMessageHandler(myMessageOutput);
 
   QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei")));
-  QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/small.ico")));
+  // The product's mark, drawn from its SVG at each size a panel or tray asks for.
+  QApplication::setWindowIcon(QIcon(QStringLiteral(":/image/appIcon.svg")));
 
   registerQmlTypes();
   qDebug() << "qmlRegisterType finish";
@@ -131,6 +134,10 @@ int main(int argc, char* argv[]) {
         [&mainWindow](QObject* object, const QUrl& url) {
           if (object != nullptr && url == QUrl(QString::fromLatin1(kMainPage)))
             mainWindow = qobject_cast<QWindow*>(object);
+          if (mainWindow != nullptr && mainWindow->screen() != nullptr) {
+            mainWindow->setPosition(windowPlace(mainWindow->screen()->availableGeometry(), mainWindow->size()));
+            qDebug() << "main window at" << mainWindow->position() << "on" << mainWindow->screen()->availableGeometry();
+          }
         },
         Qt::DirectConnection);
     qDebug() << "engine.connect() finish";

@@ -119,6 +119,8 @@ class Controller : public QObject {
   Q_INVOKABLE bool removeDirRecursively(const QString& path);
  signals:
   void langChanged();
+  // No browser or handler took the page that jumpUrl opened (the address as the page gave it).
+  void browserOpenFailed(const QString& address);
 
  public:
   ServiceAddresses addresses;
@@ -141,6 +143,9 @@ class Controller : public QObject {
   // Blocking requests: a nested event loop without user input, 15 s for a post, 5 s for a get.
   // The post gives false when it could not be sent; its answer has been handled otherwise.
   bool syncHttpPost(const QString& url, QHttpMultiPart* form, const QString& tag);
+  // The same for a route counted in waitSetPortChan: the count is held while the request is
+  // out and its answer handled, and never left raised by a request that was not sent.
+  bool countedSyncPost(const QString& url, QHttpMultiPart* form, const QString& tag);
   void syncHttpGet(const QString& url, const QUrlQuery& query);
   // Blocking GET of the public-IP echo; its body as received, empty on a failure. Never
   // dispatched.
@@ -228,6 +233,7 @@ class Controller : public QObject {
   void onProcessFinished(int exitCode);
 
  public:
+  void logEngineOutput(const QByteArray& output);
   EngineState engine;
 
   // ---- controller timers and their turns (timers.cpp, pages.cpp) ----

@@ -58,11 +58,8 @@ void Controller::remarkWhiteIpReq(int id, const QString& mark) {
   addFormData(form, QStringLiteral("white_type"), "other");
   const int request = ++allowList.nextRemark;
   allowList.pendingRemarks.insert(request, {id, mark});
-  ++requests.waitSetPortChan;
-  if (!syncHttpPost(addresses.updateWhiteMarkUrl, form, QString::number(request))) {
+  if (!countedSyncPost(addresses.updateWhiteMarkUrl, form, QString::number(request)))
     allowList.pendingRemarks.remove(request);
-    --requests.waitSetPortChan;
-  }
 }
 
 void Controller::dealGetWhiteList(QJsonObject& answer) {

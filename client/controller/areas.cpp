@@ -8,6 +8,7 @@
 
 #include "controller/Controller.h"
 #include "controller/logic/arealist.h"
+#include "controller/logic/jsonread.h"
 #include "controller/logic/wholefile.h"
 
 namespace {
@@ -57,7 +58,7 @@ bool Controller::readAreaList() {
     return false;
   }
   const QString text = files.payloadCipher.decrypt(QString::fromUtf8(file.readAll()));
-  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+  const QJsonDocument document = readJson(text.toUtf8());
   if (document.isObject()) dealAreaList(document.object(), true);
   return true;
 }

@@ -176,5 +176,7 @@ void Controller::SetSameIPDiffPort(ProxyServerInfo* line, const QString& text) {
   PortInfo* entry = portEntryOf(ports.portInfoList, line->getBindPort());
   if (entry == nullptr) return;
   qDebug() << entry->getPort() << text << "set free";
-  freePortEntry(entry);
+  // Only the port is given up here: how the line was bound and since when stay on the record.
+  entry->setUsed(false);
+  entry->setLineInfo(nullptr);
 }

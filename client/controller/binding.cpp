@@ -115,7 +115,6 @@ void Controller::bindLine(BindVariant variant, BindRequest bind) {
     }
   }
   stampPort(bind.port);
-  ++requests.waitSetPortChan;
 
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   addFormData(form, QStringLiteral("user_session"),
@@ -141,8 +140,8 @@ void Controller::bindLine(BindVariant variant, BindRequest bind) {
                   bind.isNeedCharge ? QStringLiteral("1") : QStringLiteral("0"), bind.ip};
   if (variant == BindVariant::socks5Checked) tag << bind.module;
   if (planKeyed) tag << QStringLiteral("isUnlimit");
-  syncHttpPost(addresses.localApiBase + addresses.setPortSessionRoute, form,
-               tag.join(QLatin1Char(':')));
+  countedSyncPost(addresses.localApiBase + addresses.setPortSessionRoute, form,
+                  tag.join(QLatin1Char(':')));
 }
 
 void Controller::setPortSession(const QString& sessionId, const QString& ip, int port,
@@ -193,7 +192,6 @@ void Controller::setPortISP(const QString& sessionId, const QString& ip, int por
   }
   if (!takeBindPort(port, false)) return;
   stampPort(port);
-  ++requests.waitSetPortChan;
   auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
   addFormData(form, QStringLiteral("username"),
               files.payloadCipher.encrypt(UserInfo::getInstance()->userName).toUtf8());
@@ -204,7 +202,7 @@ void Controller::setPortISP(const QString& sessionId, const QString& ip, int por
   addFormData(form, QStringLiteral("ipTime"), QByteArray::number(duration));
   addFormData(form, QStringLiteral("expire_time"), QByteArray::number(expireTime));
   const QString tag = QStringList{QString::number(port), ip, region, type}.join(QLatin1Char(':'));
-  syncHttpPost(addresses.localApiBase + addresses.setPortIspRoute, form, tag);
+  countedSyncPost(addresses.localApiBase + addresses.setPortIspRoute, form, tag);
 }
 
 void Controller::setPortDC(const QString& sessionId, const QString& ip, int port, uint duration,

@@ -71,15 +71,14 @@ void Controller::changePortSession(const QString& sessionId, const QString& ip,
   int port = lists.changeIpLine->getBindPort();
   if (!takeBindPort(port, false)) return;
   stampPort(port);
-  ++requests.waitSetPortChan;
   QHttpMultiPart* form = lineForm(sessionId, ip, port, server, sn, area, region);
   const ProxyServerInfo* changed = lists.changeIpLine;
   addFormData(form, QStringLiteral("change_info"),
               (changed->getSn() + QLatin1Char('_') + changed->getSessionId() + QLatin1Char('_') +
                changed->getIp())
                   .toUtf8());
-  syncHttpPost(addresses.localApiBase + addresses.changePortSessionRoute, form,
-               QString::number(port) + QStringLiteral(":0:") + ip);
+  countedSyncPost(addresses.localApiBase + addresses.changePortSessionRoute, form,
+                  QString::number(port) + QStringLiteral(":0:") + ip);
 }
 
 QString Controller::checkAddress(const QString& url) {
@@ -142,10 +141,9 @@ void Controller::checkPortSession(const QString& sessionId, const QString& ip, i
   checked->setTargetUrl(url);
   binding.checkedBinds.insert(Binding::checkKey(ip, encoded),
                               {sessionId, port, server, sn, area, region});
-  ++requests.waitSetPortChan;
-  syncHttpPost(addresses.localApiBase + addresses.checkPortSessionRoute,
-               lineForm(sessionId, ip, port, server, sn, area, region),
-               ip + QLatin1Char('^') + encoded + QLatin1Char('^') + QString::number(port));
+  countedSyncPost(addresses.localApiBase + addresses.checkPortSessionRoute,
+                  lineForm(sessionId, ip, port, server, sn, area, region),
+                  ip + QLatin1Char('^') + encoded + QLatin1Char('^') + QString::number(port));
 }
 
 void Controller::retrievePortSession() {
@@ -177,12 +175,11 @@ void Controller::retrievePortSession() {
   binding.checkedBinds.insert(Binding::checkKey(picked->getIp(), encoded),
                               {picked->getSessionId(), port, picked->getProxyIp(), picked->getSn(),
                                area, picked->getProxyServerRegion()});
-  ++requests.waitSetPortChan;
-  syncHttpPost(addresses.localApiBase + addresses.checkPortSessionRoute,
-               lineForm(picked->getSessionId(), picked->getIp(), port, picked->getProxyIp(),
-                        picked->getSn(), area, picked->getProxyServerRegion()),
-               picked->getIp() + QLatin1Char('^') + encoded + QLatin1Char('^') +
-                   QString::number(port));
+  countedSyncPost(addresses.localApiBase + addresses.checkPortSessionRoute,
+                  lineForm(picked->getSessionId(), picked->getIp(), port, picked->getProxyIp(),
+                           picked->getSn(), area, picked->getProxyServerRegion()),
+                  picked->getIp() + QLatin1Char('^') + encoded + QLatin1Char('^') +
+                      QString::number(port));
 }
 
 void Controller::checkPortStatus(int port) {

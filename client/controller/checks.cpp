@@ -10,6 +10,7 @@
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/logic/bindbook.h"
+#include "controller/logic/jsonread.h"
 #include "controller/logic/wholefile.h"
 
 namespace {
@@ -158,7 +159,7 @@ QStringList Controller::loadQStringListFromJson(const QString& path) {
     qWarning() << "无法打开文件：" << path;
     return {};
   }
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+  const QJsonDocument document = readJson(file.readAll());
   if (!document.isArray()) {
     qDebug() << "JSON 数据不是数组";
     return {};

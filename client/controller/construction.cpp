@@ -16,6 +16,7 @@
 #include "ProxyServerInfo.h"
 #include "controller/Controller.h"
 #include "controller/helpers.h"
+#include "controller/logic/wholefile.h"
 #include "platform/Ports.h"
 
 namespace {
@@ -29,6 +30,11 @@ QString architectureText() {
   if (arch == QLatin1String("ia64")) return QStringLiteral("IA64");
   qDebug() << "Unknown processor architecture";
   return QStringLiteral("unknown");
+}
+
+void makePrivateFolder(const QString& path) {
+  QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                  QFileDevice::ExeOwner);
 }
 
 // The Documents folder is $HOME/Documents, the rule the engine's user-info file follows too.
@@ -151,6 +157,8 @@ void Controller::copyDir(const QString& source, const QString& destination) {
     qDebug() << "创建文件夹失败----";
     return;
   }
+  // The copies become the user's own files: private from their first write, and whole.
+  makePrivateFolder(destination);
   const QFileInfoList entries = from.entryInfoList(filter);
   qDebug() << "文件个数:" << entries.size();
   QDir to(destination);
@@ -160,9 +168,13 @@ void Controller::copyDir(const QString& source, const QString& destination) {
     if (entry.isFile()) {
       const QString target = destination + name;
       if (fileMd5Hex(entry.absoluteFilePath()) == fileMd5Hex(target)) continue;
-      if (QFile::exists(target)) QFile::remove(target);
-      if (!QFile::copy(entry.absoluteFilePath(), target)) {
-        qDebug() << "拷贝失败---";
+      // A program (the driver) stays runnable, by its owner only.
+      const WholeFileKind kind = entry.permissions().testFlag(QFileDevice::ExeOwner)
+                                     ? WholeFileKind::program
+                                     : WholeFileKind::data;
+      QString error;
+      if (!copyWholeFile(entry.absoluteFilePath(), target, kind, &error)) {
+        qDebug() << "拷贝失败---" << error;
         return;
       }
       qDebug() << "拷贝成功---";
@@ -171,6 +183,7 @@ void Controller::copyDir(const QString& source, const QString& destination) {
         qDebug() << "文件夹拷贝失败---";
         return;
       }
+      makePrivateFolder(destination + name);
       copyDir(source + name + QLatin1Char('/'), destination + name + QLatin1Char('/'));
     }
   }

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "controller/Controller.h"
+#include "controller/logic/jsonread.h"
 #include "controller/logic/preparedanswer.h"
 #include "controller/requestlogic.h"
 #include "controller/routes.h"
@@ -54,7 +55,7 @@ void Controller::handleAnswer(QObject* marks, QueuedAnswer& entry) {
     answer = entry.prepared->answer;
   } else {
     QJsonParseError parse{};
-    const QJsonDocument document = QJsonDocument::fromJson(entry.text, &parse);
+    const QJsonDocument document = readJson(entry.text, &parse);
     error = parse.error;
     isObject = document.isObject();
     answer = document.object();

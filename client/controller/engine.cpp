@@ -185,15 +185,20 @@ void Controller::onProcessFinished(int exitCode) {
   emit proxyClientMessage(false, tr("Engine stopped:") + QString::number(exitCode));
 }
 
-// The engine's own words reach the log as warnings: its start-up failures come on standard
-// output, its log lines on standard error.
-void Controller::readExeStandardOutPut() {
-  qWarning().noquote() << QString::fromLocal8Bit(engine.m_process->readAllStandardOutput());
+// The engine's own words reach the log line by line, at the level each carries: its start-up
+// failures come on standard output, its log lines on standard error.
+void Controller::logEngineOutput(const QByteArray& output) {
+  for (const QString& line : engineLines(QString::fromLocal8Bit(output))) {
+    if (engineLineLevel(line) == QtWarningMsg)
+      qWarning().noquote() << line;
+    else
+      qInfo().noquote() << line;
+  }
 }
 
-void Controller::readExeErrorOutPut() {
-  qWarning().noquote() << QString::fromLocal8Bit(engine.m_process->readAllStandardError());
-}
+void Controller::readExeStandardOutPut() { logEngineOutput(engine.m_process->readAllStandardOutput()); }
+
+void Controller::readExeErrorOutPut() { logEngineOutput(engine.m_process->readAllStandardError()); }
 
 void Controller::dealGetServerStatus(QJsonObject& answer) {
   qDebug() << "dealGetServerStatus:" << answer;

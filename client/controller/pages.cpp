@@ -40,10 +40,16 @@ QString Controller::getHelpUrl(const QString& planType) const {
 }
 
 void Controller::qmlSleep(int seconds) {
+  if (seconds <= 0) return;
   const QDeadlineTimer deadline(qint64(seconds) * 1000);
-  while (!deadline.hasExpired())
-    QCoreApplication::processEvents(QEventLoop::AllEvents,
-                                    int(qMin<qint64>(100, deadline.remainingTime())));
+  // The thread sleeps until an event comes; the timer wakes it at least every 100 ms, so the
+  // deadline is checked in slices no longer than that.
+  QTimer wake;
+  wake.setTimerType(Qt::PreciseTimer);
+  while (!deadline.hasExpired()) {
+    wake.start(int(qBound<qint64>(1, deadline.remainingTime(), 100)));
+    QCoreApplication::processEvents(QEventLoop::AllEvents | QEventLoop::WaitForMoreEvents);
+  }
 }
 
 QString Controller::getPortRange() {
@@ -83,7 +89,9 @@ void Controller::jumpUrl(const QString& url, bool isLoginPage) {
         platform::mayCarryToken(QUrl(url, QUrl::TolerantMode), QUrl(addresses.webSite).host()))
       address = withAutoLogin(address, addresses.autoLoginKey, user->token);
   }
-  platform::openInBrowser(QUrl(address), browserHttpHosts());
+  // The address the page asked for, never the one with the token, is what the user is shown.
+  platform::openInBrowser(QUrl(address), browserHttpHosts(), this,
+                          [this, url] { emit browserOpenFailed(url); });
 }
 
 bool Controller::removeDirRecursively(const QString& path) {

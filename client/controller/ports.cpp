@@ -419,6 +419,9 @@ void Controller::dealFreeOneProxyPort(QJsonObject& answer, const QString& tag) {
   saveTodayUnlimitList();
   saveFavouriteList();
   saveFavouriteUnlimitList();
+  // A static IP may have held the port: its file must not bring the port back at the next start.
+  saveTodayISPList();
+  saveTodayDCList();
 }
 
 void Controller::dealFreeProxyPort(QJsonObject& answer) {

@@ -17,6 +17,7 @@
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/helpers.h"
+#include "controller/logic/jsonread.h"
 #include "controller/logic/wholefile.h"
 #include "platform/ProcessIdentity.h"
 #include "platform/Processes.h"
@@ -115,7 +116,7 @@ void Controller::startProgramProxy() {
     const int end = datagram.indexOf('\0');
     const QByteArray text = end < 0 ? datagram : datagram.left(end);
     qDebug() << text;
-    const QJsonObject reply = QJsonDocument::fromJson(text).object();
+    const QJsonObject reply = readJson(text).object();
     const QString state = reply.value(QStringLiteral("state")).toString();
     if (state == QLatin1String("runOK")) {
       qDebug() << "runOK";
@@ -274,7 +275,7 @@ QString Controller::getCommandOutput(const QString& command) {
 
 bool Controller::checkDriverStatus() const {
   const bool running = platform::isRunning(platform::readIdentityFile(programProxy.driverExeName));
-  qDebug() << (running ? "ORV_Driver.exe is running " : "ORV_Driver.exe is stop ");
+  qDebug() << (running ? "ORV_Driver is running " : "ORV_Driver is stop ");
   return running;
 }
 

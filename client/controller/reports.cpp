@@ -17,6 +17,7 @@
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/logic/bindbook.h"
+#include "controller/logic/jsonread.h"
 #include "controller/logic/lineorders.h"
 #include "controller/logic/listfiles.h"
 #include "platform/Ports.h"
@@ -57,7 +58,7 @@ void Controller::recvUdpSocketFromLocalProxy() {
       continue;
     }
     qDebug() << "recvUdpSocketFromLocalProxy data:" << datagram.data();
-    const QJsonDocument report = QJsonDocument::fromJson(datagram.data());
+    const QJsonDocument report = readJson(datagram.data());
     if (!report.isObject() || report.object().isEmpty() ||
         report.object().value(QStringLiteral("code")).toInt(-1) != 0)
       continue;

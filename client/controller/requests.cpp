@@ -140,6 +140,12 @@ QNetworkReply* Controller::postForm(QNetworkAccessManager* manager, const QStrin
                                     QHttpMultiPart* form, const QString& tag,
                                     const char* tracePrefix, const char* sender) {
   qDebug().noquote() << tracePrefix << url << ", post_data:" << form->objectName();
+  if (manager == nullptr) {
+    // Only while the controller is taken down.
+    qDebug().noquote() << sender << "has no network manager";
+    delete form;
+    return nullptr;
+  }
   QNetworkRequest request = newRequest(QUrl(url));
   setRequestHeaders(request);
   QNetworkReply* reply = manager->post(request, form);
@@ -214,6 +220,13 @@ bool Controller::syncHttpPost(const QString& url, QHttpMultiPart* form, const QS
   if (reply == nullptr) return false;
   finishBlockingRequest(reply, requests.syncPostTimeoutMs, true);
   return true;
+}
+
+bool Controller::countedSyncPost(const QString& url, QHttpMultiPart* form, const QString& tag) {
+  ++requests.waitSetPortChan;
+  if (syncHttpPost(url, form, tag)) return true;
+  --requests.waitSetPortChan;
+  return false;
 }
 
 void Controller::syncHttpGet(const QString& url, const QUrlQuery& query) {

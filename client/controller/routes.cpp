@@ -46,21 +46,6 @@ RouteFacts counted(Payload payload, int code, bool tag, bool enciphered) {
 
 constexpr bool tag = true;
 
-// A lost price answer would leave its page waiting: it is reported as a refusal.
-template <const char* type, const char* prefix>
-void priceTimeout(Controller& c, const QString&) {
-  c.reportPriceRefusal(QString::fromLatin1(type), prefix, QStringLiteral("timeout"));
-}
-constexpr char s5Plan[] = "S5Plan";
-constexpr char s5PlanPrefix[] = QT_TRANSLATE_NOOP("Controller", "GetS5Plan fail:");
-constexpr char unlimitPlan[] = "UnlimitPlan";
-constexpr char unlimitPlanPrefix[] = QT_TRANSLATE_NOOP("Controller", "GetUnlimitPlan fail:");
-constexpr char ispPlanCountry[] = "ISPPlanCountry";
-constexpr char ispPlanCountryPrefix[] = QT_TRANSLATE_NOOP("Controller", "dealGetISPPlanCountry fail:");
-constexpr char ispPlanPricePrefix[] = QT_TRANSLATE_NOOP("Controller", "dealGetISPPlanPriceV2 fail:");
-constexpr char dcPlanCountry[] = "DCPlanCountry";
-constexpr char dcPlanCountryPrefix[] = QT_TRANSLATE_NOOP("Controller", "dealGetDCPlanCountry fail:");
-
 }  // namespace
 
 const std::vector<Route>& Controller::routeTable() {
@@ -213,24 +198,20 @@ const std::vector<Route>& Controller::routeTable() {
        }},
       {&A::juheMsgUrl, facts(Payload::data, 1, tag), answerAndTag<&Controller::dealPublishMsg>,
        nullptr},
+      // A price request that times out tells nothing: its page may be gone by then, and a dialog
+      // would open over whatever the user has open.
       {&A::ipsPackageUrl, facts(Payload::data, 1, tag), answerAndTag<&Controller::dealGetS5Plan>,
-       priceTimeout<s5Plan, s5PlanPrefix>},
+       nullptr},
       {&A::unlimitPackageUrl, facts(Payload::data, 1, tag),
-       answerAndTag<&Controller::dealGetUnlimitPlan>, priceTimeout<unlimitPlan, unlimitPlanPrefix>},
+       answerAndTag<&Controller::dealGetUnlimitPlan>, nullptr},
       {&A::staticHouseCountryUrl, facts(Payload::data, 1, tag),
-       answerAndTag<&Controller::dealGetISPPlanCountry>,
-       priceTimeout<ispPlanCountry, ispPlanCountryPrefix>},
+       answerAndTag<&Controller::dealGetISPPlanCountry>, nullptr},
       // Nothing reads the price-by-country answer.
       {&A::numPriceByCountryUrl, facts(Payload::none, codeNotTested), nullptr, nullptr},
       {&A::ucloudCountryUrl, facts(Payload::data, 1, tag),
-       answerAndTag<&Controller::dealGetDCPlanPrice>,
-       [](Controller& c, const QString& t) {
-         emit c.getDCPlanTimeout();
-         priceTimeout<dcPlanCountry, dcPlanCountryPrefix>(c, t);
-       }},
+       answerAndTag<&Controller::dealGetDCPlanPrice>, emitTimeout<&Controller::getDCPlanTimeout>},
       {&A::ispCountryUrl, facts(Payload::data, 1, tag),
-       answerAndTag<&Controller::dealGetISPPlanPriceV2>,
-       priceTimeout<ispPlanCountry, ispPlanPricePrefix>},
+       answerAndTag<&Controller::dealGetISPPlanPriceV2>, nullptr},
       {&A::addOrderUrl, facts(Payload::retData, 1, tag), answerAndTag<&Controller::dealAddOrder>,
        nullptr},
       {&A::paypalPayUrl, facts(Payload::retData, 1, tag), answerAndTag<&Controller::dealPayOrder>,

@@ -13,6 +13,7 @@
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/helpers.h"
+#include "controller/logic/jsonread.h"
 #include "controller/logic/wholefile.h"
 #include "platform/PasswordStore.h"
 
@@ -35,7 +36,7 @@ bool Controller::readConfigFromFile() {
     qDebug() << "文件打开失败";
     return false;
   }
-  const QJsonDocument document = QJsonDocument::fromJson(file.readAll());
+  const QJsonDocument document = readJson(file.readAll());
   file.close();
   if (!document.isObject()) return true;
   // A missing key or one of another type reads as 0 or the empty text.
@@ -113,7 +114,8 @@ void Controller::recordFirstRun() {
   ini.sync();
 }
 
-bool Controller::isGuideDone() { return firstRunSettings().contains(QStringLiteral("GuideDone")); }
+// The guide's last page marks itself done through setFirstRun, as every guide page does.
+bool Controller::isGuideDone() { return !getFirstRun(QStringLiteral("GuideDone")); }
 
 int Controller::getFileSize(const QString& path) {
   // A page's file address names a local file; a plain path is taken as it is.

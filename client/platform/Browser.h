@@ -7,6 +7,10 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
+
+class QObject;
+
 namespace platform {
 
 // Whether a page may be opened: https, or http on one of httpHosts. An entry is a host name, which
@@ -17,8 +21,12 @@ bool mayOpenInBrowser(const QUrl& page, const QStringList& httpHosts);
 bool mayCarryToken(const QUrl& page, const QString& websiteHost);
 
 // Opens the page through the desktop (xdg-open) when mayOpenInBrowser allows it; the query, which
-// may hold the token, is never logged. False when refused or when the desktop cannot open it.
-bool openInBrowser(const QUrl& page, const QStringList& httpHosts);
+// may hold the token, is never logged. False when refused or when xdg-open cannot be started.
+// With an owner, xdg-open is watched as the owner's child and failed is called, later, when it
+// could not be started or ended with a failure: that is how it says that no browser or handler
+// answered. A refused page calls nothing.
+bool openInBrowser(const QUrl& page, const QStringList& httpHosts, QObject* owner = nullptr,
+                   std::function<void()> failed = {});
 
 // Starts xdg-open (found on PATH) with the one argument and does not wait for it. False when it
 // could not be started.

@@ -30,15 +30,6 @@ QString hardwareUuid() {
   return readTrimmed(QStringLiteral("/etc/machine-id"));
 }
 
-QString macAddress() {
-  for (const QNetworkInterface& nic : interfacesByName()) {
-    if (nic.flags() & QNetworkInterface::IsLoopBack) continue;
-    const QString mac = nic.hardwareAddress();
-    if (!mac.isEmpty() && mac != QLatin1String("00:00:00:00:00:00")) return mac;
-  }
-  return {};
-}
-
 QString defaultRouteInterface(const QByteArray& routeTable) {
   constexpr unsigned kRouteUp = 0x1;
   QString chosen;
@@ -62,34 +53,60 @@ QString defaultRouteInterface(const QByteArray& routeTable) {
   return chosen;
 }
 
-namespace {
-
-QString firstIpv4(const QNetworkInterface& nic) {
-  const auto flags = nic.flags();
-  if ((flags & QNetworkInterface::IsLoopBack) || !(flags & QNetworkInterface::IsUp)) return {};
-  for (const QNetworkAddressEntry& entry : nic.addressEntries())
-    if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol && !entry.ip().isLoopback())
-      return entry.ip().toString();
+ChosenInterface chooseInterface(const QList<InterfaceFacts>& interfaces,
+                                const QString& defaultRoute) {
+  const auto firstAddress = [](const InterfaceFacts& nic) {
+    if (!nic.up || nic.loopback) return QString();
+    for (const QString& text : nic.ipv4)
+      if (!QHostAddress(text).isLoopback()) return text;
+    return QString();
+  };
+  QList<InterfaceFacts> byName = interfaces;
+  // The default route's interface first, then the others by name.
+  std::stable_sort(byName.begin(), byName.end(),
+                   [&defaultRoute](const InterfaceFacts& a, const InterfaceFacts& b) {
+                     const bool aRoute = !defaultRoute.isEmpty() && a.name == defaultRoute;
+                     const bool bRoute = !defaultRoute.isEmpty() && b.name == defaultRoute;
+                     if (aRoute != bRoute) return aRoute;
+                     return a.name < b.name;
+                   });
+  for (const InterfaceFacts& nic : byName) {
+    const QString address = firstAddress(nic);
+    if (!address.isEmpty()) return {address, nic.hardwareAddress};
+  }
   return {};
 }
 
-}  // namespace
+namespace {
 
-QString localIpv4Address() {
+ChosenInterface machineInterface() {
   // The interface of the default route carries the address other machines reach us by; the
   // first by name would often be a bridge such as docker0 or virbr0.
   QFile routes(QStringLiteral("/proc/net/route"));
   const QString viaDefault =
       routes.open(QIODevice::ReadOnly) ? defaultRouteInterface(routes.readAll()) : QString();
-  if (!viaDefault.isEmpty()) {
-    const QString address = firstIpv4(QNetworkInterface::interfaceFromName(viaDefault));
-    if (!address.isEmpty()) return address;
+  QList<InterfaceFacts> facts;
+  for (const QNetworkInterface& nic : QNetworkInterface::allInterfaces()) {
+    InterfaceFacts fact;
+    fact.name = nic.name();
+    fact.up = nic.flags().testFlag(QNetworkInterface::IsUp);
+    fact.loopback = nic.flags().testFlag(QNetworkInterface::IsLoopBack);
+    fact.hardwareAddress = nic.hardwareAddress();
+    for (const QNetworkAddressEntry& entry : nic.addressEntries())
+      if (entry.ip().protocol() == QAbstractSocket::IPv4Protocol)
+        fact.ipv4 << entry.ip().toString();
+    facts << fact;
   }
-  for (const QNetworkInterface& nic : interfacesByName()) {
-    const QString address = firstIpv4(nic);
-    if (!address.isEmpty()) return address;
-  }
-  return QStringLiteral("127.0.0.1");
+  return chooseInterface(facts, viaDefault);
+}
+
+}  // namespace
+
+QString macAddress() { return machineInterface().hardwareAddress; }
+
+QString localIpv4Address() {
+  const QString address = machineInterface().address;
+  return address.isEmpty() ? QStringLiteral("127.0.0.1") : address;
 }
 
 QStringList describeInterfaces() {

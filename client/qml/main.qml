@@ -18,10 +18,9 @@ Window {
     title: qsTr("Orvanet Proxy") + qmlLanguage.emptyString
     flags: Qt.Window | Qt.FramelessWindowHint | Qt.WindowSystemMenuHint
            | Qt.WindowMinimizeButtonHint | Qt.WindowMaximizeButtonHint
+    // The main routine places it on its screen (centred on the available area).
     width: 1408
     height: 870
-    x: (1920 - 1398) / 2
-    y: (1080 - 860) / 2
     color: "transparent"
 
     // ---- shared selection and state, read and written by the feature pages ----
@@ -129,7 +128,7 @@ Window {
             loader2Id.source = "qrc:/Login.qml"
             // Runs this function again, switched off.
             localProxyOn = false
-            toastBound(function() { return qsTr("Please log in first!") })
+            toastWarningBound(function() { return qsTr("Please log in first!") })
         } else {
             stopEngine()
             clearProgramIp()
@@ -150,12 +149,7 @@ Window {
         favouriteListModel = planFavouriteList(planPage)
         if (!isSocks5PlanPage(planPage))
             return
-        if (proxyListBtnId.checked)
-            showNoDataWhenEmpty(proxyListModel)
-        else if (todayListBtnId.checked)
-            showNoDataWhenEmpty(todayListModel)
-        else if (favouriteBtnId.checked)
-            showNoDataWhenEmpty(favouriteListModel)
+        showNoDataForSocks5Entry()
     }
     // The lists of a SOCKS5 plan's page as the controller holds them now (the SOCKS5 ones for
     // any other page).
@@ -178,6 +172,17 @@ Window {
             return
         proxyListModel = planLineList(page)
         favouriteListModel = planFavouriteList(page)
+        // A bind takes its line out of the line list: the last one leaves the list empty.
+        if (page === planPage)
+            showNoDataForSocks5Entry()
+    }
+    function showNoDataForSocks5Entry() {
+        if (proxyListBtnId.checked)
+            showNoDataWhenEmpty(proxyListModel)
+        else if (todayListBtnId.checked)
+            showNoDataWhenEmpty(todayListModel)
+        else if (favouriteBtnId.checked)
+            showNoDataWhenEmpty(favouriteListModel)
     }
     property alias listLoadingVisible: listLoadingId.visible
     // The row menu's range entry shows it; the settings page sets it after a range change.
@@ -250,11 +255,16 @@ Window {
         tips = Qt.binding(function() { return textOf() + qmlLanguage.emptyString })
         loader2Id.source = "qrc:/Tips.qml"
     }
+    // The toast's warning look, for a refusal; it returns to the success look when the toast ends.
+    function toastWarningBound(textOf) {
+        tipsTextId.color = "#ff5764"
+        tipsImgId.source = "qrc:/image/icon_xiaotishi.png"
+        tipsRectId.color = "#FFEAEC"
+        toastBound(textOf)
+    }
     function pleaseLogIn() {
         loader2Id.source = "qrc:/Login.qml"
-        tipsTextId.text = Qt.binding(function() { return qsTr("Please log in first!") + qmlLanguage.emptyString })
-        qmlLanguage.setLanguage(langComboxId.comboxIndex)
-        opacityAnimatorId.start()
+        toastWarningBound(function() { return qsTr("Please log in first!") })
     }
 
     // ---- the first-run guide ----
@@ -267,12 +277,26 @@ Window {
         var guide = component.createObject(mainWindow.contentItem, { page: page })
         guide.wizardFinished.connect(function() { guideFinished(guide) })
     }
+    // The update check, the environment check and the plan request of the start-up, with its
+    // waits. The environment check's pass is what lets a sign-in switch the proxy on.
+    function runStartChecks() {
+        startChecksPending = false
+        Controller.checkUpdate()
+        Controller.qmlSleep(2)
+        Controller.checkIp()
+        Controller.qmlSleep(2)
+        Controller.getS5PlanReq()
+    }
+    // The first-run guide stood in for them at start: they run once when it ends.
+    property bool startChecksPending: false
     function guideFinished(guide) {
         var name = guide.page
         guide.destroy()
         console.log("guide finished:", name)
         Controller.setFirstRun(name)
         helpTotal += 1
+        if (startChecksPending)
+            runStartChecks()
         if (!Controller.getIsLogin()) {
             Controller.qmlSleep(2)
             pleaseLogIn()
@@ -331,6 +355,8 @@ Window {
         }
     }
     function planAction(tab) {
+        // A row menu acts on the row it was opened on: it never outlives its page.
+        rowMenuId.close()
         if (tab === socks5Plan) {
             planPage = "socks5"
             socks5Like(false)
@@ -385,6 +411,7 @@ Window {
         qmlLanguage.setLanguage(langComboxId.comboxIndex)
     }
     function navAction(entry) {
+        rowMenuId.close()
         if (entry === proxyListBtnId) {
             isToday = false
             if (planPage === "socks5") {
@@ -489,9 +516,7 @@ Window {
         } else if (Controller.getIsStart()) {
             loader2Id.source = "qrc:/PortForwordListV2.qml"
         } else {
-            tipsTextId.text = Qt.binding(function() { return qsTr("Please start the proxy first!") + qmlLanguage.emptyString })
-            qmlLanguage.setLanguage(langComboxId.comboxIndex)
-            opacityAnimatorId.start()
+            toastWarningBound(function() { return qsTr("Please start the proxy first!") })
         }
     }
 
@@ -518,21 +543,19 @@ Window {
             Qt.quit()
         }
     }
-    // Without a tray the window must stay reachable: closing only minimises it.
+    // With a tray the window hides into it; without one (asked at each close: a panel may come
+    // and go) nothing could bring a hidden window back, so closing ends the client as "Exit" does.
     function closeToTray() {
         if (systemTray.isAvailable()) {
             mainWindow.hide()
             trayShowState = false
         } else {
-            mainWindow.showMinimized()
+            exitClient()
         }
     }
     onClosing: {
         close.accepted = false
-        if (systemTray.isAvailable())
-            closeToTray()
-        else
-            exitClient()
+        closeToTray()
     }
 
     // ---- start-up ----
@@ -548,12 +571,9 @@ Window {
             if (Controller.getFirstRun("s5") && isHelpNotShow) {
                 showGuide("s5")
                 isHelpNotShow = false
+                startChecksPending = true
             } else {
-                Controller.checkUpdate()
-                Controller.qmlSleep(2)
-                Controller.checkIp()
-                Controller.qmlSleep(2)
-                Controller.getS5PlanReq()
+                runStartChecks()
             }
             Controller.getConfig()
             Controller.qmlSleep(2)
@@ -642,6 +662,10 @@ Window {
             opacityAnimatorId.start()
         }
         function onSendLocalPort(port) {}
+        function onBrowserOpenFailed(address) {
+            // Over any dialog but another one of its kind: the address is what the user needs now.
+            loader2Id.setSource("qrc:/BrowserFailed.qml", { address: address })
+        }
         function onSaveFileFailed(message) {
             tipsTextId.text = qsTr("Could not save ") + message
             opacityAnimatorId.start()
@@ -1170,18 +1194,12 @@ Window {
                     width: 240; height: 140
                     anchors.centerIn: parent
                     anchors.verticalCenterOffset: -40
-                    Image {
-                        id: noDataImageId
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        source: "qrc:/image/nodata.png"
-                    }
-                    Text {
-                        anchors.top: noDataImageId.bottom
-                        anchors.topMargin: 12
-                        anchors.horizontalCenter: parent.horizontalCenter
-                        text: qsTr("No data yet") + qmlLanguage.emptyString
-                        font.pixelSize: 14
-                        color: "#97ACC8"
+                    // The pages that are no list of this area (settings, API, processes, the
+                    // allow-list with its own) cover the area, but not wholly: between their
+                    // panels the notice of the list left before must not show.
+                    NoDataTip {
+                        visible: !settingBtnId.checked && !apiProxyBtnId.checked && !programeProxyBtnId.checked
+                                 && !ipAllowlistBtnId.checked && !pricingBtnId.checked
                     }
                 }
                 Loading {
@@ -1551,6 +1569,32 @@ Window {
         }
     }
 
+    // Escape closes what stands on top, as its close or Cancel button would: a dialog (one it
+    // holds first), the update dialog, the bulletin board, the start-up advertisement, the row
+    // menu. It is taken here, not by the focused control, so a dialog that lost the focus to a
+    // field still closes.
+    Shortcut {
+        sequence: "Esc"
+        enabled: loader2Id.item !== null || loader3Id.item !== null || rowMenuId.visible
+                 || publishViewRectId.visible || mainWindow.advertisingShown
+        onActivated: mainWindow.escapeTop()
+    }
+    function escapeTop() {
+        var dialog = loader2Id.item || loader3Id.item
+        if (dialog) {
+            if (typeof dialog.closeTop === "function")
+                dialog.closeTop()
+            else if (typeof dialog.close === "function")
+                dialog.close()
+        } else if (publishViewRectId.visible) {
+            publishViewRectId.visible = false
+        } else if (mainWindow.advertisingShown) {
+            mainWindow.advertisingShown = false
+        } else {
+            rowMenuId.close()
+        }
+    }
+
     Loading {
         id: startupLoadingId
         anchors.centerIn: parent
@@ -1561,7 +1605,8 @@ Window {
         id: systemTray
         objectName: "systemTray"
         visible: true
-        icon: "qrc:/image/small.ico"
+        // Drawn from the SVG at the sizes the tray asks for.
+        icon: "qrc:/image/appIcon.svg"
         toolTip: qsTr("Orvanet Proxy") + qmlLanguage.emptyString
         menu: trayMenuId
         onTriggered: mainWindow.toggleFromTray()
@@ -1587,6 +1632,7 @@ Window {
 
     Timer {
         id: checkProgramTimerId
+        objectName: "exitTimer"
         interval: 100
         repeat: true
         property int waited: 0

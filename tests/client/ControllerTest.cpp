@@ -2,13 +2,20 @@
 // file and first-run flags, and the small page operations.
 #include <QCryptographicHash>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QMouseEvent>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QPushButton>
 #include <QRegularExpression>
 #include <QSettings>
 #include <QSignalSpy>
 #include <QStandardPaths>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -21,6 +28,22 @@
 #include "controller/helpers.h"
 #include "platform/Identity.h"
 
+#include <sys/resource.h>
+
+#include <thread>
+
+namespace {
+
+// CPU time of the calling thread, in milliseconds.
+qint64 threadCpuMs() {
+  rusage usage{};
+  getrusage(RUSAGE_THREAD, &usage);
+  return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+         (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
+}
+
+}  // namespace
+
 class ControllerTest : public QObject {
   Q_OBJECT
 
@@ -29,10 +52,12 @@ class ControllerTest : public QObject {
   void identityAndFolders();
   void firstRunProbeNeedsTheExactKey();
   void copyDirSkipsMatchingAndEmptyFiles();
+  void copyDirWritesPrivateFiles();
   void folderAndDigestHelpers();
   void settingsRoundTripProtectsThePassword();
   void firstRunFlags();
   void languageChangesOnlyOnANewValue();
+  void qmlSleepHandlesEventsAndSleepsBetweenThem();
   void portRangeAndTable();
   void changeIpLineTakesTheTodayPortForPortZero();
 };
@@ -52,7 +77,7 @@ void ControllerTest::startValues() {
   QCOMPARE(c->ports.portNum, 100);
   QCOMPARE(c->identity.version, QStringLiteral("217"));
   QCOMPARE(c->getShowVersion(), QStringLiteral("2.1.7"));
-  QCOMPARE(c->engine.engineExeName, QStringLiteral("Orvanet_S5_Proxy_CP.exe"));
+  QCOMPARE(c->engine.engineExeName, QStringLiteral("Orvanet_S5_Proxy_CP"));
   QCOMPARE(c->update.updateFileName, QStringLiteral("ORV_S5_Proxy_temp.deb"));
   QVERIFY(c->ports.portInfoList.isEmpty() && c->lists.proxyTodayServerInfoList.isEmpty() &&
           c->programProxy.processInfoList.isEmpty() && c->allowList.whiteIpList.isEmpty());
@@ -153,6 +178,38 @@ void ControllerTest::copyDirSkipsMatchingAndEmptyFiles() {
   QVERIFY(!QDir(dst + "never").exists());
 }
 
+void ControllerTest::copyDirWritesPrivateFiles() {
+  const QString src = QDir::homePath() + QStringLiteral("/private-src/");
+  const QString dst = QDir::homePath() + QStringLiteral("/private-dst/");
+  using P = QFileDevice;
+  const auto open = P::ReadOwner | P::WriteOwner | P::ReadGroup | P::ReadOther;
+  writeFile(src + "settings.json", "{}");
+  writeFile(src + "driver", "#!/bin/sh\n");
+  writeFile(src + "sub/list.json", "[]");
+  writeFile(dst + "settings.json", "old");
+  QVERIFY(QFile::setPermissions(src + "settings.json", open));
+  QVERIFY(QFile::setPermissions(src + "sub/list.json", open));
+  QVERIFY(QFile::setPermissions(src + "driver", open | P::ExeOwner | P::ExeGroup | P::ExeOther));
+  QVERIFY(QFile::setPermissions(dst + "settings.json", open));
+  QVERIFY(QFile::setPermissions(dst, open | P::ExeOwner | P::ExeGroup | P::ExeOther));
+
+  Controller::getInstance()->copyDir(src, dst);
+
+  const auto all = P::ReadOwner | P::WriteOwner | P::ExeOwner | P::ReadGroup | P::WriteGroup |
+                   P::ExeGroup | P::ReadOther | P::WriteOther | P::ExeOther;
+  const auto mode = [all](const QString& path) { return QFile::permissions(path) & all; };
+  const auto file = P::ReadOwner | P::WriteOwner;
+  QCOMPARE(readFile(dst + "settings.json"), QByteArray("{}"));
+  QCOMPARE(mode(dst + "settings.json"), file);
+  QCOMPARE(mode(dst + "sub/list.json"), file);
+  // A program keeps its owner's right to run it, and no more.
+  QCOMPARE(mode(dst + "driver"), file | P::ExeOwner);
+  QCOMPARE(mode(dst), file | P::ExeOwner);
+  QCOMPARE(mode(dst + "sub"), file | P::ExeOwner);
+  // Written whole: no temporary file is left beside the copies.
+  QCOMPARE(QDir(dst).entryList(QDir::Files | QDir::Hidden), (QStringList{"driver", "settings.json"}));
+}
+
 void ControllerTest::folderAndDigestHelpers() {
   const QString root = QDir::homePath() + QStringLiteral("/helpers");
   QVERIFY(ensureDirExists(root + "/a/b/c"));
@@ -245,6 +302,61 @@ void ControllerTest::languageChangesOnlyOnANewValue() {
   c->setSelectLang(QStringLiteral("English"));
   QCOMPARE(c->identity.lang, QStringLiteral("en"));
   QCOMPARE(spy.count(), 2);
+}
+
+void ControllerTest::qmlSleepHandlesEventsAndSleepsBetweenThem() {
+  Controller* c = Controller::getInstance();
+  QElapsedTimer clock;
+  c->qmlSleep(0);
+  c->qmlSleep(-1);
+
+  // A loopback web server that answers every request at once.
+  QTcpServer server;
+  QVERIFY(server.listen(QHostAddress::LocalHost));
+  connect(&server, &QTcpServer::newConnection, &server, [&server] {
+    QTcpSocket* peer = server.nextPendingConnection();
+    connect(peer, &QTcpSocket::readyRead, peer, [peer] {
+      peer->readAll();
+      peer->write("HTTP/1.1 200 OK\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+      peer->disconnectFromHost();
+    });
+  });
+  QNetworkAccessManager network;
+  qint64 answeredAt = -1;
+  QTimer::singleShot(300, &network, [&] {
+    QNetworkReply* reply =
+        network.get(QNetworkRequest(QUrl(QStringLiteral("http://127.0.0.1:%1/").arg(server.serverPort()))));
+    connect(reply, &QNetworkReply::finished, reply, [&answeredAt, &clock, reply] {
+      if (reply->readAll() == "ok") answeredAt = clock.elapsed();
+      reply->deleteLater();
+    });
+  });
+  // A click from outside the GUI thread, as input arrives while the wait sleeps.
+  QPushButton button;
+  button.resize(60, 20);
+  qint64 clickedAt = -1;
+  connect(&button, &QPushButton::clicked, &button, [&] { clickedAt = clock.elapsed(); });
+  std::thread user([&button] {
+    std::this_thread::sleep_for(std::chrono::milliseconds(700));
+    const QPointF at(5, 5);
+    QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonPress, at, Qt::LeftButton,
+                                                         Qt::LeftButton, Qt::NoModifier));
+    QCoreApplication::postEvent(&button, new QMouseEvent(QEvent::MouseButtonRelease, at, Qt::LeftButton,
+                                                         Qt::NoButton, Qt::NoModifier));
+  });
+
+  const qint64 cpuBefore = threadCpuMs();
+  clock.start();
+  c->qmlSleep(2);
+  const qint64 waited = clock.elapsed();
+  const qint64 cpu = threadCpuMs() - cpuBefore;
+  user.join();
+  QVERIFY2(waited >= 1950, qPrintable(QString::number(waited)));
+  QVERIFY2(answeredAt > 0 && answeredAt < waited, qPrintable(QString::number(answeredAt)));
+  QVERIFY2(clickedAt > 0 && clickedAt < waited, qPrintable(QString::number(clickedAt)));
+  // Asleep between events: a small share of the wait is spent on the processor.
+  qInfo("qmlSleep(2): %lld ms of CPU in %lld ms", cpu, waited);
+  QVERIFY2(cpu * 5 < waited, qPrintable(QStringLiteral("%1 ms of CPU in %2 ms").arg(cpu).arg(waited)));
 }
 
 void ControllerTest::portRangeAndTable() {

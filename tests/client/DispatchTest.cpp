@@ -342,15 +342,12 @@ void DispatchTest::failureRows_data() {
   row("static-IP renewal", "api:/api/static_ip_renew|Week",
       "renewISPStatus(false, Renew timeout, please try again.)");
   row("area list", "res:/api/get_area_list|", "getAreaListTimeout()");
-  row("DC prices", "api:/api/get_ucloud_country|",
-      "getDCPlanTimeout(); pricingRespStatus(DCPlanCountry, false, dealGetDCPlanCountry fail:timeout)");
-  row("S5 prices", "api:/api/get_ips_package|", "pricingRespStatus(S5Plan, false, GetS5Plan fail:timeout)");
-  row("unlimited prices", "api:/api/get_unlimit_package|",
-      "pricingRespStatus(UnlimitPlan, false, GetUnlimitPlan fail:timeout)");
-  row("ISP countries", "api:/api/get_static_house_country|",
-      "pricingRespStatus(ISPPlanCountry, false, dealGetISPPlanCountry fail:timeout)");
-  row("ISP prices", "api:/api/get_isp_country|",
-      "pricingRespStatus(ISPPlanCountry, false, dealGetISPPlanPriceV2 fail:timeout)");
+  // A price time-out is not shown: the page that asked may no longer be open.
+  row("DC prices", "api:/api/get_ucloud_country|", "getDCPlanTimeout()");
+  row("S5 prices", "api:/api/get_ips_package|", "");
+  row("unlimited prices", "api:/api/get_unlimit_package|", "");
+  row("ISP countries", "api:/api/get_static_house_country|", "");
+  row("ISP prices", "api:/api/get_isp_country|", "");
   row("DC today list", "api:/api/get_ucloud_todaylist|", "getDcTodaylistTimeout()");
   row("allow-list", "shop:/user/get_white_list|",
       "getWhiteIPListStatus(false, get WhiteIPList timeout,Please try again.)", 1);

@@ -1,10 +1,14 @@
-// The debug log handler: line format, the daily file under log/, and messages that cannot be
-// written.
+// The debug log handler: line format, the daily file in the user's state folder (never the
+// working folder), and messages that cannot be written.
 #include <QDate>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
 #include <QLocale>
 #include <QRegularExpression>
+
+#include <memory>
 
 #include "Log.h"
 #include "TestMain.h"
@@ -12,7 +16,7 @@
 namespace {
 
 QString todaysFile() {
-  return QStringLiteral("log/log") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+  return logFolder() + QStringLiteral("/log") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
          QStringLiteral(".txt");
 }
 
@@ -22,11 +26,45 @@ class LogTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void init();
+  void logFolderFollowsTheStateHome_data();
+  void logFolderFollowsTheStateHome();
   void lineFormat_data();
   void lineFormat();
   void appendsToTheDailyFile();
   void aFileThatCannotBeOpenedLosesOnlyThatMessage();
+
+ private:
+  std::unique_ptr<QTemporaryDir> state_;
+  std::unique_ptr<QTemporaryDir> work_;
 };
+
+// Each test gets a state folder of its own and runs in a working folder of its own, which must
+// stay empty.
+void LogTest::init() {
+  state_.reset(new QTemporaryDir);
+  work_.reset(new QTemporaryDir);
+  qputenv("XDG_STATE_HOME", state_->path().toUtf8());
+  QDir::setCurrent(work_->path());
+}
+
+void LogTest::logFolderFollowsTheStateHome_data() {
+  QTest::addColumn<QByteArray>("state");
+  QTest::addColumn<QString>("folder");
+  QTest::newRow("set") << QByteArray("/var/tmp/st") << "/var/tmp/st/Orvanet/log";
+  QTest::newRow("unset") << QByteArray() << QDir::homePath() + "/.local/state/Orvanet/log";
+  QTest::newRow("relative") << QByteArray("st") << QDir::homePath() + "/.local/state/Orvanet/log";
+}
+
+void LogTest::logFolderFollowsTheStateHome() {
+  QFETCH(QByteArray, state);
+  QFETCH(QString, folder);
+  if (state.isNull())
+    qunsetenv("XDG_STATE_HOME");
+  else
+    qputenv("XDG_STATE_HOME", state);
+  QCOMPARE(logFolder(), folder);
+}
 
 void LogTest::lineFormat_data() {
   QTest::addColumn<int>("type");
@@ -54,7 +92,6 @@ void LogTest::lineFormat() {
 }
 
 void LogTest::appendsToTheDailyFile() {
-  QDir(QStringLiteral("log")).removeRecursively();
   const QMessageLogContext context("a.cpp", 1, "f", "default");
   myMessageOutput(QtDebugMsg, context, QStringLiteral("first"));
   myMessageOutput(QtWarningMsg, context, QStringLiteral("second"));
@@ -65,10 +102,16 @@ void LogTest::appendsToTheDailyFile() {
   QVERIFY(lines[0].endsWith("Debug a.cpp 1] :first\r"));
   QVERIFY(lines[1].endsWith("Warning a.cpp 1] :second\r"));
   QVERIFY(lines[2].isEmpty());
+  // The user's alone, and nothing in the working folder.
+  QCOMPARE(QFileInfo(todaysFile()).permissions() & 0x7077, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  QCOMPARE(QFileInfo(logFolder()).permissions() & 0x7077,
+           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QCOMPARE(QFileInfo(QFileInfo(logFolder()).path()).permissions() & 0x7077,
+           QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+  QCOMPARE(QDir(work_->path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
 }
 
 void LogTest::aFileThatCannotBeOpenedLosesOnlyThatMessage() {
-  QDir(QStringLiteral("log")).removeRecursively();
   QVERIFY(QDir().mkpath(todaysFile()));  // a folder where the file should be
   const QMessageLogContext context("a.cpp", 2, "f", "default");
   myMessageOutput(QtDebugMsg, context, QStringLiteral("lost"));

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include "ScaleFactor.h"
+#include "WindowPlace.h"
 #include "TestMain.h"
 #include "controller/helpers.h"
 #include "platform/CrashHandler.h"
@@ -32,9 +33,13 @@ class PlatformTest : public QObject {
   void detachedStartGivesTheEnvironmentAndNoInput();
   void scaleFactor_data();
   void scaleFactor();
+  void windowPlace_data();
+  void windowPlace();
   void fatalSignalWritesATrace();
   void defaultRouteInterface_data();
   void defaultRouteInterface();
+  void addressAndMacFromOneInterface_data();
+  void addressAndMacFromOneInterface();
 };
 
 void PlatformTest::defaultRouteInterface_data() {
@@ -61,6 +66,60 @@ void PlatformTest::defaultRouteInterface_data() {
 void PlatformTest::defaultRouteInterface() {
   QFETCH(QByteArray, table);
   QTEST(platform::defaultRouteInterface(table), "name");
+}
+
+void PlatformTest::addressAndMacFromOneInterface_data() {
+  // An interface is "name state mac address,address", in the order the system lists them; the
+  // state is "up", "down" or "lo"; "-" stands for no MAC or no IPv4 address.
+  QTest::addColumn<QStringList>("interfaces");
+  QTest::addColumn<QString>("defaultRoute");
+  QTest::addColumn<QString>("address");
+  QTest::addColumn<QString>("mac");
+  const QString lo = QStringLiteral("lo lo - 127.0.0.1");
+  const QString eth = QStringLiteral("eth0 up 52:54:00:AA:00:01 192.168.1.20");
+  const QString docker = QStringLiteral("docker0 up 02:42:AC:11:00:01 172.17.0.1");
+  QTest::newRow("the default route's interface, a bridge first by name")
+      << QStringList{lo, eth, docker} << "eth0" << "192.168.1.20" << "52:54:00:AA:00:01";
+  QTest::newRow("a down adapter with a MAC first by name")
+      << QStringList{eth, "enx001122 down 00:11:22:33:44:55 -"} << "eth0" << "192.168.1.20"
+      << "52:54:00:AA:00:01";
+  QTest::newRow("an interface without IPv4 first by name")
+      << QStringList{"bond0 up 0E:00:00:00:00:01 -", eth} << "" << "192.168.1.20"
+      << "52:54:00:AA:00:01";
+  QTest::newRow("no default route: the first by name that has an address")
+      << QStringList{eth, docker, lo} << "" << "172.17.0.1" << "02:42:AC:11:00:01";
+  QTest::newRow("a default route through an interface that is down")
+      << QStringList{"eth0 down 52:54:00:AA:00:01 192.168.1.20", "wlan0 up 60:00:00:00:00:02 10.0.0.5"}
+      << "eth0" << "10.0.0.5" << "60:00:00:00:00:02";
+  QTest::newRow("the first address of the interface")
+      << QStringList{"eth0 up 52:54:00:AA:00:01 192.168.1.20,192.168.1.21"} << "eth0"
+      << "192.168.1.20" << "52:54:00:AA:00:01";
+  QTest::newRow("a loopback address on another interface is no address")
+      << QStringList{"dummy0 up 0A:00:00:00:00:03 127.0.0.2", eth} << "" << "192.168.1.20"
+      << "52:54:00:AA:00:01";
+  QTest::newRow("a tunnel without a MAC carries the address")
+      << QStringList{"tun0 up - 10.8.0.2", eth} << "tun0" << "10.8.0.2" << "";
+  QTest::newRow("no address anywhere") << QStringList{lo, "eth0 down 52:54:00:AA:00:01 -"} << ""
+                                       << "" << "";
+}
+
+void PlatformTest::addressAndMacFromOneInterface() {
+  QFETCH(QStringList, interfaces);
+  QFETCH(QString, defaultRoute);
+  QList<platform::InterfaceFacts> facts;
+  for (const QString& text : interfaces) {
+    const QStringList part = text.split(QLatin1Char(' '));
+    platform::InterfaceFacts nic;
+    nic.name = part.at(0);
+    nic.up = part.at(1) != QLatin1String("down");
+    nic.loopback = part.at(1) == QLatin1String("lo");
+    nic.hardwareAddress = part.at(2) == QLatin1String("-") ? QString() : part.at(2);
+    if (part.at(3) != QLatin1String("-")) nic.ipv4 = part.at(3).split(QLatin1Char(','));
+    facts << nic;
+  }
+  const platform::ChosenInterface chosen = platform::chooseInterface(facts, defaultRoute);
+  QTEST(chosen.address, "address");
+  QTEST(chosen.hardwareAddress, "mac");
 }
 
 void PlatformTest::procNetTableParsing() {
@@ -173,6 +232,25 @@ void PlatformTest::leftoverEngineIsEndedOnlyWhenItIsOurProgram() {
   QVERIFY(platform::writePidFile(name, other.processId()));
   QCOMPARE(platform::killLeftover(name, sleepPath), 1);
   QVERIFY(platform::pidFilePath(name).startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
+}
+
+// The main window (1408 x 870) on the available areas of common screens, panels included.
+void PlatformTest::windowPlace_data() {
+  QTest::addColumn<QRect>("available");
+  QTest::addColumn<QPoint>("place");
+  QTest::newRow("1920x1080") << QRect(0, 0, 1920, 1080) << QPoint(256, 105);
+  QTest::newRow("1600x1000") << QRect(0, 0, 1600, 1000) << QPoint(96, 65);
+  QTest::newRow("top panel") << QRect(0, 32, 1600, 968) << QPoint(96, 81);
+  QTest::newRow("2560x1440, second screen") << QRect(1920, 0, 2560, 1440) << QPoint(1920 + 576, 285);
+  QTest::newRow("1366x768: too small both ways") << QRect(0, 0, 1366, 768) << QPoint(0, 0);
+  QTest::newRow("1440x768 under a panel: too low only") << QRect(0, 27, 1440, 741) << QPoint(16, 27);
+  QTest::newRow("exactly fits") << QRect(10, 20, 1408, 870) << QPoint(10, 20);
+}
+
+void PlatformTest::windowPlace() {
+  QFETCH(QRect, available);
+  QFETCH(QPoint, place);
+  QCOMPARE(::windowPlace(available, QSize(1408, 870)), place);
 }
 
 void PlatformTest::scaleFactor_data() {

@@ -18,6 +18,7 @@
 #include "controller/Controller.h"
 #include "controller/portlogic.h"
 #include "platform/Ports.h"
+#include "controller/logic/bindbook.h"
 #include "controller/logic/listfiles.h"
 
 #include <QDir>
@@ -54,6 +55,17 @@ void releaseLists(Controller* c) {
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
 }
 
+// No lines and a table of free entries from start; the engine's address is a closed port.
+void freshTable(Controller* c, int start, int count) {
+  releaseLists(c);
+  c->addresses.localApiBase = QStringLiteral("http://127.0.9.1:9");
+  c->ports.portNum = 0;
+  c->createPortInfoList();
+  c->ports.startPort = start;
+  c->ports.portNum = count;
+  c->createPortInfoList();
+}
+
 }  // namespace
 
 class PortsTest : public QObject {
@@ -72,6 +84,8 @@ class PortsTest : public QObject {
   void batchBindReportBecomesANotice();
   void tableGrowsTrimsAndRelinksOnAMovedStart();
   void freeAnswersResetLinesTableViewAndFiles();
+  void releasedRecordsKeepOnlyWhatTheirRuleKeeps_data();
+  void releasedRecordsKeepOnlyWhatTheirRuleKeeps();
   void housekeepingReleasesOldAndStaleBindings();
   void formerListFilesGoOnlyOnceTheAccountHoldsThem();
   void failedProbeEndsOnlyForAGoneOrSilentEngine();
@@ -378,7 +392,20 @@ void PortsTest::freeAnswersResetLinesTableViewAndFiles() {
   for (const char* name : {"freer_todayList.json", "freer_todayUnlimitList.json",
                            "freer_favouriteList.json", "freer_favouriteUnlimitList.json"})
     QVERIFY2(QFile::exists(folder + name), name);
-  QVERIFY(!QFile::exists(folder + "freer_todayDCList.json"));
+
+  // A static IP's port: the static-IP files are written too, so the next start reads it unbound.
+  auto isp = boundLine("10.1.0.5", 43010, 100);
+  c->staticIps.proxyTodayISPList << isp;
+  c->dealFreeOneProxyPort(ok, QStringLiteral("43010"));
+  QCOMPARE(one.takeFirst(), (QVariantList{true, "", 43010}));
+  QCOMPARE(isp->getBindPort(), 0);
+  QVERIFY(c->files.listWriter->waitIdle(10000));
+  QFile ispFile(folder + "freer_todayISPList.json");
+  QVERIFY(ispFile.open(QIODevice::ReadOnly));
+  const auto ispLines = listFileArray(ispFile.readAll(), c->files.payloadCipher);
+  QVERIFY(ispLines.has_value() && ispLines->size() == 1);
+  QCOMPARE(ispLines->first().toObject().value("bindPort").toInt(-1), 0);
+  QVERIFY(QFile::exists(folder + "freer_todayDCList.json"));
 
   QSignalSpy all(c, &Controller::freePortStatus);
   c->dealFreeProxyPort(ok);
@@ -398,15 +425,60 @@ void PortsTest::freeAnswersResetLinesTableViewAndFiles() {
   releaseLists(c);
 }
 
+void PortsTest::releasedRecordsKeepOnlyWhatTheirRuleKeeps_data() {
+  QTest::addColumn<QString>("path");
+  QTest::addColumn<QString>("bindType");  // after the release; it was "manual"
+  QTest::newRow("one-port free answer") << "free one" << "manual";
+  QTest::newRow("housekeeping") << "housekeeping" << "manual";
+  QTest::newRow("engine's port status") << "status" << "manual";
+  QTest::newRow("program proxy stopped") << "program" << "manual";
+  QTest::newRow("line bound again on another port") << "same line" << "manual";
+  QTest::newRow("a list lets go of its port") << "list" << "";
+}
+
+void PortsTest::releasedRecordsKeepOnlyWhatTheirRuleKeeps() {
+  QFETCH(QString, path);
+  QFETCH(QString, bindType);
+  Controller* c = Controller::getInstance();
+  freshTable(c, 45000, 2);
+  const qint64 now = c->nowSecs();
+  UserInfo::getInstance()->expireUTC = uint(now + 100000);
+  const uint bound = uint(now - 90000);
+  auto line = boundLine("10.3.0.1", 45000, bound);
+  c->lists.proxyTodayServerInfoList << line;
+  PortInfo* entry = entryAt(c, 45000);
+  bindEntry(entry, line, PlanKind::socks5, bound);
+  entry->setBindType(QStringLiteral("manual"));
+
+  if (path == "free one") {
+    QJsonObject ok{{"code", 0}};
+    c->dealFreeOneProxyPort(ok, QStringLiteral("45000"));
+  } else if (path == "housekeeping") {
+    c->doLocalEvent();
+  } else if (path == "status") {
+    const QJsonObject item{{"ip", "10.3.0.1"}, {"port", 45000}, {"returncode", 7}, {"bindtype", 0}};
+    c->doPortStatus(c->lists.proxyTodayServerInfoList, item, QStringLiteral("today"));
+  } else if (path == "program") {
+    const int programPort = c->engine.programPort;
+    c->engine.programPort = 45000;
+    c->stopProgramProxy();
+    c->engine.programPort = programPort;
+  } else if (path == "same line") {
+    c->SetSameIPDiffPort(line.data(), QStringLiteral("10.3.0.1"));
+  } else {
+    freePortEntry(entry);
+  }
+  QVERIFY(!entry->getUsed());
+  QCOMPARE(entry->getPlanType(), QString());
+  QVERIFY(entry->getLineInfo() == nullptr);
+  QCOMPARE(entry->getBindType(), bindType);
+  QCOMPARE(entry->getOperateTime(), bound);
+  releaseLists(c);
+}
+
 void PortsTest::housekeepingReleasesOldAndStaleBindings() {
   Controller* c = Controller::getInstance();
-  releaseLists(c);
-  c->addresses.localApiBase = QStringLiteral("http://127.0.9.1:9");
-  c->ports.portNum = 0;
-  c->createPortInfoList();
-  c->ports.startPort = 44000;
-  c->ports.portNum = 4;
-  c->createPortInfoList();
+  freshTable(c, 44000, 4);
   const qint64 now = c->nowSecs();
   UserInfo::getInstance()->expireUTC = uint(now + 100000);
   auto fresh = boundLine("10.2.0.1", 44000, now - 43200);

@@ -201,6 +201,7 @@ void SettingsTest::checkSettingsAndFirstRunFlagsPersist() {
   c->checkSwitchChange(true);
   c->checkUrlChange(QStringLiteral("https://a.invalid/"));
   QVERIFY(c->getFirstRun(QStringLiteral("s5")));
+  QVERIFY(!c->isGuideDone());
   c->setFirstRun(QStringLiteral("s5"));
   c->setFirstRun(QStringLiteral("GuideDone"));
   c = restart();
@@ -209,7 +210,7 @@ void SettingsTest::checkSettingsAndFirstRunFlagsPersist() {
   QCOMPARE(c->getDefaultCheckUrl(), QStringLiteral("https://a.invalid/"));
   QVERIFY(!c->getFirstRun(QStringLiteral("s5")));
   QVERIFY(c->getFirstRun(QStringLiteral("isp")));
-  QVERIFY(!c->isGuideDone());  // the guide's flag is "FirstRun_GuideDone"
+  QVERIFY(c->isGuideDone());  // the guide marks itself done as every guide page does
 }
 
 void SettingsTest::fileSizeOfPathsAndFileUrls() {

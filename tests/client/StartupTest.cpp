@@ -16,9 +16,17 @@ namespace {
 
 QString program() { return qEnvironmentVariable("ORV_CLIENT_PROGRAM"); }
 
-QString logFile(const QString& folder) {
-  return folder + QStringLiteral("/log/log") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
+// The debug log of a client whose state folder ($XDG_STATE_HOME) is stateHome.
+QString logFile(const QString& stateHome) {
+  return stateHome + QStringLiteral("/Orvanet/log/log") + QDate::currentDate().toString(QStringLiteral("yyyyMMdd")) +
          QStringLiteral(".txt");
+}
+
+// The environment of a client of this user whose state folder is stateHome.
+QProcessEnvironment withStateHome(const QString& stateHome,
+                                  QProcessEnvironment environment = QProcessEnvironment::systemEnvironment()) {
+  environment.insert(QStringLiteral("XDG_STATE_HOME"), stateHome);
+  return environment;
 }
 
 QByteArray readAll(const QString& path) {
@@ -78,13 +86,17 @@ void StartupTest::secondInstanceRaisesTheFirstAndLeaves() {
   useClosedServiceHosts();
   const QString work = QDir::homePath() + QStringLiteral("/work1");
   QVERIFY(QDir().mkpath(work));
+  const QString state = QDir::homePath() + QStringLiteral("/state1");
   QProcess first;
   first.setWorkingDirectory(work);
+  first.setProcessEnvironment(withStateHome(state));
   first.setProcessChannelMode(QProcess::ForwardedOutputChannel);
   first.start(program(), {QStringLiteral("--debug")});
   QVERIFY(first.waitForStarted());
-  const QString log = logFile(work);
+  const QString log = logFile(state);
   QVERIFY2(waitForText(log, "app.setActivationWindow finish", 60000), readAll(log).constData());
+  // The log is where a Linux user looks for it, never in the working folder.
+  QVERIFY(!QDir(work + QStringLiteral("/log")).exists());
   QVERIFY(QDir(work + QStringLiteral("/crashesV2.1.7")).exists());
 
   // Lines written after the controller's init carry file and line; those before it do not
@@ -107,13 +119,14 @@ void StartupTest::secondInstanceRaisesTheFirstAndLeaves() {
   other.setWorkingDirectory(otherWork);
   QProcessEnvironment otherSession = QProcessEnvironment::systemEnvironment();
   otherSession.insert(QStringLiteral("XDG_RUNTIME_DIR"), otherRuntime);
-  other.setProcessEnvironment(otherSession);
+  other.setProcessEnvironment(withStateHome(otherWork, otherSession));
   other.start(program(), {QStringLiteral("--debug")});
   const QString otherLog = logFile(otherWork);
   QVERIFY2(waitForText(otherLog, "app.setActivationWindow finish", 60000), readAll(otherLog).constData());
 
   QProcess second;
   second.setWorkingDirectory(work);
+  second.setProcessEnvironment(withStateHome(state));
   second.start(program(), {QStringLiteral("--debug")});
   QVERIFY(second.waitForFinished(30000));
   QCOMPARE(second.exitStatus(), QProcess::NormalExit);

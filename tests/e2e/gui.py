@@ -81,8 +81,10 @@ class Desktop:
     """One virtual desktop with its bus; start() the client on it, stop() everything."""
 
     def __init__(self, root: Path, scale: int = 1, language: str = "en_US.UTF-8", watcher: bool = True,
-                 service: bool = False):
+                 service: bool = False, size=None):
         self.root = root
+        # The screen in pixels; 1920 x 1080 at 100 %, 3840 x 2160 at 200 % unless given.
+        self.size = size or ((3840, 2160) if scale == 2 else (1920, 1080))
         self.with_service = service
         self.namespace = None
         self.service = None
@@ -100,7 +102,7 @@ class Desktop:
 
     # ---- the desktop ----
     def __enter__(self):
-        size = "3840x2160x24" if self.scale == 2 else "1920x1080x24"
+        size = f"{self.size[0]}x{self.size[1]}x24"
         read, write = os.pipe()
         xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size,
                                  "-dpi", str(96 * self.scale), "-nolisten", "tcp", "+extension", "GLX"],
@@ -193,7 +195,7 @@ class Desktop:
         return subprocess.run(["xdotool", *arguments], env=self.env, capture_output=True, text=True,
                               timeout=20).stdout
 
-    def main_window(self, timeout=60.0):
+    def main_window(self, timeout=120.0):
         """The id of the visible main window (the splash has another size)."""
         def find():
             for wid in self.xdotool("search", "--onlyvisible", "--class", "Orvanet_S5_Proxy").split():
@@ -220,6 +222,17 @@ class Desktop:
         """A left click at page coordinates of the window (before scaling)."""
         self.xdotool("mousemove", "--window", wid, str(int(x * self.scale)), str(int(y * self.scale)),
                      "click", "1")
+
+    def screen_shot(self, wid, name):
+        """The screen with the window where it lies on it: the window's own pixels on a grey
+        ground of the screen's size (the compositor draws on its overlay, which a capture of the
+        root does not show)."""
+        window = self.screenshot(wid, f"{name}-window")
+        x, y, _, _ = self.geometry(wid)
+        target = ARTEFACTS / f"{name}.png"
+        subprocess.run(["convert", "-size", f"{self.size[0]}x{self.size[1]}", "xc:#404040", str(window),
+                        "-geometry", f"{x:+d}{y:+d}", "-composite", str(target)], check=True, timeout=60)
+        return target
 
     def screenshot(self, wid, name):
         ARTEFACTS.mkdir(parents=True, exist_ok=True)

@@ -1,6 +1,6 @@
 """The real client's main window on a virtual desktop: its size at 100 % and 200 %, screenshots
 of every tab, the language list and a toast in both languages, the tray icon over D-Bus (toggle,
-menu order, "Exit"), and the window staying reachable where the desktop has no tray."""
+menu order, "Exit"), and the close button ending the client where the desktop has no tray."""
 import re
 import socket
 import subprocess
@@ -79,6 +79,23 @@ def test_window_tabs_language_list_and_toast(tmp_path, world, scale, language):
         assert warnings == []
 
 
+def assert_icon_is_the_mark(bus, item):
+    """The tray icon as the host gets it: the product's round mark, drawn from its SVG at each
+    size Qt offers the host (16 and 32 pixels at least), not one bitmap scaled."""
+    pixmaps = bus.get_object(item["service"], item["path"]).Get(
+        "org.kde.StatusNotifierItem", "IconPixmap", dbus_interface=dbus.PROPERTIES_IFACE)
+    sizes = {(int(w), int(h)) for w, h, _ in pixmaps}
+    assert {(16, 16), (32, 32)} <= sizes, sizes
+    for w, h, data in pixmaps:
+        w, h, argb = int(w), int(h), bytes(data)
+        pixels = [argb[i:i + 4] for i in range(0, len(argb), 4)]
+        # ARGB: the corner is clear, the centre is the white diamond, and the ground is blue.
+        corner, centre = pixels[0], pixels[(h // 2) * w + w // 2]
+        assert corner[0] == 0, (w, corner.hex())
+        assert centre[1:] == b"\xff\xff\xff", (w, centre.hex())
+        assert any(p[0] > 0xC0 and p[1] < 0x40 and p[3] > 0xC0 for p in pixels), w
+
+
 def test_tray_toggles_the_window_and_exit_ends_the_client(tmp_path):
     with Desktop(tmp_path) as desktop:
         desktop.skip_first_run()
@@ -87,6 +104,7 @@ def test_tray_toggles_the_window_and_exit_ends_the_client(tmp_path):
         settle(4)
         item = tray_item(desktop)
         bus = session_bus(desktop)
+        assert_icon_is_the_mark(bus, item)
         activate = dbus.Interface(bus.get_object(item["service"], item["path"]), "org.kde.StatusNotifierItem")
         # The close button hides the window into the tray; one activation brings it back.
         desktop.click(wid, *CLOSE)
@@ -130,21 +148,23 @@ def test_reports_not_sent_by_the_engine_become_no_notification(tmp_path):
         assert client.poll() is None
 
 
-def test_without_a_tray_the_window_stays_reachable(tmp_path):
+def test_without_a_tray_a_second_start_raises_and_the_close_button_ends(tmp_path):
     with Desktop(tmp_path, watcher=False) as desktop:
         desktop.skip_first_run()
         first = desktop.start_client("--debug")
         wid = desktop.main_window()
         settle(4)
-        # No tray to come back from: the close button must not unmap the window.
-        desktop.click(wid, *CLOSE)
-        settle(1)
-        assert desktop.window_visible(wid)
         # A second start only raises the first window and leaves.
         second = desktop.start_client()
         assert second.wait(30) == 0
         assert desktop.window_visible(wid)
         assert first.poll() is None, desktop.client_log()
+        # No tray to come back from: the close button ends the client as "Exit" does.
+        desktop.click(wid, *CLOSE)
+        assert first.wait(30) == 0, desktop.client_log()
+        # The debug log is in the user's state folder, none in the working folder.
+        assert list((desktop.home / ".local" / "state" / "Orvanet" / "log").glob("log*.txt"))
+        assert not (desktop.work / "log").exists()
 
 
 def listening(address):

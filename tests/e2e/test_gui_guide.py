@@ -14,7 +14,7 @@ GUIDES = {
            ("selectLangRect", 398, 157, "up", 14), ("notifyRect", 398, 157, "up", 14),
            ("loginRect", 372, 157, "up", 14), ("searchRect", 398, 157, "up", 14),
            ("bottomRect", 626, 203, "down", 14), ("leftOperRect", 520, 182, "left", 14),
-           ("updateRect", 308, 112, "left", 14)],
+           ("updateRect", 308, 112, "left", 4)],
     "isp": [("ispOperRect", 552, 140, "up", 14), ("allowIpRect", 460, 132, "up", 14),
             ("ispListBtnRect", 318, 140, "left", 14)],
     "dc": [("allowIpRect", 460, 132, "up", 14)],
@@ -45,8 +45,9 @@ def test_every_guide_step_frames_its_control(tmp_path, world, language):
                 desktop.screenshot(wid, f"guide-{tag}-{guide}-{index + 1}-{name}")
                 desktop.click(wid, *guide_buttons(target, (cw, ch), arrow, gap)[1])
             wait_until(lambda: f"guide finished: {guide}" in desktop.client_log(), 20, what=f"the end of {guide}")
-            # Signed out: the sign-in dialog follows each guide; Escape closes it.
-            settle(2.5)
+            # Signed out: the sign-in dialog follows each guide (after the SOCKS5 guide, the
+            # start-up checks it stood in for and their two waits come first); Escape closes it.
+            settle(2.5 + (4.5 if guide == "s5" else 0))
             press(desktop, wid, "Escape")
             settle()
         assert missing == set(), f"guide steps without their control: {sorted(missing)}"

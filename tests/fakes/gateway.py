@@ -3,6 +3,7 @@ service's own variant) and RFC 1929 credentials, and an HTTP CONNECT gateway tha
 address in a C-LocalIp header. Both relay to the real target once they accept it. Behaviours a
 test can ask for: a wrong version byte, a refusal status with a body, silence for one target port."""
 import base64
+import ipaddress
 import socket
 import socketserver
 import threading
@@ -39,6 +40,9 @@ def _relay(a, b):
     t.join()
 
 
+LOOPBACK = ipaddress.ip_network("127.0.0.0/8")
+
+
 class _Server(socketserver.ThreadingTCPServer):
     daemon_threads = True
     allow_reuse_address = True
@@ -49,11 +53,13 @@ class Gateway:
     user/password: credentials to require (None: none asked).
     exit_ip: the address reported back. reply_version: the SOCKS version byte of the answers
     (defaults to the one asked for). status: (code, reason, body) to refuse every CONNECT with.
-    silent_port: a target port for which the gateway accepts and then says nothing."""
+    silent_port: a target port for which the gateway accepts and then says nothing.
+    loopback_only: targets that are not on 127.0.0.0/8 are refused (SOCKS reply 2, HTTP 403)."""
 
     def __init__(self, host, kind, version=8, user=None, password=None, exit_ip="203.0.113.9:4000",
-                 reply_version=None, status=None, silent_port=None, port=0):
+                 reply_version=None, status=None, silent_port=None, port=0, loopback_only=False):
         self.kind, self.version, self.user, self.password = kind, version, user, password
+        self.loopback_only = loopback_only
         self.exit_ip, self.reply_version, self.status, self.silent_port = exit_ip, reply_version, status, silent_port
         self.seen = []  # (user, password, target) of every request that got that far
         gateway = self
@@ -89,6 +95,15 @@ class Gateway:
     def _dial(self, host, port):
         return socket.create_connection((host, port), timeout=10)
 
+    def _allowed(self, host, port) -> bool:
+        if not self.loopback_only:
+            return True
+        try:
+            found = socket.getaddrinfo(host, port, type=socket.SOCK_STREAM)
+        except (OSError, UnicodeError):
+            return False
+        return bool(found) and all(ipaddress.ip_address(a[4][0].split("%")[0]) in LOOPBACK for a in found)
+
     def _socks(self, sock):
         v = self.reply_version if self.reply_version is not None else self.version
         ver, n = _read_exact(sock, 2)
@@ -122,6 +137,9 @@ class Gateway:
         self.seen.append((user, password, f"{host}:{port}"))
         if port == self.silent_port:
             self._hold(sock)
+            return
+        if not self._allowed(host, port):
+            sock.sendall(bytes([v, 2, 0, 1, 0, 0, 0, 0, 0, 0]))
             return
         upstream = self._dial(host, port)
         exit_host, exit_port = self.exit_ip.rsplit(":", 1)
@@ -160,6 +178,9 @@ class Gateway:
         host, _, port = target.rpartition(":")
         if int(port) == self.silent_port:
             self._hold(sock)
+            return
+        if not self._allowed(host.strip("[]"), int(port)):
+            sock.sendall(b"HTTP/1.1 403 Forbidden\r\nContent-Length: 0\r\n\r\n")
             return
         upstream = self._dial(host.strip("[]"), int(port))
         sock.sendall(f"HTTP/1.1 200 Connection established\r\nC-LocalIp: {self.exit_ip}\r\n\r\n".encode())

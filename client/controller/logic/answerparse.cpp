@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "controller/logic/jsonread.h"
 #include "controller/logic/parallelmap.h"
 
 namespace {
@@ -151,7 +152,7 @@ std::optional<Lines> findLines(const QByteArray& text, const QByteArray& key) {
 
 std::optional<QJsonObject> objectOf(const QByteArray& text) {
   QJsonParseError error{};
-  const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+  const QJsonDocument document = readJson(text, &error);
   if (error.error != QJsonParseError::NoError || !document.isObject()) return std::nullopt;
   return document.object();
 }

@@ -53,3 +53,20 @@ QList<AreaTurnStep> areaTurnSteps(int waitSetPortChan) {
   if (waitSetPortChan != 0) return {};
   return {AreaTurnStep::areaList, AreaTurnStep::bulletins};
 }
+
+QtMsgType engineLineLevel(const QString& line) {
+  // The engine's own failure texts, as it prints them.
+  static const char* const failures[] = {"Parameter error", "Started failed:", "Failed to connect to server"};
+  for (const char* failure : failures)
+    if (line.contains(QLatin1String(failure))) return QtWarningMsg;
+  return QtInfoMsg;
+}
+
+QStringList engineLines(const QString& output) {
+  QStringList lines;
+  for (QString line : output.split(QLatin1Char('\n'))) {
+    if (line.endsWith(QLatin1Char('\r'))) line.chop(1);
+    if (!line.isEmpty()) lines.append(line);
+  }
+  return lines;
+}

@@ -2,6 +2,7 @@
 // Rules of the engine's control that need no controller: the engine's command line, the choice
 // of its two local ports, the token age and the steps of the two list timers' turns.
 #include <QList>
+#include <QtGlobal>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -54,3 +55,10 @@ QList<ListTurnStep> listTurnSteps(const QString& currentPage, int waitSetPortCha
 // What one turn of the area timer does, in order.
 enum class AreaTurnStep { areaList, bulletins };
 QList<AreaTurnStep> areaTurnSteps(int waitSetPortChan);
+
+// The level at which one line the engine wrote reaches the client's log. The engine marks no
+// level in its lines: its log (standard error) and its prints (standard output) are information,
+// except the texts with which it reports that it could not start or reach its service.
+QtMsgType engineLineLevel(const QString& line);
+// The engine's output as read, cut into its lines (without their ends); empty lines dropped.
+QStringList engineLines(const QString& output);

@@ -18,6 +18,7 @@
 #include "PayloadCipher.h"
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
+#include "controller/logic/jsonread.h"
 #include "controller/logic/lineorders.h"
 #include "controller/logic/parallelmap.h"
 #include "controller/logic/wholefile.h"
@@ -513,7 +514,7 @@ std::optional<QJsonArray> listFileArray(const QByteArray& raw, const PayloadCiph
   // Such a text was never written by this client; it is read as it stands.
   const bool plain = text.contains(QLatin1String("lineInfo"));
   if (!plain) text = cipher.decrypt(text);
-  const QJsonDocument document = QJsonDocument::fromJson(text.toUtf8());
+  const QJsonDocument document = readJson(text.toUtf8());
   if (document.isArray()) return document.array();
   if (plain && document.isObject()) {
     const QJsonValue inner = document.object().value(QLatin1String("lineInfo"));

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "controller/logic/answerparse.h"
+#include "controller/logic/jsonread.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ void prepareAnswer(PreparedAnswer& into, const QByteArray& text, PreparedLines l
     into.answer = std::move(*apart);
   } else {
     QJsonParseError error{};
-    const QJsonDocument document = QJsonDocument::fromJson(text, &error);
+    const QJsonDocument document = readJson(text, &error);
     into.error = error.error;
     into.isObject = document.isObject();
     if (error.error != QJsonParseError::NoError || !into.isObject) return;

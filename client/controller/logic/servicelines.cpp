@@ -141,27 +141,28 @@ QString noIpListText(const LineList& lines) {
 }
 
 void applyOnlineStatus(const LineList& lines, const QJsonArray& statuses) {
-  // The first object of each IP, so that the walk per line is one lookup.
-  QHash<QString, bool> onlineByIp;
-  bool holdsObjectWithoutIp = false;
-  for (const QJsonValue& value : statuses) {
-    const QJsonObject status = value.toObject();
+  // Each line walks the objects in order; what decides is where the first object without an IP
+  // and the first "Online" object of the line's IP stand, so one pass over the answer serves all.
+  constexpr int none = -1;
+  int firstWithoutIp = none;
+  QHash<QString, int> firstOnline;
+  for (int i = 0; i < statuses.size(); ++i) {
+    const QJsonObject status = statuses.at(i).toObject();
     const auto ip = status.constFind(QLatin1String("Ip"));
     if (ip == status.constEnd()) {
-      holdsObjectWithoutIp = true;
+      if (firstWithoutIp == none) firstWithoutIp = i;
       continue;
     }
-    const QString text = ip->toString();
-    if (!onlineByIp.contains(text))
-      onlineByIp.insert(text, status.value(QLatin1String("Status")).toString() ==
-                                  QLatin1String("Online"));
+    if (status.value(QLatin1String("Status")).toString() == QLatin1String("Online") &&
+        !firstOnline.contains(ip->toString()))
+      firstOnline.insert(ip->toString(), i);
   }
   for (const LinePtr& line : lines) {
-    const auto found = onlineByIp.constFind(line->getIp());
-    if (found != onlineByIp.constEnd())
-      line->setOnLine(found.value());
-    else if (holdsObjectWithoutIp)
+    const int online = firstOnline.value(line->getIp(), none);
+    // An object without an IP before the walk ends clears the flag; "Online" then sets it.
+    if (firstWithoutIp != none && (online == none || firstWithoutIp < online))
       line->setOnLine(false);
+    if (online != none) line->setOnLine(true);
   }
 }
 

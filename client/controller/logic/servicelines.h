@@ -60,9 +60,9 @@ QSet<QString> ipsOf(const LineList& lines);
 // (0 for a text that is no IPv4 address), in list order, joined with ",".
 QString noIpListText(const LineList& lines);
 
-// The online refresh of a line list by the status objects of an answer. The first object with
-// the line's exact IP decides (online only for the status "Online"); a line that no object
-// names goes offline when the answer holds an object without an IP, else keeps its flag.
+// The online refresh of a line list by the status objects of an answer, walked in order for
+// each line: an object without "Ip" clears the flag, the first object with the line's exact IP
+// and the status "Online" sets it and ends the walk; any other object changes nothing.
 void applyOnlineStatus(const LineList& lines, const QJsonArray& statuses);
 
 // Whether a sorts before b by plain text order of the IP; false unless both are lines.

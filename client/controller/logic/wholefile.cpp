@@ -20,7 +20,7 @@ bool writeWholeFile(const QString& path, const QByteArray& bytes, QString* error
 
 bool writeWholeFileInPieces(const QString& path,
                             const std::function<bool(const FilePieceWriter& write)>& produce,
-                            QString* error) {
+                            QString* error, WholeFileKind kind) {
   const QFileInfo target(path);
   const QString folder = target.absolutePath();
   if (!QFileInfo(folder).isDir()) {
@@ -36,7 +36,10 @@ bool writeWholeFileInPieces(const QString& path,
     setReason(error, file.errorString());
     return false;
   }
-  if (!file.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)) {
+  const QFileDevice::Permissions mode =
+      QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+      (kind == WholeFileKind::program ? QFileDevice::ExeOwner : QFileDevice::Permissions());
+  if (!file.setPermissions(mode)) {
     setReason(error, file.errorString());
     file.cancelWriting();
     return false;
@@ -59,6 +62,30 @@ bool writeWholeFileInPieces(const QString& path,
     return false;
   }
   return true;
+}
+
+bool copyWholeFile(const QString& source, const QString& target, WholeFileKind kind,
+                   QString* error) {
+  QFile from(source);
+  if (!from.open(QIODevice::ReadOnly)) {
+    setReason(error, from.errorString());
+    return false;
+  }
+  bool readFailed = false;
+  const bool copied = writeWholeFileInPieces(
+      target,
+      [&from, &readFailed](const FilePieceWriter& write) {
+        QByteArray piece(64 * 1024, Qt::Uninitialized);
+        for (;;) {
+          const qint64 got = from.read(piece.data(), piece.size());
+          if (got < 0) readFailed = true;
+          if (got <= 0) return got == 0;
+          if (!write(piece.constData(), got)) return false;
+        }
+      },
+      error, kind);
+  if (readFailed) setReason(error, from.errorString());
+  return copied;
 }
 
 bool isSafeUserName(const QString& name) {

@@ -10,8 +10,8 @@ class QUdpSocket;
 
 struct EngineState {
   QProcess* m_process = nullptr;
-  const QString engineExeName = QStringLiteral("Orvanet_S5_Proxy_CP.exe");
-  const QString clientExeName = QStringLiteral("Orvanet_S5_Proxy.exe");
+  const QString engineExeName = QStringLiteral("Orvanet_S5_Proxy_CP");
+  const QString clientExeName = QStringLiteral("Orvanet_S5_Proxy");
   int apiPort = 12369;
   int programPort = 0;
   bool isStart = false;

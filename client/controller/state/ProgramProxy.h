@@ -29,7 +29,7 @@ struct ProgramProxy {
   QStringList driverProgramNames;
   int driverProgramPort = 0;
   QString dirverPath;
-  const QString driverExeName = QStringLiteral("ORV_Driver.exe");
+  const QString driverExeName = QStringLiteral("ORV_Driver");
   QString driverKey;
   QString driverWebHost;
 };

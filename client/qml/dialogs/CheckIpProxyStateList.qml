@@ -44,7 +44,7 @@ DialogCard {
         if (Controller.getIsStart())
             loader2Id.source = "qrc:/PortForwordListV2.qml"
         else
-            mainWindow.toastBound(function() { return qsTr("Please start the proxy first!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Please start the proxy first!") })
     }
     function stateText(status) {
         return status === -1 ? qsTr("Fail") : status === 1 ? qsTr("Success") : qsTr("Testing")

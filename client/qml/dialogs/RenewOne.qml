@@ -33,6 +33,13 @@ DialogCard {
         return Qt.formatDateTime(new Date(seconds * 1000), "yyyy-MM-dd HH:mm") + " "
     }
     function close() { loader2Id.source = "" }
+    // Escape closes the message over the form first, then the form.
+    function closeTop() {
+        if (loaderRenewId.item)
+            loaderRenewId.source = ""
+        else
+            close()
+    }
     function durationPicked(title) {
         selectDuration = title
         warning = false

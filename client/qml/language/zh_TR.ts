@@ -424,6 +424,29 @@
     </message>
 </context>
 <context>
+    <name>BrowserFailed</name>
+    <message>
+        <source>Tips</source>
+        <translation>提示</translation>
+    </message>
+    <message>
+        <source>Copy Success!</source>
+        <translation>複製成功!</translation>
+    </message>
+    <message>
+        <source>No browser opened the page. Open this address in your browser:</source>
+        <translation>沒有瀏覽器開啟此頁面。請在瀏覽器中開啟以下網址：</translation>
+    </message>
+    <message>
+        <source>Copy</source>
+        <translation>複製</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>確定</translation>
+    </message>
+</context>
+<context>
     <name>CheckIpProxyStateHistory</name>
     <message>
         <source>IP:PORT </source>
@@ -1094,6 +1117,13 @@ this product...</source>
     <message>
         <source>Got It</source>
         <translation>知道了</translation>
+    </message>
+</context>
+<context>
+    <name>NoDataTip</name>
+    <message>
+        <source>No data yet</source>
+        <translation>暫無資料</translation>
     </message>
 </context>
 <context>
@@ -2179,10 +2209,6 @@ IP 白名單顯示所有已加入的本機 IP。</translation>
     <message>
         <source>Processes</source>
         <translation>程式</translation>
-    </message>
-    <message>
-        <source>No data yet</source>
-        <translation>暫無資料</translation>
     </message>
     <message>
         <source>Country Code  →</source>

@@ -32,7 +32,7 @@ Item {
         if (!signedIn())
             return
         if (mainWindow.isCheck !== true) {
-            mainWindow.toastBound(function() { return qsTr("Please check ip first!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Please check ip first!") })
             return
         }
         linkEnabled = false
@@ -281,6 +281,11 @@ Item {
         }
     }
 
+    NoDataTip {
+        objectName: "allowListNoData"
+        anchors.centerIn: listviewIpAllowId
+        visible: !mainWindow.allowListModel || mainWindow.allowListModel.length === 0
+    }
     Loading {
         id: loadingAllowlistId
         objectName: "loadingAllowlist"

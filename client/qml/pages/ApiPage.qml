@@ -50,7 +50,7 @@ Item {
         clipboardId.setText(linkId.text)
         linkId.ensureVisible(0)
         if (!Controller.getIsStart())
-            mainWindow.toastBound(function() { return qsTr("Please start the proxy first!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Please start the proxy first!") })
         else
             mainWindow.showTipsBound(function() { return qsTr("Please copy the link below.") })
     }

@@ -20,6 +20,13 @@ Item {
     property var pictures: []
 
     function close() { loader2Id.source = "" }
+    // Escape closes the message over the form first, then the form.
+    function closeTop() {
+        if (loaderFeedbackId.item)
+            loaderFeedbackId.source = ""
+        else
+            close()
+    }
     function langIndex() { return langComboxId.comboxIndex }
     function innerTips(text) {
         mainWindow.tips = text
@@ -203,11 +210,15 @@ Item {
                     Text { text: qsTr("What's the problem?") + qmlLanguage.emptyString; font.pixelSize: 13; color: "#222636" }
                 }
                 ScrollView {
+                    id: problemScrollId
                     width: parent.width; height: 130
                     clip: true
                     TextArea {
                         id: problemFieldId
                         objectName: "feedbackProblem"
+                        // As wide as the view: an empty field is only as wide as its placeholder's
+                        // shorter line otherwise, and the placeholder wraps there.
+                        width: problemScrollId.availableWidth
                         wrapMode: TextEdit.WrapAnywhere
                         textFormat: TextEdit.PlainText
                         font.pixelSize: 13

@@ -121,6 +121,11 @@ Rectangle {
             }
         }
 
+        NoDataTip {
+            objectName: "bulletinNoData"
+            anchors.centerIn: listViewId
+            visible: root.messages.length === 0
+        }
         ListView {
             id: listViewId
             objectName: "bulletinListView"

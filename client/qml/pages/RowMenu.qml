@@ -75,22 +75,22 @@ Item {
     function clickRow(which, line, index, button, px, py, needsOnline) {
         select(line, index, which === "today" || which === "favourite")
         if (!Controller.getIsLogin()) {
-            mainWindow.toastBound(function() { return qsTr("Please login first!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Please login first!") })
             return false
         }
         if (!Controller.getIsStart()) {
-            mainWindow.toastBound(function() { return qsTr("Please start the proxy first!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Please start the proxy first!") })
             return false
         }
         var offline = !line.qOnLine
         if (offline && needsOnline && which !== "favourite") {
-            mainWindow.toastBound(function() { return qsTr("Line Offline!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Line Offline!") })
             return false
         }
         if (button !== Qt.RightButton)
             return true
         if (offline && which === "favourite")
-            mainWindow.toastBound(function() { return qsTr("Line Offline!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Line Offline!") })
         open(which, line, px, py)
         return true
     }

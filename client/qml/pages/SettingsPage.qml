@@ -11,7 +11,7 @@ Item {
 
     function applyRange() {
         if (!Controller.getIsStart()) {
-            mainWindow.toastBound(function() { return qsTr("Please start the proxy first!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Please start the proxy first!") })
             return
         }
         reportId.text = Controller.setPortNumStr(beginPortId.text, portNumberId.text)

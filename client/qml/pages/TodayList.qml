@@ -81,7 +81,7 @@ Item {
             return
         }
         if (!Controller.getIsStart()) {
-            mainWindow.toastBound(function() { return qsTr("Please start the proxy first!") })
+            mainWindow.toastWarningBound(function() { return qsTr("Please start the proxy first!") })
             return
         }
         mainWindow.listLoadingVisible = true

@@ -32,7 +32,8 @@ Item {
                 step("searchRect", 398, 157, QT_TRANSLATE_NOOP("UserGuide", "Set the proxy filter parameters to find IPs with\nthe desired criteria.")),
                 step("bottomRect", 626, 203, QT_TRANSLATE_NOOP("UserGuide", "Country Code displays all the proxies area code parameters.\n\nClicking Refresh will refresh the current proxy page.\n\nAll bound IPs will be displayed in the Port Forward List. \nyou can copy and release IPs and ports."), "down"),
                 step("leftOperRect", 520, 182, QT_TRANSLATE_NOOP("UserGuide", "Proxy List shows all IPs, you can bind IPs here.\n\nTodayList shows IPs that have been bound within 24 hours.\n\nFavourites folder displays the IPs that have been favourited before."), "left"),
-                step("updateRect", 308, 112, QT_TRANSLATE_NOOP("UserGuide", "Click to update to the latest version."), "left")
+                // A frame at the usual gap would cross the "Feedback" link right above the update link.
+                step("updateRect", 308, 112, QT_TRANSLATE_NOOP("UserGuide", "Click to update to the latest version."), "left", 4)
             ]
         if (name === "isp")
             return [

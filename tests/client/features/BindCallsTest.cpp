@@ -1,6 +1,7 @@
 // The binding calls against the loopback fake engine: which guard stops a call, which port a
 // call takes, the form parts, the request's tag, the signals and the pending count.
 #include <QSignalSpy>
+#include <functional>
 
 #include "TestMain.h"
 #include "features/BindingFixture.h"
@@ -15,6 +16,7 @@ class BindCallsTest : public QObject {
   void calls();
   void changeAndCheckCalls();
   void changeOfLineInfo();
+  void sendsThatGoNowhereLeaveNoCount();
 };
 
 void BindCallsTest::calls_data() {
@@ -280,6 +282,37 @@ void BindCallsTest::changeAndCheckCalls() {
   QCOMPARE(checkStatus.last(), (QVariantList{false, QStringLiteral("__PARAMETER_ERROR")}));
   QCOMPARE(c->requests.waitSetPortChan, 0);
   QVERIFY(c->binding.checkedBinds.isEmpty());
+}
+
+void BindCallsTest::sendsThatGoNowhereLeaveNoCount() {
+  BindSetup fixture;
+  Controller* c = Controller::getInstance();
+  c->lists.proxyServerInfoList.append(line(QStringLiteral("203.0.113.3")));
+  c->lists.checkPortLine->setBindPort(50007);
+  c->setChangeIpInfo("sid-old", "203.0.113.1", 50004, "srv-old", "sn-old", "US", "CA", "LA", "us");
+  // A controller without its network manager (being taken down) posts nothing.
+  QNetworkAccessManager* manager = c->requests.syncNetworkManager;
+  c->requests.syncNetworkManager = nullptr;
+  const QList<QPair<const char*, std::function<void()>>> calls{
+      {"bind", [c] { c->setPortSession("sid", "203.0.113.7", 50005, "srv", "sn", 0, "US-LA-CA",
+                                       "us", false, true); }},
+      {"static bind", [c] { c->setPortISP("sid", "203.0.113.8", 50006, 86400, 1800000000, true,
+                                          "jp"); }},
+      {"check again", [c] { c->retrievePortSession(); }},
+      {"change", [c] { c->changePortSession("sid-new", "203.0.113.9", "srv", "sn", "US-LA-CA",
+                                            "us"); }},
+      {"check", [c] { c->checkPortSession("sid", "203.0.113.7", 50008, "srv", "sn", "US-LA-CA",
+                                          "us", true, "example.com"); }},
+  };
+  QStringList leaving;
+  for (const auto& call : calls) {
+    call.second();
+    if (c->requests.waitSetPortChan != 0) leaving << call.first;
+    c->requests.waitSetPortChan = 0;
+  }
+  c->requests.syncNetworkManager = manager;
+  QCOMPARE(leaving, QStringList());
+  QCOMPARE(fixture.engine.requests.size(), 0);
 }
 
 void BindCallsTest::changeOfLineInfo() {

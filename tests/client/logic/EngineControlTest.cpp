@@ -23,6 +23,8 @@ class EngineControlTest : public QObject {
   void usedRecords_data();
   void usedRecords();
   void todayAndFavouriteLines();
+  void engineOutputLevels_data();
+  void engineOutputLevels();
 };
 
 void EngineControlTest::commandLineHoldsNoSecret() {
@@ -200,6 +202,35 @@ void EngineControlTest::todayAndFavouriteLines() {
   QVERIFY(portInRange(65535, 65436, 100));
   QVERIFY(!portInRange(0, 0, 100));
   QVERIFY(!portInRange(65436 + 100, 65436, 100));
+}
+
+// The engine's output as it reaches the client's log: one message per line, information unless
+// the engine says it could not start or reach its service.
+void EngineControlTest::engineOutputLevels_data() {
+  QTest::addColumn<QString>("output");
+  QTest::addColumn<QStringList>("lines");
+  QTest::addColumn<QList<int>>("levels");
+  QTest::newRow("log lines") << "2026/12/15 19:30:01 Auth.cpp:49: a start\n2026/12/15 19:30:01 Auth.cpp:19: a end\n"
+                             << QStringList{"2026/12/15 19:30:01 Auth.cpp:49: a start", "2026/12/15 19:30:01 Auth.cpp:19: a end"}
+                             << QList<int>{QtInfoMsg, QtInfoMsg};
+  QTest::newRow("prints") << "InitSocksV2 start=10000 count=100\r\n\nSet_port_session"
+                          << QStringList{"InitSocksV2 start=10000 count=100", "Set_port_session"}
+                          << QList<int>{QtInfoMsg, QtInfoMsg};
+  QTest::newRow("failures") << "Parameter error\nStarted failed:Address in use\nFailed to connect to server111, err:x\n"
+                            << QStringList{"Parameter error", "Started failed:Address in use",
+                                           "Failed to connect to server111, err:x"}
+                            << QList<int>{QtWarningMsg, QtWarningMsg, QtWarningMsg};
+  QTest::newRow("nothing") << "\n" << QStringList{} << QList<int>{};
+}
+
+void EngineControlTest::engineOutputLevels() {
+  QFETCH(QString, output);
+  QFETCH(QStringList, lines);
+  QFETCH(QList<int>, levels);
+  QCOMPARE(engineLines(output), lines);
+  QList<int> got;
+  for (const QString& line : lines) got.append(engineLineLevel(line));
+  QCOMPARE(got, levels);
 }
 
 ORV_QTEST_MAIN(EngineControlTest)

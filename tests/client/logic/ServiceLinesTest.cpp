@@ -76,30 +76,47 @@ class ServiceLinesTest : public QObject {
     QCOMPARE(noIpListText(LineList()), QString());
   }
 
+  // Each status object is "ip=status", "=status" for an object without "Ip", or "ip" alone for
+  // one without "Status"; the line at 10.0.0.1 starts with the flag given.
+  void onlineRefresh_data() {
+    QTest::addColumn<QStringList>("objects");
+    QTest::addColumn<bool>("before");
+    QTest::addColumn<bool>("after");
+    QTest::newRow("Online sets") << QStringList{"10.0.0.1=Online"} << false << true;
+    QTest::newRow("another status changes nothing") << QStringList{"10.0.0.1=Offline"} << true
+                                                    << true;
+    QTest::newRow("no status changes nothing") << QStringList{"10.0.0.1"} << true << true;
+    QTest::newRow("the case counts") << QStringList{"10.0.0.1=online"} << true << true;
+    QTest::newRow("Online after another status") << QStringList{"10.0.0.1=Offline", "10.0.0.1=Online"}
+                                                 << false << true;
+    QTest::newRow("other IPs only") << QStringList{"192.0.2.1=Offline", "192.0.2.2=Online"} << true
+                                    << true;
+    QTest::newRow("an object without IP clears") << QStringList{"=Online"} << true << false;
+    QTest::newRow("cleared, then set") << QStringList{"=Online", "10.0.0.1=Online"} << true << true;
+    QTest::newRow("set ends the walk") << QStringList{"10.0.0.1=Online", "="} << false << true;
+    QTest::newRow("cleared, another status after") << QStringList{"=", "10.0.0.1=Offline"} << true
+                                                   << false;
+  }
   void onlineRefresh() {
+    QFETCH(QStringList, objects);
+    QFETCH(bool, before);
+    QFETCH(bool, after);
+    QJsonArray statuses;
+    for (const QString& text : objects) {
+      QJsonObject object;
+      const int cut = text.indexOf(QLatin1Char('='));
+      const QString ip = cut < 0 ? text : text.left(cut);
+      if (!ip.isEmpty()) object.insert("Ip", ip);
+      if (cut >= 0) object.insert("Status", text.mid(cut + 1));
+      statuses << object;
+    }
+    const LinePtr line = lineAt("10.0.0.1", before);
+    const LinePtr prefix = lineAt("10.0.0.10", false);  // an IP that starts like the line's
     LineList lines;
-    const LinePtr offlineFirst = lineAt("10.0.0.1");
-    const LinePtr online = lineAt("10.0.0.2", false);
-    const LinePtr unnamed = lineAt("10.0.0.3");
-    lines << offlineFirst << online << unnamed;
-    // The object without an IP comes before the matching one: the match still decides.
-    applyOnlineStatus(lines, QJsonArray{QJsonObject{{"Ip", "10.0.0.1"}, {"Status", "Offline"}},
-                                        QJsonObject{{"Status", "Online"}},
-                                        QJsonObject{{"Ip", "10.0.0.2"}, {"Status", "Online"}},
-                                        QJsonObject{{"Ip", "10.0.0.1"}, {"Status", "Online"}}});
-    QCOMPARE(offlineFirst->getOnLine(), false);
-    QCOMPARE(online->getOnLine(), true);
-    QCOMPARE(unnamed->getOnLine(), false);
-
-    // Objects that all name other IPs change nothing.
-    unnamed->setOnLine(true);
-    applyOnlineStatus(lines, QJsonArray{QJsonObject{{"Ip", "192.0.2.1"}, {"Status", "Offline"}}});
-    QCOMPARE(offlineFirst->getOnLine(), false);
-    QCOMPARE(online->getOnLine(), true);
-    QCOMPARE(unnamed->getOnLine(), true);
-    // "online" is not "Online".
-    applyOnlineStatus(lines, QJsonArray{QJsonObject{{"Ip", "10.0.0.2"}, {"Status", "online"}}});
-    QCOMPARE(online->getOnLine(), false);
+    lines << line << prefix;
+    applyOnlineStatus(lines, statuses);
+    QCOMPARE(line->getOnLine(), after);
+    QCOMPARE(prefix->getOnLine(), false);
   }
 
   void orderAndMasks() {

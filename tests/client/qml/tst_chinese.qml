@@ -147,7 +147,8 @@ PageCase {
         win.planPage = "socks5"
 
         var dialogs = ["Login", "Feedback", "PortForwordListV2", "ReplaceIpList", "Tips", "Tips2", "Tips3",
-                       "TipsBuy", "Remark", "RenewOne", "CheckIpProxyStateList", "CheckIpProxyStateHistory"]
+                       "TipsBuy", "Remark", "Renew", "RenewOne", "CheckIpProxyStateList", "CheckIpProxyStateHistory",
+                       "BrowserFailed"]
         var loader = find("loader2")
         for (var d = 0; d < dialogs.length; ++d) {
             loader.source = "qrc:/" + dialogs[d] + ".qml"

@@ -313,18 +313,85 @@ TestCase {
         compare(find("toastByWinRT").sent, [["S5-API Extraction Notification", "<i>2</i> lines"]])
     }
 
-    function test_close_goes_to_the_tray_or_minimises() {
-        open()
+    function test_close_goes_to_the_tray_or_ends_the_client() {
+        open({ getIsDriverRun: true, checkDriverStatus: true })
         var tray = find("systemTray")
         // The close button hides the window into the tray; a tray click brings it back.
         clickOn("closeBtn")
         verify(!win.visible)
         tray.triggered()
         verify(win.visible)
-        // Without a tray the close button only minimises.
+        compare(Controller.callsOf(["saveConfigToFile", "stopProxy"]), [])
+        // Without a tray nothing could bring a hidden window back: the close button ends the
+        // client as "Exit" does (here waiting for the driver, which the stub keeps running).
         tray.available = false
         clickOn("closeBtn")
         verify(win.visible)
-        compare(win.visibility, Window.Minimized)
+        compare(Controller.callsOf(["saveConfigToFile", "stopProxy", "stopProgramProxy"]),
+                ["saveConfigToFile()", "stopProxy()", "stopProgramProxy()"])
+        verify(find("exitTimer").running)
+        find("exitTimer").stop()
+    }
+
+    // Warnings and refusals draw the warning look; it ends with the toast.
+    function test_please_log_in_is_a_warning() {
+        open({ getIsLogin: false })
+        startUp()
+        clickOn("portForwardBtn")
+        compare(find("tipsText").text, "Please log in first!")
+        compare("" + find("tipsRect").color, "#ffeaec")
+        verify(("" + find("tipsText").parent.children[0].source).indexOf("icon_xiaotishi") >= 0)
+    }
+
+    // Escape closes what stands on top, whether or not it holds the focus; the row menu closes
+    // when its page goes.
+    function test_escape_and_page_changes_close_what_stands_on_top_data() {
+        return [
+            { tag: "feedback", url: "qrc:/Feedback.qml" },
+            { tag: "update", url: "qrc:/Update.qml", loader: "loader3" },
+            { tag: "port forward list", url: "qrc:/PortForwordListV2.qml" },
+            { tag: "browser failed", url: "qrc:/BrowserFailed.qml" }
+        ]
+    }
+    function test_escape_and_page_changes_close_what_stands_on_top(data) {
+        open()
+        startUp()
+        var loader = find(data.loader || "loader2")
+        loader.source = data.url
+        tryCompare(loader, "status", Loader.Ready)
+        // The focus elsewhere: on the window's content.
+        win.contentItem.forceActiveFocus()
+        keyClick(Qt.Key_Escape)
+        compare("" + loader.source, "")
+        verify(!find("wholeBlackRect").visible)
+    }
+    function test_row_menu_closes_with_its_page_and_on_escape() {
+        open()
+        startUp()
+        var menu = find("rowMenu")
+        menu.open("line", { qOnLine: true }, 100, 100)
+        verify(menu.visible)
+        clickOn("todayListBtn")
+        verify(!menu.visible)
+        menu.open("today", { qOnLine: true }, 100, 100)
+        clickOn("soks5ISPlan")
+        verify(!menu.visible)
+        clickOn("socks5Plan")
+        menu.open("line", { qOnLine: true }, 100, 100)
+        keyClick(Qt.Key_Escape)
+        verify(!menu.visible)
+    }
+
+    function test_browser_failure_shows_the_address_to_copy() {
+        open()
+        startUp()
+        Controller.browserOpenFailed("https://www.example.test/pricing?x=1")
+        tryCompare(find("loader2"), "status", Loader.Ready)
+        compare("" + find("loader2").source, "qrc:/BrowserFailed.qml")
+        compare(find("browserFailedAddress").text, "https://www.example.test/pricing?x=1")
+        clickOn("browserFailedCopy")
+        compare(Controller.callsOf(["Clipboard.setText"]), ["Clipboard.setText(https://www.example.test/pricing?x=1)"])
+        clickOn("browserFailedOk")
+        compare("" + find("loader2").source, "")
     }
 }

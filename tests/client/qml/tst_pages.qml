@@ -563,7 +563,7 @@ TestCase {
                 ["selectLangRect", 398, 157, "up", 14], ["notifyRect", 398, 157, "up", 14],
                 ["loginRect", 372, 157, "up", 14], ["searchRect", 398, 157, "up", 14],
                 ["bottomRect", 626, 203, "down", 14], ["leftOperRect", 520, 182, "left", 14],
-                ["updateRect", 308, 112, "left", 14]] },
+                ["updateRect", 308, 112, "left", 4]] },
             { tag: "isp", steps: [["ispOperRect", 552, 140, "up", 14], ["allowIpRect", 460, 132, "up", 14],
                                   ["ispListBtnRect", 318, 140, "left", 14]] },
             { tag: "dc", steps: [["allowIpRect", 460, 132, "up", 14]] }
@@ -625,12 +625,43 @@ TestCase {
         if (data.nexts === 0)
             clickOn("guideSkip", find("guideStep_0", guide))
         tryCompare(win, "helpTotal", 1)
+        // The start-up checks the guide stood in for run first, with their two waits.
         compare(Controller.callsOf(["setFirstRun", "qmlSleep"]),
-                data.signIn ? ["setFirstRun(s5)", "qmlSleep(2)"] : ["setFirstRun(s5)"])
+                data.signIn ? ["setFirstRun(s5)", "qmlSleep(2)", "qmlSleep(2)", "qmlSleep(2)"]
+                            : ["setFirstRun(s5)", "qmlSleep(2)", "qmlSleep(2)"])
         compare(dialog(), data.signIn ? "qrc:/Login.qml" : "")
         compare(find("tipsText").text, data.signIn ? "Please log in first!" : "")
         wait(0)
         compare(findChild(win, "userGuide"), null)
+    }
+
+    // The guide stood in for the start-up's checks: its end runs them, with their waits, before
+    // the sign-in dialog, so that the environment check's pass lets the sign-in start the proxy.
+    function test_guide_end_runs_the_start_checks_once_data() {
+        return [{ tag: "skipped", nexts: 0 }, { tag: "finished", nexts: 9 }]
+    }
+    function test_guide_end_runs_the_start_checks_once(data) {
+        open({ "getFirstRun:s5": true, getIsLogin: false })
+        Controller.uiFinished()
+        var guide = find("userGuide")
+        var checks = ["checkUpdate", "checkIp", "getS5PlanReq", "qmlSleep", "setFirstRun"]
+        compare(Controller.callsOf(["checkUpdate", "checkIp", "getS5PlanReq"]), [])
+        Controller.clearCalls()
+        for (var i = 0; i < data.nexts; ++i)
+            clickOn("guideNext", find("guideStep_" + i, guide))
+        if (data.nexts === 0)
+            clickOn("guideSkip", find("guideStep_0", guide))
+        tryCompare(win, "helpTotal", 1)
+        compare(Controller.callsOf(checks), ["setFirstRun(s5)", "checkUpdate()", "qmlSleep(2)", "checkIp()",
+                                             "qmlSleep(2)", "getS5PlanReq()", "qmlSleep(2)"])
+        compare(dialog(), "qrc:/Login.qml")
+        // A later guide (the ISP tab's) stood in for nothing.
+        Controller.clearCalls()
+        wait(0)
+        win.showGuide("isp")
+        clickOn("guideSkip", find("guideStep_0", find("userGuide")))
+        tryCompare(win, "helpTotal", 2)
+        compare(Controller.callsOf(["checkUpdate", "checkIp", "getS5PlanReq"]), [])
     }
 
     function test_guide_done_after_three() {

@@ -9,6 +9,7 @@ import "log.js" as Log
 QtObject {
     signal uiFinished()
     signal langChanged()
+    signal browserOpenFailed(string address)
     signal s5ApiBindMsgStatus(string title, string message)
     signal getWhiteIPListStatus(bool status, string message)
     signal saveWhiteIPListStatus(bool status, string message)
