@@ -1299,7 +1299,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>Enterprise Plan</source>
-        <translation>企業方案</translation>
+        <translation>企業計劃</translation>
     </message>
     <message>
         <source>Global Proxies Integrated Proxy Software</source>
@@ -1343,7 +1343,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>Popular Plan</source>
-        <translation>熱門方案</translation>
+        <translation>熱門計劃</translation>
     </message>
     <message>
         <source>Powerful &amp; User Friendly Interface</source>
