@@ -32,6 +32,7 @@
 #include "controller/Controller.h"
 #include "platform/CrashHandler.h"
 #include "platform/Display.h"
+#include "platform/GapProbe.h"
 #include "platform/QuitSignals.h"
 #include "qtsingleapplication/QtSingleApplication.h"
 
@@ -85,6 +86,7 @@ int main(int argc, char* argv[]) {
     return 0;
   }
   platform::quitOnTerminationSignals(&app);
+  platform::startGapProbe();
 
   QSplashScreen splash(QPixmap(QStringLiteral(":/image/logoBig.png")));
   splash.show();

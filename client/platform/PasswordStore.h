@@ -1,7 +1,9 @@
 #pragma once
 // Where the stored account password lives: the desktop's Secret Service (through QtKeychain),
 // one entry per user name; where no Secret Service answers, the settings file keeps the
-// "orv1:" form of platform/UserSecret.h. Never a plain password in a file.
+// "orv1:" form of platform/UserSecret.h. Never a plain password in a file. The Secret Service
+// is asked until it first fails to answer; from then on, for the rest of the run, every call
+// takes the protected form at once. Call from the GUI thread only.
 #include <QString>
 
 namespace platform {
@@ -20,8 +22,8 @@ QString loadPassword(const QString& userName, const QString& fileValue, bool* le
 // Removes the account's Secret Service entry, if any.
 void forgetPassword(const QString& userName);
 
-// The longest a Secret Service call may hold the caller: its reply is waited for in a nested
-// event loop without user input.
+// The longest a Secret Service call may hold the caller: the job runs on a thread of its own
+// while the caller waits in a nested event loop without user input.
 constexpr int kSecretServiceWaitMs = 5000;
 
 }  // namespace platform

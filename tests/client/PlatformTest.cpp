@@ -164,10 +164,17 @@ void PlatformTest::heldPortsSeeOurSockets() {
   QVERIFY(platform::heldPorts(platform::Transport::udp).contains(udp.localPort()));
   QVERIFY(platform::heldPorts(platform::Transport::tcp).contains(tcp.serverPort()));
 
-  // The controller's searches run above the privileged ports.
+  // The controller's searches run above the privileged ports and pass over a port that is held:
+  // the test holds one of that range itself, so no program beside it can change the answer.
+  QUdpSocket held;
+  int heldPort = 10100;
+  while (heldPort < 11000 && !held.bind(QHostAddress::LocalHost, quint16(heldPort))) ++heldPort;
+  QVERIFY2(held.state() == QAbstractSocket::BoundState, "no UDP port of 10100-10999 to hold");
+  QVERIFY(platform::heldPorts(platform::Transport::udp).contains(heldPort));
+  QCOMPARE(firstFreeUdpPort(heldPort - 10000, heldPort - 10000 + 1), 0);
   const int port = firstFreeUdpPort(100, 1000);
   QVERIFY(port >= 10100 && port < 11000);
-  QVERIFY(!platform::heldPorts(platform::Transport::udp).contains(port));
+  QVERIFY(port != heldPort);
 }
 
 void PlatformTest::detachedStartGivesTheEnvironmentAndNoInput() {

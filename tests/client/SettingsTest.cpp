@@ -1,10 +1,13 @@
 // The settings file and the password store: with the desktop's Secret Service (run under
-// with-secret-service.sh, ORV_KEYRING_HOME set) and without any session bus.
+// with-secret-service.sh, ORV_KEYRING_HOME set) and without one (a session bus that drops every
+// connection).
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QSettings>
 #include <QUrl>
 
@@ -62,6 +65,8 @@ class SettingsTest : public QObject {
   Q_OBJECT
 
  private slots:
+  void initTestCase();
+  void secretServiceIsAskedOncePerRun();
   void passwordComesBackAfterARestartAndStaysOutOfFiles();
   void legacyPlainPasswordIsStoredProtectedAtOnce();
   void fileIsCompactInKeyOrderAndPrivate();
@@ -70,7 +75,52 @@ class SettingsTest : public QObject {
   void unreadableAndNonJsonFiles();
   void checkSettingsAndFirstRunFlagsPersist();
   void fileSizeOfPathsAndFileUrls();
+
+ private:
+  QLocalServer bus_;
+  int busConnections_ = 0;
 };
+
+void SettingsTest::initTestCase() {
+  if (withSecretService()) return;
+  // Without a keyring the session bus is a socket that drops every connection at once: each
+  // attempt to reach the Secret Service is counted.
+  QVERIFY(bus_.listen(QDir::homePath() + QStringLiteral("/bus")));
+  connect(&bus_, &QLocalServer::newConnection, this, [this] {
+    while (QLocalSocket* socket = bus_.nextPendingConnection()) {
+      ++busConnections_;
+      socket->abort();
+      socket->deleteLater();
+    }
+  });
+  qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=" + bus_.fullServerName().toLocal8Bit());
+}
+
+void SettingsTest::secretServiceIsAskedOncePerRun() {
+  if (withSecretService()) QSKIP("needs a session bus without a Secret Service");
+  // Every save and every read of a password with no protected form in the file would ask it.
+  Controller* c = Controller::getInstance();
+  UserInfo* user = UserInfo::getInstance();
+  for (const char* name : {"dave", "erin", "frank"}) {
+    user->userName = QString::fromLatin1(name);
+    user->password = kPassword;
+    c->saveConfigToFile();
+    QVERIFY(storedJson().value(QStringLiteral("password")).toString().startsWith(QLatin1String("orv1:")));
+  }
+  QJsonObject json = storedJson();
+  json.insert(QStringLiteral("password"), QString());
+  writeFile(c->settingsFilePath(), QJsonDocument(json).toJson());
+  QVERIFY(c->readConfigFromFile());
+  QCOMPARE(UserInfo::getInstance()->password, QString());
+  user->password = kPassword;
+  c->saveConfigToFile();
+  c = restart();
+  QVERIFY(c->readConfigFromFile());
+  QCOMPARE(UserInfo::getInstance()->password, kPassword);
+  // The drop reaches us only after the nested wait that saw it: let any straggler arrive.
+  QTest::qWait(200);
+  QCOMPARE(busConnections_, 1);
+}
 
 void SettingsTest::passwordComesBackAfterARestartAndStaysOutOfFiles() {
   Controller* c = Controller::getInstance();

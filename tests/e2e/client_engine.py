@@ -23,7 +23,9 @@ PAGE = b"hello from the site"
 
 
 def range_start(nodeid: str) -> int:
-    """A port range of this test's own, below the ephemeral ports."""
+    """A port range below the ephemeral ports. The engine listens on every interface, so a range
+    is a test's own only because each test program runs in a network of its own
+    (tests/own-network): the tests of one module run one after the other."""
     h = hashlib.sha1(f"{SOURCE_DIR}|{nodeid}|range".encode()).digest()
     return 20000 + (int.from_bytes(h[:2], "big") % 1500) * 10
 

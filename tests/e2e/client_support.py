@@ -17,11 +17,11 @@ from conftest import BIN_DIR
 HARNESS = BIN_DIR / "client_harness"
 
 # The client takes the first free engine ports from a fixed range, as it does on a user's machine
-# where it runs alone. Clients of parallel tests (of every checkout on this machine) that start
-# their engines at once would pick the same ports, and all engines but one would end on them; a
-# start therefore waits until the previous engine has answered its first status probe, by when
-# its ports are held and seen.
-ENGINE_START_LOCK = Path(tempfile.gettempdir()) / "orv-e2e-engine-start.lock"
+# where it runs alone. Clients in one network (of every checkout on this machine, where the tests
+# run in the machine's network) that start their engines at once would pick the same ports, and all
+# engines but one would end on them; a start therefore waits until the previous engine of that
+# network has answered its first status probe, by when its ports are held and seen.
+ENGINE_START_LOCK = Path(tempfile.gettempdir()) / f"orv-e2e-engine-start-{os.stat('/proc/self/ns/net').st_ino}.lock"
 ENGINE_START_WAIT = 120
 ENGINE_START_HOLD = 45
 

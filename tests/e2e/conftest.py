@@ -19,6 +19,8 @@ ENGINE = BIN_DIR / "Orvanet_S5_Proxy_CP"
 
 sys.path.insert(0, str(SOURCE_DIR / "tests"))  # makes tests/fakes importable as "fakes"
 
+from strict_skips import pytest_runtest_makereport  # noqa: E402,F401  (a hook: skips that fail)
+
 
 def loopback_for(name: str) -> str:
     """A 127.x.y.z address derived from a test's name (and the checkout, so two checkouts testing

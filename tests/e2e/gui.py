@@ -10,7 +10,6 @@ import ctypes
 import json
 import os
 import re
-import shutil
 import subprocess
 import threading
 import time
@@ -21,6 +20,7 @@ import pytest
 from conftest import BIN_DIR, SOURCE_DIR
 from fakes.service import FakeService
 from fakes.web import Reply
+from strict_skips import need_programs
 
 CLIENT = BIN_DIR / "Orvanet_S5_Proxy"
 ARTEFACTS = BIN_DIR.parent / "gui-artefacts"
@@ -500,6 +500,12 @@ def find_colour(path, box, colour, tolerance=16):
     return found
 
 
-def have_tools():
-    return all(shutil.which(tool) for tool in ("Xvfb", "xdotool", "xcompmgr", "import", "dbus-daemon",
-                                               "unshare", "xprop", "nsenter"))
+# Every program the desktop tests call.
+DESKTOP_PROGRAMS = ("Xvfb", "xdotool", "xcompmgr", "import", "convert", "identify", "dbus-daemon", "unshare",
+                    "nsenter", "ip", "xprop")
+
+
+def desktop_programs(*more: str):
+    """The mark of a desktop test: skipped (failed, where every test must run) when one of the
+    desktop's programs or of more is missing, naming it."""
+    return need_programs(*DESKTOP_PROGRAMS, *more)

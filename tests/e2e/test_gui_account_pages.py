@@ -11,10 +11,10 @@ from pathlib import Path
 import pytest
 
 from fakes.web import Reply
-from gui import (BELL, CARD, LOG_IN, Desktop, guide_buttons, guide_steps, have_tools, no_page_warnings,  # noqa: F401
-                 no_update, press, settle, sign_in, start, started, type_text, wait_until, world)
+from gui import (BELL, CARD, LOG_IN, Desktop, desktop_programs, guide_buttons, guide_steps,  # noqa: F401
+                 no_page_warnings, no_update, press, settle, sign_in, start, started, type_text, wait_until, world)
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 ACCOUNT = (CARD + 1188 + 28, CARD + 15 + 18)
 # The account popup (300 wide, its right edge at the picture's right, 10 under it): "Log Out".

@@ -5,10 +5,10 @@ desktop's browser (an xdg-open stub) with the picture's own link and no sign-in 
 signed in. Screenshots in both languages at 100 % and 200 %."""
 import pytest
 
-from gui import (SIDE_AD, START_AD, START_AD_CLOSE, Desktop, demo_seed, have_tools, no_page_warnings,  # noqa: F401
+from gui import (SIDE_AD, START_AD, START_AD_CLOSE, Desktop, demo_seed, desktop_programs, no_page_warnings,  # noqa: F401
                  no_update, pixel, settle, sign_in, start, started, wait_until, world)
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 PICTURES = demo_seed(pictures=True)["pictures"]
 LINKS = {p["pic_name"]: p["pic_link"] for p in PICTURES}

@@ -5,17 +5,17 @@ proxy stays off, so a sign-in afterwards fetches none of the lists that switchin
 Pixels of the screenshots tell the strip and the dialog's pink box apart from the white page.
 A favourite's remark typed with ":", "|" and Chinese reaches the service whole."""
 import json
-import shutil
 import subprocess
 import time
 
 import pytest
 
 from fakes.web import Reply
-from gui import (Desktop, have_tools, no_page_warnings, no_update, pixel, press, settle, sign_in, start, started,
+from strict_skips import need_programs
+from gui import (Desktop, desktop_programs, no_page_warnings, no_update, pixel, press, settle, sign_in, start, started,
                  wait_until, world)  # noqa: F401 (the fixture)
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 CARD = 5
 # The dialogs' cards are centred in the window (1408 x 870): Tips2 is 227 high, Tips3 173.
@@ -100,7 +100,7 @@ def favourite_line(encipher):
             "state": "Texas", "city": "Dallas", "server_region": "US", "status": "Online", "remarks": ""}
 
 
-@pytest.mark.skipif(not shutil.which("xclip"), reason="the remark is pasted through xclip")
+@need_programs("xclip")
 @pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
 def test_a_favourite_remark_with_separators_and_chinese(tmp_path, world, language):
     namespace, service, _ = world

@@ -8,12 +8,12 @@ import subprocess
 
 import pytest
 
-from gui import (Desktop, first_row, guide_buttons, guide_steps, have_tools, nav, no_page_warnings,
+from gui import (Desktop, first_row, guide_buttons, guide_steps, desktop_programs, nav, no_page_warnings,
                  no_update, press, right_click, settle, start, started, wait_until, world)  # noqa: F401 (the fixture)
 from gui import clipboard, fill_sign_in
 from gui_world import EngineWorld
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 CARD = 5
 CLOSE = (CARD + 1335 + 12, CARD + 24 + 12)

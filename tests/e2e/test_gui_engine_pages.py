@@ -10,12 +10,12 @@ import time
 
 import pytest
 
-from gui import (BELL, CARD, GENERATE, TIPS_OK, Desktop, click_tray_exit, clipboard, have_tools, in_area, nav,
+from gui import (BELL, CARD, GENERATE, TIPS_OK, Desktop, click_tray_exit, clipboard, desktop_programs, in_area, nav,
                  press, settle, sign_in_handled, start, started, tab, type_text, wait_until)
 from gui_world import PAGE, EngineWorld
 from test_gui_tips import brightness
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 RANGE_START, RANGE_NUM = 50000, 100  # a new HOME's range
 # The API page's Start Port field (row 2) and the settings page's two fields and "Used".

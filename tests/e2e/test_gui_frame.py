@@ -12,10 +12,10 @@ import pytest
 
 from conftest import BIN_DIR, SOURCE_DIR
 from fakes.web import Reply
-from gui import (Desktop, click_tray_exit, have_tools, image_size, menu_labels, no_update, session_bus, start,
+from gui import (Desktop, click_tray_exit, desktop_programs, image_size, menu_labels, no_update, session_bus, start,
                  tray_item, wait_until, world)  # noqa: F401 (the fixture)
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 # Page coordinates (window pixels at 100 %): the card sits 5 pixels inside the window.
 CARD = 5

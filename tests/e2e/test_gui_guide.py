@@ -3,10 +3,10 @@ languages: every step of the SOCKS5 guide, then the ISP and datacenter guides th
 open, each framing its control (screenshots of every step), and "GuideDone" after the third."""
 import pytest
 
-from gui import (Desktop, guide_buttons, guide_steps, have_tools, no_update, press, settle, start, tab,
+from gui import (Desktop, guide_buttons, guide_steps, desktop_programs, no_update, press, settle, start, tab,
                  wait_until, world)  # noqa: F401 (the fixture)
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 # Each guide's steps: the control it frames, the call-out's size, its arrow and the frame's gap.
 GUIDES = {

@@ -7,14 +7,14 @@ import time
 
 import pytest
 
-from gui import (CARD, Desktop, find_colour, first_row, have_tools, no_page_warnings, no_update, pixel, right_click,
-                 settle, wait_until)
+from gui import (CARD, Desktop, desktop_programs, find_colour, first_row, no_page_warnings, no_update, pixel,
+                 right_click, settle, wait_until)
 from gui_world import PAGE, START_PORT, EngineWorld
 from test_gui_checks import CARD_LEFT, DIALOGS, PINK, REGION_ONLY, STRIP, shot_showing
 from test_gui_lines import AREA, CHECK, SWITCH
 from test_gui_tips import brightness, shot_until
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 LANGUAGES = ["en_US.UTF-8", "zh_TW.UTF-8"]
 BACKGROUND = "F6F6F6"  # the data area where no row is drawn

@@ -17,11 +17,11 @@ from fakes.rpc_gateway import FakeGateway
 from fakes.service import FakeService
 from fakes.text_cipher import md_encode
 from fakes.web import Reply
-from gui import (Desktop, Namespace, first_row, have_tools, no_page_warnings, no_update, right_click, settle,
+from gui import (Desktop, Namespace, first_row, desktop_programs, no_page_warnings, no_update, right_click, settle,
                  started, wait_until)
 from test_proxy_check import Listener
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 CARD = 5
 AREA = (CARD + 20 + 242, CARD + 65 + 136)

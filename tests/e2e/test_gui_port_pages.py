@@ -3,9 +3,9 @@ Traditional Chinese: screenshots of each, and the guards a signed-out user with 
 meets (the tips they raise are drawn in the screenshots)."""
 import pytest
 
-from gui import Desktop, have_tools, image_size, in_area, nav, settle, tab
+from gui import Desktop, desktop_programs, image_size, in_area, nav, settle, tab
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 
 def toast_shots(desktop, wid, name):

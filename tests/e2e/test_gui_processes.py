@@ -7,9 +7,9 @@ import subprocess
 import pytest
 
 from conftest import BIN_DIR
-from gui import ARTEFACTS, Desktop, have_tools, image_size
+from gui import ARTEFACTS, Desktop, desktop_programs, image_size
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 TOOL = BIN_DIR / "processes_page"
 

@@ -16,14 +16,14 @@ from pathlib import Path
 import pytest
 
 from conftest import BIN_DIR, SOURCE_DIR
-from gui import (BELL, LOG_IN, START_AD_CLOSE, Desktop, Namespace, fill_sign_in, first_row, have_tools, nav, right_click,
-                 settle, tab, type_text, wait_until)
+from gui import (BELL, LOG_IN, START_AD_CLOSE, Desktop, Namespace, desktop_programs, fill_sign_in, first_row, nav,
+                 right_click, settle, tab, type_text, wait_until)
 from test_gui_checks import ADD_ENTRY, FAVOURITES_NAV, TODAY_NAV, TODAY_ROW
 from test_gui_account_pages import FEEDBACK_LINK
 from test_gui_static_journeys import FORWARD, LIST_AREA, chooser_row, row_centre
 from test_gui_static_pages import ISP_PRODUCT, PRICING_TAB
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs("microsocks", "curl")
 
 START_PORT = 31000
 CARD = 5

@@ -13,7 +13,7 @@ from urllib.parse import urlsplit
 
 import pytest
 
-from gui import Desktop, demo_seed, have_tools, wait_until
+from gui import Desktop, demo_seed, desktop_programs, wait_until
 from gui_world import PAGE, EngineWorld
 from test_gui_account_pages import no_page_warnings, settle, start, started
 from test_gui_engine_pages import RANGE_START, engine_up, reply
@@ -23,9 +23,7 @@ from test_gui_static_pages import (BASKET_BUY, FIRST_REGION_PLUS, ISP_PRODUCT, P
                                    chooser, first_entry, search_of)
 from test_gui_tips import TIPS_OK, brightness, shot_until
 
-pytestmark = pytest.mark.skipif(not have_tools() or not subprocess.run(["which", "microsocks"],
-                                                                       capture_output=True).returncode == 0,
-                                reason="the virtual desktop's tools or microsocks are missing")
+pytestmark = desktop_programs("microsocks", "compare")
 
 STATIC_PORT = 2000  # where the engine dials a static IP
 DAY = 86400

@@ -9,10 +9,11 @@ import json
 import pytest
 
 from fakes.web import Reply
-from gui import (Desktop, demo_seed, have_tools, no_page_warnings, no_update, settle, sign_in, start, started, wait_until,
+from gui import (Desktop, demo_seed, desktop_programs, no_page_warnings, no_update, settle, sign_in, start, started,
+                 wait_until,
                  world)  # noqa: F401 (the fixture)
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 CARD = 5
 ISP_TAB = (CARD + 257 + 108 + 42, CARD + 14 + 25)

@@ -6,10 +6,10 @@ import time
 
 import pytest
 
-from gui import (GENERATE, TIPS_OK, Desktop, clipboard, have_tools, image_size, in_area, nav, no_update, settle, sign_in_handled,
-                 start, started, tab, wait_until, world)  # noqa: F401 (the fixture)
+from gui import (GENERATE, TIPS_OK, Desktop, clipboard, desktop_programs, image_size, in_area, nav, no_update, settle,
+                 sign_in_handled, start, started, tab, wait_until, world)  # noqa: F401 (the fixture)
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 # The API page's Copy, in the list area (row 4, right of the link).
 COPY = (20 + 708 + 16 + 60, 16 + 3 * 46 + 18)

@@ -7,14 +7,15 @@ import time
 
 import pytest
 
-from gui import Desktop, first_row, have_tools, no_page_warnings, pixel, right_click, settle, type_text, wait_until
+from gui import (Desktop, desktop_programs, first_row, no_page_warnings, pixel, right_click, settle, type_text,
+                 wait_until)
 from gui_world import START_PORT, answer_today, json_reply, service_line
 from test_gui_checks import TODAY_NAV
 from test_gui_line_journeys import (AREA, LANGUAGES, click_until, engine, nav_chosen, quiet_pointer,  # noqa: F401
                                     reaches, rows_drawn, upstream_user)
 from test_gui_tips import brightness, shot_until
 
-pytestmark = pytest.mark.skipif(not have_tools(), reason="the virtual desktop's tools are missing")
+pytestmark = desktop_programs()
 
 # The today list's rows: a point of each that no cell text reaches (the Replace column, left of
 # its button), and the first row's top.

@@ -3,6 +3,7 @@ the upgrade path and the engine core's refusal."""
 import pytest
 
 from conftest import free_port
+from strict_skips import machine_cannot
 from tanglet_support import Harness, Origin, connect, recv_all, recv_exact, recv_head
 
 
@@ -75,8 +76,8 @@ def test_host_field_wins_and_hop_by_hop_fields_go(origin, harness):
 def test_port_80_is_dropped_from_the_host(ip, harness):
     try:
         o = Origin(ip, 80)
-    except OSError:
-        pytest.skip("port 80 needs privileges")
+    except PermissionError:
+        machine_cannot("listen on port 80 without privileges")
     try:
         with connect(harness.host, harness.port) as s:
             s.sendall(f"GET http://{ip}:80/headers HTTP/1.1\r\nHost: {ip}:80\r\n\r\n".encode())

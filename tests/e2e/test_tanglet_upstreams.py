@@ -9,6 +9,7 @@ import pytest
 
 from conftest import free_port, wait_for_port
 from fakes.gateway import Gateway
+from strict_skips import machine_cannot
 from tanglet_support import (Echo, Harness, Origin, connect, curl, file_sha, pattern_sha, recv_all, recv_exact, recv_head,
                              socks5_request)
 
@@ -34,7 +35,7 @@ class Peer:
 def dante_user():
     """danted checks user names and passwords against the system's accounts."""
     if os.geteuid() != 0:
-        pytest.skip("a system account for danted needs root")
+        machine_cannot("make a system account for danted without root")
     if subprocess.run(["id", DANTE_USER], capture_output=True).returncode != 0:
         subprocess.run(["useradd", "-M", "-s", "/usr/sbin/nologin", DANTE_USER], check=True, capture_output=True)
     subprocess.run(["chpasswd"], input=f"{DANTE_USER}:{DANTE_PASSWORD}".encode(), check=True)

@@ -36,6 +36,7 @@ from engine_util import (  # noqa: E402  (needs the path above)
     FILE_KEY, JSON_TYPE, MAIN_KEY, bind_form as _bind_form, call, engine_options, post_form)
 from fakes.rpc_gateway import FakeGateway  # noqa: E402
 from fakes.text_cipher import md_decode, md_encode  # noqa: E402
+from strict_skips import pytest_runtest_makereport  # noqa: E402,F401  (a hook: skips that fail)
 
 
 def size(name: str, ci: int) -> int:

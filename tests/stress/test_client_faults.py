@@ -367,7 +367,7 @@ def test_forged_bind_reports_and_a_flood_are_refused_while_the_engines_own_get_t
 # ---------------------------------------------------------------------------------------------
 # A second start
 
-@pytest.mark.skipif(not CLIENT.exists(), reason="the client program is not built")
+@pytest.mark.skipif(not CLIENT.exists(), reason=f"missing program: {CLIENT.name} (ORV_BUILD_CLIENT=ON builds it)")
 def test_a_second_start_while_the_first_client_is_busy_only_raises_its_window(home, fake_service):
     env = dict(os.environ, HOME=str(home), ORV_SERVICE_CONFIG=str(fake_service.service_json),
                QT_QPA_PLATFORM="offscreen", QT_QUICK_BACKEND="software", XDG_CONFIG_HOME=str(home / ".config"),

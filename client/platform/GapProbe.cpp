@@ -1,0 +1,57 @@
+#include "platform/GapProbe.h"
+
+#include <QDateTime>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QPointer>
+#include <QQuickWindow>
+#include <QTimer>
+
+namespace platform {
+
+void startGapProbe() {
+  const QString path = qEnvironmentVariable("ORV_GAP_PROBE");
+  if (path.isEmpty()) return;
+  auto* out = new QFile(path, qApp);
+  if (!out->open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Unbuffered)) return;
+  out->setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+  const auto write = [out](const QByteArray& line) { out->write(line + '\n'); };
+  auto* timer = new QTimer(qApp);
+  timer->setTimerType(Qt::PreciseTimer);
+  timer->setInterval(1);
+  auto* clock = new QElapsedTimer;
+  clock->start();
+  auto* hooked = new QList<QPointer<QQuickWindow>>;
+  QObject::connect(timer, &QTimer::timeout, qApp, [=] {
+    const qint64 gap = clock->restart();
+    if (gap >= 20)
+      write("gap " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' + QByteArray::number(gap));
+    for (QWindow* window : QGuiApplication::topLevelWindows()) {
+      auto* quick = qobject_cast<QQuickWindow*>(window);
+      if (quick == nullptr || hooked->contains(quick)) continue;
+      hooked->append(quick);
+      auto* first = new QMetaObject::Connection;
+      *first = QObject::connect(quick, &QQuickWindow::frameSwapped, qApp, [=] {
+        QObject::disconnect(*first);
+        write("frame " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' +
+              quick->title().toUtf8().toPercentEncoding());
+      });
+    }
+  });
+  timer->start();
+  // While "<file>.off" exists the timer rests, so that idle time is measured without it.
+  auto* pause = new QTimer(qApp);
+  pause->setInterval(1000);
+  QObject::connect(pause, &QTimer::timeout, qApp, [=] {
+    const bool off = QFile::exists(path + QStringLiteral(".off"));
+    if (off == timer->isActive()) {
+      if (off) timer->stop();
+      else timer->start();
+      clock->restart();
+    }
+  });
+  pause->start();
+}
+
+}  // namespace platform
