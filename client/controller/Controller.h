@@ -159,7 +159,8 @@ class Controller : public QObject {
   // nothing waits before it (null), else it waits its turn (the entry, for awaitTurn).
   std::shared_ptr<QueuedAnswer> queueAnswer(QNetworkReply* reply, const QByteArray& body);
   std::shared_ptr<QueuedAnswer> queueFailure(QNetworkReply* reply, const QString& routeAndTag);
-  // Runs the event loop, without user input, until the entry has been handled.
+  // Handles the answers ready before the entry, then runs the event loop, without user input,
+  // until the entry has been handled: at most answers.turnWaitMs, then it is handled out of turn.
   void awaitTurn(const std::shared_ptr<QueuedAnswer>& entry);
   // No answer waits for its turn.
   bool answersIdle() const;
@@ -177,7 +178,8 @@ class Controller : public QObject {
   // The text a row is tested by: a bare route path or a full address on its host.
   const QString& routeText(const Route& route) const;
   // Whether the answer being handled was asked for while another engine run (or no run) was
-  // current: the lists it would merge into were emptied and read again since.
+  // current, the start that followed a request sent with no engine aside: the lists it would
+  // merge into were emptied and read again since.
   bool answerOfAnotherEngineRun() const;
  private:
   PreparedLines preparedLinesFor(const Route* route, const QString& tag) const;
@@ -186,6 +188,7 @@ class Controller : public QObject {
   // What the worker needs to make the new lines' objects of a today answer.
   TodayObjects todayObjectsFor(PreparedLines lines) const;
   void drainAnswers();
+  void finishAnswer(QueuedAnswer& entry);
   void handleAnswer(QObject* marks, QueuedAnswer& entry);
  private slots:
   void replyReadyRead();

@@ -1,10 +1,13 @@
 // The dispatcher's queue: every answer and every failure is handled in the order it arrived. A
 // long answer is parsed, and the values of its lines made, on the answer worker; what arrives
-// after it waits meanwhile, and a blocking request waits in a nested event loop for its turn.
+// after it waits meanwhile, and a blocking request waits in a nested event loop for its turn,
+// for a bounded time.
 #include <QEventLoop>
 #include <QJsonArray>
 #include <QNetworkReply>
+#include <QTimer>
 #include <QVariant>
+#include <algorithm>
 
 #include "controller/Controller.h"
 #include "controller/logic/preparedanswer.h"
@@ -117,23 +120,41 @@ void Controller::drainAnswers() {
   while (!answers.waiting.empty() && answers.waiting.front()->ready) {
     const std::shared_ptr<QueuedAnswer> entry = std::move(answers.waiting.front());
     answers.waiting.pop_front();
-    handleAnswer(entry->marks.get(), *entry);
-    entry->handled = true;
-    // What the worker made goes with the answer, freed on the worker: a parse of 50,000 lines
-    // takes a while to free as well.
-    if (entry->prepared)
-      answers.worker->run([prepared = std::move(entry->prepared)]() mutable { prepared.reset(); },
-                          {});
-    if (entry->waiter != nullptr) entry->waiter->quit();
+    finishAnswer(*entry);
   }
+}
+
+void Controller::finishAnswer(QueuedAnswer& entry) {
+  handleAnswer(entry.marks.get(), entry);
+  entry.handled = true;
+  // What the worker made goes with the answer, freed on the worker: a parse of 50,000 lines
+  // takes a while to free as well.
+  if (entry.prepared)
+    answers.worker->run([prepared = std::move(entry.prepared)]() mutable { prepared.reset(); }, {});
+  if (entry.waiter != nullptr) entry.waiter->quit();
 }
 
 void Controller::awaitTurn(const std::shared_ptr<QueuedAnswer>& entry) {
   if (!entry || entry->handled) return;
+  // The sender may be a handler that the queue runs: the answers ready before this one would
+  // wait for it to return, and it waits for this one. They are handled here, in their order.
+  drainAnswers();
+  if (entry->handled) return;
+  // Only an answer on the worker is left before it; its completion drains the queue.
   QEventLoop loop;
+  QTimer limit;
+  limit.setSingleShot(true);
+  QObject::connect(&limit, &QTimer::timeout, &loop, &QEventLoop::quit);
+  limit.start(answers.turnWaitMs);
   entry->waiter = &loop;
   loop.exec(QEventLoop::ExcludeUserInputEvents);
   entry->waiter = nullptr;
+  if (entry->handled) return;
+  // Out of its turn rather than never: the caller goes on with what its answer changed.
+  qDebug().noquote() << entry->name << "handled out of turn after" << answers.turnWaitMs << "ms";
+  const auto at = std::find(answers.waiting.begin(), answers.waiting.end(), entry);
+  if (at != answers.waiting.end()) answers.waiting.erase(at);
+  finishAnswer(*entry);
 }
 
 bool Controller::answersIdle() const { return answers.waiting.empty(); }

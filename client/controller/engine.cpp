@@ -110,6 +110,7 @@ void Controller::engineStarted() {
   // "Start success!" waits for the engine's first status answer: the process may still end on
   // its settings.
   engine.startedAtMs = QDateTime::currentMSecsSinceEpoch();
+  ++engine.starts;
   engine.awaitingFirstStatus = true;
   timers.timer4LocalEvent->start(60000);
   timers.timer4AreaList->start(300000);

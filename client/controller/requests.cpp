@@ -42,10 +42,17 @@ void dropReply(QNetworkReply* reply, QObject* receiver) {
   reply->deleteLater();
 }
 
-// The engine run a request was sent in: the start's time, or -1 while no engine runs.
+// The engine run a request was sent in: the start's time, or -1 while no engine runs; and how
+// many starts there had been, which tells the start that followed a request sent with none.
 const char* const kEngineRunProperty = "engineRun";
+const char* const kEngineStartsProperty = "engineStarts";
 
 qint64 currentEngineRun(const EngineState& engine) { return engine.isStart ? engine.startedAtMs : -1; }
+
+void markEngineRun(QNetworkReply* reply, const EngineState& engine) {
+  reply->setProperty(kEngineRunProperty, currentEngineRun(engine));
+  reply->setProperty(kEngineStartsProperty, engine.starts);
+}
 
 void logNetworkErrors(QNetworkReply* reply, QObject* context) {
   QObject::connect(
@@ -156,7 +163,7 @@ QNetworkReply* Controller::postForm(QNetworkAccessManager* manager, const QStrin
   }
   form->setParent(reply);
   reply->setObjectName(routeAndTag(url, tag));
-  reply->setProperty(kEngineRunProperty, currentEngineRun(engine));
+  markEngineRun(reply, engine);
   requests.lastPosted = reply;
   logNetworkErrors(reply, this);
   limitReplySize(reply, requests.maxReplyBytes);
@@ -198,7 +205,7 @@ void Controller::httpRequestByGet(const QString& url, const QUrlQuery& query) {
   qDebug().noquote() << "httpRequestByGet get=" << url;
   QNetworkReply* reply = requests.syncNetworkManager->get(newRequest(withQuery(url, query)));
   reply->setObjectName(url);
-  reply->setProperty(kEngineRunProperty, currentEngineRun(engine));
+  markEngineRun(reply, engine);
   logNetworkErrors(reply, this);
   limitReplySize(reply, requests.maxReplyBytes);
   connect(reply, &QNetworkReply::finished, this, &Controller::replyReadyRead);
@@ -316,7 +323,14 @@ void Controller::replyReadyRead() {
 bool Controller::answerOfAnotherEngineRun() const {
   if (requests.answering == nullptr) return false;
   const QVariant sentIn = requests.answering->property(kEngineRunProperty);
-  return sentIn.isValid() && sentIn.toLongLong() != currentEngineRun(engine);
+  const QVariant startsThen = requests.answering->property(kEngineStartsProperty);
+  if (!sentIn.isValid()) return false;
+  if (sentIn.toLongLong() != -1 || !startsThen.isValid())
+    return sentIn.toLongLong() != currentEngineRun(engine);
+  // Sent while no engine ran: the switch-on asks for the user's lists just before it starts the
+  // engine, so the answer is of the start that followed, and of no other; with none yet, of no run.
+  const quint64 startsSince = engine.starts - startsThen.toULongLong();
+  return startsSince != (engine.isStart ? 1u : 0u);
 }
 
 void Controller::replyReadyReadV2() { qDebug() << "replyReadyReadV2"; }

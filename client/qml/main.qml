@@ -114,16 +114,18 @@ Window {
     }
     function localProxyChanged() {
         if (localProxyOn && Controller.getIsLogin()) {
+            noDataTipRectId.visible = false
+            // The engine first: the lists asked for are answered into the lists its start reads
+            // back from their files, never into the emptied ones of before the start.
+            if (startProxyInt === 1)
+                Controller.startProxyV2()
+            else
+                Controller.startProxy()
             Controller.getFavouriteList()
             Controller.getTodayList("0")
             Controller.getISPOrderList()
             Controller.getDCTodayList()
             Controller.getWhiteListReq()
-            noDataTipRectId.visible = false
-            if (startProxyInt === 1)
-                Controller.startProxyV2()
-            else
-                Controller.startProxy()
         } else if (localProxyOn) {
             loader2Id.source = "qrc:/Login.qml"
             // Runs this function again, switched off.
@@ -132,7 +134,7 @@ Window {
         } else {
             stopEngine()
             clearProgramIp()
-            showStoppedLists()
+            showPlanLists()
         }
     }
     function stopEngine() {
@@ -141,9 +143,9 @@ Window {
         else
             Controller.stopProxy()
     }
-    // The engine's stop empties the controller's line lists and releases their lines: the SOCKS5
-    // pages show the lists as they are now, not rows of released lines.
-    function showStoppedLists() {
+    // The SOCKS5 pages show the lists as the controller holds them now: the engine's stop empties
+    // them and releases their lines, a freed port leaves its lines unbound.
+    function showPlanLists() {
         proxyListModel = planLineList(planPage)
         todayListModel = planTodayList(planPage)
         favouriteListModel = planFavouriteList(planPage)

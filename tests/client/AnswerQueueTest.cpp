@@ -7,12 +7,16 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QThread>
+#include <QTimer>
 #include <climits>
 #include <functional>
 #include <memory>
 
 #include "FakeEngine.h"
+#include "features/BindingFixture.h"
 #include "NamedReply.h"
 #include "ProxyServerInfo.h"
 #include "TestMain.h"
@@ -171,6 +175,7 @@ class AnswerQueueTest : public QObject {
   void workerLinesAreTheGuiThreadsLines_data();
   void workerLinesAreTheGuiThreadsLines();
   void blockingRequestWaitsForItsTurn();
+  void rebindFromAHeldBackCheckAnswerEnds();
 };
 
 void AnswerQueueTest::laterArrivalsWaitForTheLongAnswer_data() {
@@ -306,6 +311,50 @@ void AnswerQueueTest::blockingRequestWaitsForItsTurn() {
   QCOMPARE(events.seen, (QStringList{"getLineListStatus(true, Get proxy list success!)",
                                      "log(dealGetClientSourceImg err)"}));
   QVERIFY(c->answersIdle());
+}
+
+// A proxy check that passed re-binds through the engine's blocking bind. Its answer came while a
+// long answer was on the worker, with one more answer behind it: the bind's own answer must not
+// wait behind the check's handler, which waits for it with the user's input held back.
+void AnswerQueueTest::rebindFromAHeldBackCheckAnswerEnds() {
+  const QString apiBase = c->addresses.localApiBase;
+  const QString webDomain = c->addresses.webDomain;
+  {
+    fixture::BindSetup setup;
+    setup.engine.answer("/api/set_port_session",
+                        c->files.payloadCipher
+                            .encrypt(QStringLiteral(R"({"code":0,"msg":"OK","data":{"return_code":1}})"))
+                            .toUtf8());
+    c->binding.checkedBinds.insert(Binding::checkKey("203.0.113.7", "example.com/x"),
+                                   {"sid-a", 50005, "srv-a", "sn-a", "US-LA-CA", "us"});
+    QSignalSpy bound(c, &Controller::setPortSessionStatus);
+    const int level = QThread::currentThread()->loopLevel();
+    // On a freeze nothing but timers runs: the test ends rather than waits for ever.
+    QTimer frozen;
+    frozen.setSingleShot(true);
+    connect(&frozen, &QTimer::timeout, [level] {
+      if (QThread::currentThread()->loopLevel() > level)
+        qFatal("the window froze: a blocking bind waits for its answer's turn without end");
+    });
+    frozen.start(30000);
+
+    dispatch(lineListName(), answerOf("data", 2000));
+    dispatch(setup.engine.base() + c->addresses.checkProxyRoute + "|203.0.113.7^checkIp^example.com/x",
+             R"({"code":0,"msg":"OK"})");
+    dispatch(todayName(), R"({"code":0,"msg":"m"})");
+    QVERIFY(!c->answersIdle());
+    QTRY_COMPARE_WITH_TIMEOUT(bound.count(), 1, 20000);
+    QCOMPARE(bound.at(0).at(0).toBool(), true);
+    QCOMPARE(setup.engine.requests.last().path, QByteArray("/api/set_port_session"));
+    QTRY_VERIFY(c->answersIdle());
+    // Back in the outer loop, where user input is taken again.
+    QCOMPARE(QThread::currentThread()->loopLevel(), level);
+    QCOMPARE(c->requests.waitSetPortChan, 0);
+  }
+  c->addresses.localApiBase = apiBase;
+  c->addresses.webDomain = webDomain;
+  c->files.cacheFilePath = dir.path();
+  c->identity.uuid = QStringLiteral("0123456789abcdef0123456789abcdef");
 }
 
 ORV_QTEST_MAIN(AnswerQueueTest)

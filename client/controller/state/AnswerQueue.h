@@ -34,6 +34,8 @@ struct AnswerQueue {
   std::deque<std::shared_ptr<QueuedAnswer>> waiting;
   // From this many bytes an answer is parsed on the worker.
   int workerFromBytes = 256 * 1024;
+  // How long a blocking request waits for its answer's turn before it is handled out of turn.
+  int turnWaitMs = 10000;
   // What the worker made of the answer whose handler runs, for the handler to take; or null.
   PreparedAnswer* current = nullptr;
   // Last, so that it is the first to go, before what its outcome would be handed to.

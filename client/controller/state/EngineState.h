@@ -28,6 +28,7 @@ struct EngineState {
   std::function<bool(int port)> reportSenderOverride;
   // The last start, and whether its first status answer is still to come.
   qint64 startedAtMs = 0;
+  quint64 starts = 0;
   bool awaitingFirstStatus = false;
   // Bounded waits: for the process to exist, for a killed one to end, and for the engine's
   // interface to answer the start-up probe.

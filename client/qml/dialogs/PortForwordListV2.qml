@@ -5,8 +5,8 @@ import Qt.Controller 1.0
 import Qt.Clipboard 1.0
 import "controls"
 
-// The port-forward list: bound ports first, then the free ones. Its tips report the click; the
-// rows change when the engine's free answers update the records.
+// The port-forward list: bound ports first, then the free ones. Its tips report a copy at the
+// click and a free when the engine has answered.
 Item {
     id: root
     objectName: "portForwordList"
@@ -34,11 +34,29 @@ Item {
 
     Clipboard { id: clipboardId }
 
-    // A freed row shows its new state in the selected language.
+    // The engine's answer, not the click, says whether a port was freed: only then do the rows,
+    // the plan's lists and the program proxy's address change.
+    function freed(textOf) {
+        listId.model = Controller.getPortForwordListV2()
+        mainWindow.showPlanLists()
+        root.tip(textOf)
+    }
     Connections {
         target: Controller
-        function onFreeOnePortStatus(status, message, port) { qmlLanguage.setLanguage(langComboxId.comboxIndex) }
-        function onFreePortStatus(status, message) { qmlLanguage.setLanguage(langComboxId.comboxIndex) }
+        function onFreeOnePortStatus(status, message, port) {
+            if (!status)
+                return root.tip(function() { return qsTr("free one port fail!:") + message })
+            if (port === root.programPort)
+                mainWindow.clearProgramIp()
+            root.freed(function() { return qsTr("Free Success!") })
+        }
+        function onFreePortStatus(status, message) {
+            if (!status)
+                return root.tip(function() { return qsTr("Free fail:") + message })
+            root.freed(function() { return qsTr("Free Success!") })
+        }
+        function onFreeOnePortTimeout() { root.tip(function() { return qsTr("Free timeout, please try again.") }) }
+        function onFreePortTimeout() { root.tip(function() { return qsTr("Free timeout, please try again.") }) }
     }
 
     MouseArea {
@@ -85,10 +103,7 @@ Item {
                 color: "#FFEAEC"; buttonColor: "#FFEAEC"; borderColor: "transparent"
                 btText: qsTr("Free All") + qmlLanguage.emptyString
                 textColor: "#ff5764"; bold: true; pixelSize: 13
-                onClicked: {
-                    Controller.freeProxyPort()
-                    root.tip(function() { return qsTr("Free All Success!") })
-                }
+                onClicked: Controller.freeProxyPort()
             }
             DTNorButton {
                 objectName: "copyAllBtn"
@@ -193,10 +208,7 @@ Item {
                             color: "#FFEAEC"; buttonColor: "#FFEAEC"; borderColor: "transparent"
                             btText: qsTr("Free", "frees the port") + qmlLanguage.emptyString
                             textColor: "#ff5764"; pixelSize: 12
-                            onClicked: {
-                                Controller.freeOneProxyPort(modelData.qPort)
-                                root.tip(function() { return qsTr("Free Success!") })
-                            }
+                            onClicked: Controller.freeOneProxyPort(modelData.qPort)
                         }
                     }
                     Item {

@@ -1162,10 +1162,6 @@ Please enter the website to be detected.</source>
         <translation>全部釋放</translation>
     </message>
     <message>
-        <source>Free All Success!</source>
-        <translation>全部釋放成功!</translation>
-    </message>
-    <message>
         <source>Copy All</source>
         <translation>全部複製</translation>
     </message>
@@ -1229,6 +1225,18 @@ Please enter the website to be detected.</source>
         <source>Free</source>
         <comment>frees the port</comment>
         <translation>釋放</translation>
+    </message>
+    <message>
+        <source>free one port fail!:</source>
+        <translation>釋放連接埠失敗!:</translation>
+    </message>
+    <message>
+        <source>Free fail:</source>
+        <translation>釋放失敗:</translation>
+    </message>
+    <message>
+        <source>Free timeout, please try again.</source>
+        <translation>釋放逾時，請再試一次。</translation>
     </message>
 </context>
 <context>

@@ -261,7 +261,10 @@ Item {
         function onLoginStatus(status, message) {
             if (status) {
                 mainWindow.checkUrlHistory = Controller.getCheckUrlHistoryList()
-                loader2Id.source = ""
+                // A token renewal signs in again in the background: a dialog the user has open
+                // (a feedback being typed) stays as it is.
+                if (String(loader2Id.source) === "qrc:/Login.qml")
+                    loader2Id.source = ""
                 root.fillAccount()
                 root.signedIn = true
                 if (mainWindow.isCheck === true)

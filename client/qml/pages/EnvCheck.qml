@@ -66,7 +66,7 @@ Item {
             } else {
                 mainWindow.isCheck = false
                 mainWindow.stopEngine()
-                mainWindow.showStoppedLists()
+                mainWindow.showPlanLists()
                 mainWindow.currentIpColor = "red"
                 if (code === -1) {
                     tipBound(function() { return qsTr("Sorry not supported in current region!") })

@@ -3,10 +3,12 @@
 // refusals of adds, remarks and dislikes, and the today-list search, with the clock pinned.
 #include <QFile>
 #include <QJsonDocument>
+#include <QMutex>
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <memory>
 
 #include "FakeEngine.h"
@@ -43,6 +45,35 @@ LinePtr line(const QString& ip, qint64 bindTime = 0, int port = 0) {
   return made;
 }
 
+// Counts the log lines that contain a text.
+class Events {
+ public:
+  Events() {
+    instance_ = this;
+    previous_ = qInstallMessageHandler(&Events::log);
+  }
+  ~Events() {
+    qInstallMessageHandler(previous_);
+    instance_ = nullptr;
+  }
+  int count(const QString& text) const {
+    const QMutexLocker lock(&mutex_);
+    return lines.filter(text).size();
+  }
+
+ private:
+  // The list writer logs from its own thread.
+  static void log(QtMsgType, const QMessageLogContext&, const QString& text) {
+    const QMutexLocker lock(&mutex_);
+    if (instance_ != nullptr) instance_->lines << text;
+  }
+  static inline QMutex mutex_;
+  static Events* instance_;
+  QtMessageHandler previous_;
+  QStringList lines;
+};
+Events* Events::instance_ = nullptr;
+
 }  // namespace
 
 class TodayFavouritesTest : public QObject {
@@ -62,6 +93,11 @@ class TodayFavouritesTest : public QObject {
                        {"status", "Online"},
                        {"server", "srv"},
                        {"remarks", "from service"}};
+  }
+  static QJsonObject held(const QJsonObject& json) {
+    QJsonObject made = FakeService::reply(200, json);
+    made.insert("hold", true);
+    return made;
   }
   // Waits for the files asked for so far.
   QJsonArray savedList(ListKind kind) const {
@@ -165,6 +201,62 @@ class TodayFavouritesTest : public QObject {
     QCOMPARE(engine->requests.at(0).path, QByteArray("/api/checkProxy"));
     QCOMPARE(FakeEngine::field(engine->requests.at(0), "proxy"), QByteArray("127.0.0.1:50001"));
     engine->requests.clear();
+  }
+
+  // The switch-on asks for the lists and then starts the engine: the answers belong to that
+  // start and are merged; once it has ended, or after one more start, to a run that has ended.
+  void answersOfTheStartThatFollowed_data() {
+    QTest::addColumn<int>("starts");
+    QTest::addColumn<bool>("stopped");  // the last start has ended before the answers come
+    QTest::addColumn<bool>("merged");
+    QTest::newRow("the start that followed") << 1 << false << true;
+    QTest::newRow("the start that followed, ended") << 1 << true << false;
+    QTest::newRow("a start after that") << 2 << false << false;
+  }
+  void answersOfTheStartThatFollowed() {
+    QFETCH(int, starts);
+    QFETCH(bool, stopped);
+    QFETCH(bool, merged);
+    c->clearProxyState();
+    c->requests.lastSendTimes.clear();  // the clock is pinned: the one-second guard would hold
+    // The start reads the lists back from their files: none, here.
+    for (const ListKind kind : {ListKind::today, ListKind::favourite}) {
+      c->files.listWriter->waitIdle(10000);
+      QFile::remove(dir.path() + "/files/" + listFileName("demo", kind));
+    }
+    QVERIFY(fake->push("api", "/api/todayList/getInfo",
+                       {held(QJsonObject{{"code", 0}, {"ret_data", QJsonArray{entry("10.9.4.1", "D", 100)}}})}));
+    QVERIFY(fake->push("api", "/api/todayList/getFavouriteInfo",
+                       {held(QJsonObject{{"code", 0}, {"ret_data", QJsonArray{entry("10.9.4.2", "E", 100, false)}}})}));
+    QSignalSpy today(c, &Controller::getTodayListStatus);
+    QSignalSpy favourites(c, &Controller::getFavouriteListStatus);
+    c->getFavouriteList();
+    c->getTodayList("0");
+    QTRY_COMPARE(fake->records("api", "/api/todayList/getInfo").size(), 1);
+    QTRY_COMPARE(fake->records("api", "/api/todayList/getFavouriteInfo").size(), 1);
+    for (int i = 0; i < starts; ++i) {
+      if (i > 0) c->clearProxyState();
+      QTest::qWait(2);  // a run is told by its start's millisecond
+      c->engineStarted();
+    }
+    for (QTimer* timer : {c->timers.timer4LocalEvent, c->timers.timer4AreaList,
+                          c->timers.timer4ServicStatue, c->timers.timer4TodayList})
+      timer->stop();
+    if (stopped) c->clearProxyState();
+    Events log;
+    fake->release();
+    if (merged) {
+      QTRY_COMPARE(today.size(), 1);
+      QTRY_COMPARE(favourites.size(), 1);
+      QCOMPARE(ipsOf(c->getTodayProxyServerInfo()), QStringList({"10.9.4.1"}));
+      QCOMPARE(ipsOf(c->getFavouriteInfo()), QStringList({"10.9.4.2"}));
+    } else {
+      QTRY_COMPARE(log.count("answer of another engine run, not merged"), 2);
+      QCOMPARE(today.size() + favourites.size(), 0);
+      QVERIFY(c->getTodayProxyServerInfo().isEmpty());
+      QVERIFY(c->getFavouriteInfo().isEmpty());
+    }
+    c->clearProxyState();
   }
 
   // Answers as the dispatcher hands them: refusals keep the lists, other tags are ignored, the

@@ -405,8 +405,8 @@ PageCase {
     // ---- the local-proxy switch ----
     readonly property var switchCalls: ["getFavouriteList", "getTodayList", "getISPOrderList", "getDCTodayList",
         "getWhiteListReq", "startProxy", "stopProxy"]
-    readonly property var onCalls: ["getFavouriteList()", "getTodayList(0)", "getISPOrderList()", "getDCTodayList()",
-        "getWhiteListReq()", "startProxy()"]
+    readonly property var onCalls: ["startProxy()", "getFavouriteList()", "getTodayList(0)", "getISPOrderList()",
+        "getDCTodayList()", "getWhiteListReq()"]
     function test_switch_data() {
         return [
             { tag: "clicked before the check", check: false, login: true, cause: "click", calls: [], on: false },

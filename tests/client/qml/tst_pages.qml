@@ -554,6 +554,24 @@ TestCase {
         compare(win.tips, "types down")
     }
 
+    // A token renewal is a full sign-in in the background: its answer closes the sign-in dialog
+    // only, never a dialog the user is typing in.
+    function test_feedback_stays_open_across_a_token_renewal() {
+        var page = openFeedback({ getIsLogin: true, getSuggestTypeList: ["Bug"] })
+        find("feedbackEmail").text = "me@example.com"
+        find("feedbackProblem").text = "The list is slow since noon."
+        Controller.loginStatus(true, "")
+        wait(50)
+        compare(dialog(), "qrc:/Feedback.qml")
+        compare(find("feedbackDialog"), page)
+        compare(find("feedbackEmail").text, "me@example.com")
+        compare(find("feedbackProblem").text, "The list is slow since noon.")
+        find("loader2").source = "qrc:/Login.qml"
+        tryCompare(find("loader2"), "status", Loader.Ready)
+        Controller.loginStatus(true, "")
+        compare(dialog(), "")
+    }
+
     // ---- first-run guide ----
 
     function test_guide_steps_data() {

@@ -170,10 +170,10 @@ PageCase {
 
     function test_forward_list_buttons_data() {
         return [
-            { tag: "Free", button: "freeBtn_50002", calls: ["freeOneProxyPort(50002)"], tip: "Free Success!" },
+            { tag: "Free", button: "freeBtn_50002", calls: ["freeOneProxyPort(50002)"], tip: "" },
             { tag: "Copy", button: "copyBtn_60000", calls: ["Clipboard.setText(192.168.1.5:60000)"],
               tip: "Copy Success!" },
-            { tag: "Free All", button: "freeAllBtn", calls: ["freeProxyPort()"], tip: "Free All Success!" },
+            { tag: "Free All", button: "freeAllBtn", calls: ["freeProxyPort()"], tip: "" },
             { tag: "Copy All", button: "copyAllBtn",
               calls: ["getCopyAllInfo()", "Clipboard.setText(192.168.1.5:50002\n192.168.1.5:60000\n)"],
               tip: "Copy All Success!" }
@@ -185,10 +185,55 @@ PageCase {
         clickOn(data.button)
         compare(Controller.callsOf(["freeOneProxyPort", "freeProxyPort", "getCopyAllInfo", "Clipboard.setText"]),
                 data.calls)
-        // The tip reports the click at once and fades out.
+        // A copy's tip reports the click at once and fades out; a free waits for the engine.
+        compare(find("portForwordTipText").text, data.tip)
+        if (data.tip !== "") {
+            compare(find("portForwordTip").opacity, 1)
+            tryCompare(find("portForwordTip"), "opacity", 0, 4000)
+        }
+        compare(dialog(), "qrc:/PortForwordListV2.qml")
+    }
+
+    function test_forward_list_free_answers_data() {
+        // The favourites page reloads its own list on both answers.
+        var reloads = ["getPortForwordListV2()", "getProxyServerInfo()", "getTodayProxyServerInfo()"]
+        return [
+            { tag: "one port freed", answer: "one", status: true, port: 50002, tip: "Free Success!",
+              reloads: reloads, programIp: "203.0.113.7" },
+            { tag: "the program port freed", answer: "one", status: true, port: 50003, tip: "Free Success!",
+              reloads: reloads, programIp: "" },
+            { tag: "one port refused", answer: "one", status: false, port: 50003, message: "__PARAMETER_ERROR",
+              tip: "free one port fail!:__PARAMETER_ERROR", reloads: [], programIp: "203.0.113.7" },
+            { tag: "all freed", answer: "all", status: true, tip: "Free Success!", reloads: reloads,
+              programIp: "203.0.113.7" },
+            { tag: "all refused", answer: "all", status: false, message: "busy", tip: "Free fail:busy", reloads: [],
+              programIp: "203.0.113.7" },
+            { tag: "one port timed out", answer: "one timeout", tip: "Free timeout, please try again.", reloads: [],
+              programIp: "203.0.113.7" },
+            { tag: "all timed out", answer: "all timeout", tip: "Free timeout, please try again.", reloads: [],
+              programIp: "203.0.113.7" }
+        ]
+    }
+    // What the engine answered is what the page says, after the click has said nothing.
+    function test_forward_list_free_answers(data) {
+        openForwardList()
+        Controller.bindPortForProgramProxyStatus(true, "203.0.113.7")
+        clickOn(data.answer.indexOf("all") === 0 ? "freeAllBtn" : "freeBtn_50002")
+        compare(find("portForwordTipText").text, "")
+        Controller.clearCalls()
+        if (data.answer === "one")
+            Controller.freeOnePortStatus(data.status, data.message || "", data.port)
+        else if (data.answer === "all")
+            Controller.freePortStatus(data.status, data.message || "")
+        else if (data.answer === "one timeout")
+            Controller.freeOnePortTimeout()
+        else
+            Controller.freePortTimeout()
         compare(find("portForwordTipText").text, data.tip)
         compare(find("portForwordTip").opacity, 1)
-        tryCompare(find("portForwordTip"), "opacity", 0, 4000)
+        compare(Controller.callsOf(["getPortForwordListV2", "getProxyServerInfo", "getTodayProxyServerInfo"]),
+                data.reloads)
+        compare(find("processesPage").programIp, data.programIp)
         compare(dialog(), "qrc:/PortForwordListV2.qml")
     }
 

@@ -17,6 +17,8 @@ QtObject {
     signal remarkWhiteIPListStatus(bool status, string message)
     signal freeOnePortStatus(bool status, string message, int port)
     signal freePortStatus(bool status, string message)
+    signal freeOnePortTimeout()
+    signal freePortTimeout()
     // The account, messages, update and feedback.
     signal loginStatus(bool status, string message)
     signal loginOutStatus(bool status, string message)
