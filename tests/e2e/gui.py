@@ -10,6 +10,7 @@ import ctypes
 import json
 import os
 import re
+import socket
 import subprocess
 import threading
 import time
@@ -77,6 +78,32 @@ def wait_until(check, timeout=30.0, step=0.1, what="condition"):
     raise TimeoutError(f"timed out waiting for {what}")
 
 
+def start_xvfb(arguments):
+    """Xvfb on a display number of its own, with the display (":N"). Each test runs in a network of
+    its own, where X's abstract socket names do not meet, so -displayfd would hand several servers
+    the same number and the last one's socket file would replace the others'; a number named on
+    the command line takes the machine-wide lock file /tmp/.X<N>-lock, which only one server holds."""
+    first = 100 + os.getpid() % 800
+    for number in [*range(first, 1000), *range(100, first)]:
+        if os.path.exists(f"/tmp/.X{number}-lock"):
+            continue
+        xvfb = subprocess.Popen(["Xvfb", f":{number}", *arguments], stdout=subprocess.DEVNULL,
+                                stderr=subprocess.DEVNULL)
+        path = f"/tmp/.X11-unix/X{number}"
+        end = time.monotonic() + 30
+        while xvfb.poll() is None and time.monotonic() < end:
+            with socket.socket(socket.AF_UNIX) as probe:
+                try:
+                    probe.connect(path)
+                    return xvfb, f":{number}"
+                except OSError:
+                    time.sleep(0.05)
+        if xvfb.poll() is None:
+            xvfb.kill()
+        xvfb.wait()
+    raise RuntimeError("no free X display number")
+
+
 class Desktop:
     """One virtual desktop with its bus; start() the client on it, stop() everything."""
 
@@ -103,14 +130,9 @@ class Desktop:
     # ---- the desktop ----
     def __enter__(self):
         size = f"{self.size[0]}x{self.size[1]}x24"
-        read, write = os.pipe()
-        xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write), "-screen", "0", size,
-                                 "-dpi", str(96 * self.scale), "-nolisten", "tcp", "+extension", "GLX"],
-                                pass_fds=[write], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        os.close(write)
+        xvfb, self.display = start_xvfb(["-screen", "0", size, "-dpi", str(96 * self.scale), "-nolisten", "tcp",
+                                         "+extension", "GLX"])
         self.processes.append(xvfb)
-        with os.fdopen(read) as pipe:
-            self.display = ":" + pipe.readline().strip()
         bus = f"unix:path={self.root / 'run' / 'bus'}"
         self.processes.append(subprocess.Popen(
             ["dbus-daemon", "--session", "--nofork", "--nopidfile", f"--address={bus}"],

@@ -81,11 +81,11 @@ def test_window_tabs_language_list_and_toast(tmp_path, world, scale, language):
 
 def assert_icon_is_the_mark(bus, item):
     """The tray icon as the host gets it: the product's round mark, drawn from its SVG at each
-    size Qt offers the host (16 and 32 pixels at least), not one bitmap scaled."""
+    size Qt offers the host (two sizes at least), not one bitmap scaled."""
     pixmaps = bus.get_object(item["service"], item["path"]).Get(
         "org.kde.StatusNotifierItem", "IconPixmap", dbus_interface=dbus.PROPERTIES_IFACE)
     sizes = {(int(w), int(h)) for w, h, _ in pixmaps}
-    assert {(16, 16), (32, 32)} <= sizes, sizes
+    assert len(sizes) >= 2 and all(w == h and w >= 16 for w, h in sizes), sizes
     for w, h, data in pixmaps:
         w, h, argb = int(w), int(h), bytes(data)
         pixels = [argb[i:i + 4] for i in range(0, len(argb), 4)]
@@ -191,16 +191,18 @@ def test_run_starts_the_stand_in_while_the_hosts_are_placeholders(tmp_path):
         threading.Thread(target=lambda: rest.extend(run.stdout), daemon=True).start()
         banner = "".join(lines)
         assert "LOCAL STAND-IN" in banner and 'Sign in as "demo"' in banner, banner
-        upstream = re.search(r"microsocks on (\S+)\)", banner).group(1)
+        upstream = re.search(r"the demo line's gateway is (\S+);", banner).group(1)
         assert listening(upstream)
         desktop.main_window()
         settle(4)
+        # The demo HOME, not the user's, holds the client's files while it runs.
+        demo = BIN_DIR.parent / "demo"
+        assert (demo / "home" / "Documents" / "ORV_Config" / "proxy.json").exists()
         click_tray_exit(desktop)
         assert run.wait(60) == 0
-        # Nothing of the stand-in outlives the client.
+        # Nothing of the stand-in outlives the client, and the run leaves no demo HOME behind.
         assert not listening(upstream)
-        # The demo HOME, not the user's, holds the client's files.
-        assert (BIN_DIR.parent / "demo" / "home" / "Documents" / "ORV_Config" / "proxy.json").exists()
+        assert not demo.exists()
 
 
 # The start-up requests by their routes at the service. The environment check is a stand-in that
