@@ -408,6 +408,9 @@ Window {
             planPage = "setting"
             Controller.setCurrentPage("setting")
         }
+        // Texts that follow the page (the balance box's caption) were evaluated again just now,
+        // with no translation installed.
+        qmlLanguage.setLanguage(langComboxId.comboxIndex)
     }
     function navAction(entry) {
         rowMenuId.close()
@@ -470,6 +473,7 @@ Window {
         } else if (entry === programeProxyBtnId) {
             programListModel = Controller.getProcessInfoList()
         }
+        qmlLanguage.setLanguage(langComboxId.comboxIndex)
     }
 
     // ---- bottom bar ----

@@ -15,6 +15,7 @@ int QmlLanguage::getLocalLanguage() const {
 }
 
 void QmlLanguage::setLanguage(int indexOfLanguage) {
+  index_ = indexOfLanguage == 1 ? 1 : 0;
   QTranslator translator;
   if (indexOfLanguage == 1 && !translator.load(QStringLiteral(":/language/zh_TR.qm")))
     qDebug() << "cannot load the Traditional Chinese translation";
@@ -33,4 +34,15 @@ QString QmlLanguage::transLanguageByIndex(int indexOfLanguage, const QString& st
       {QStringLiteral("Per"), QStringLiteral("每")},     {QStringLiteral("REGION"), QStringLiteral("地區")},
       {QStringLiteral("NUMBER"), QStringLiteral("個數")}};
   return words.value(str, str);
+}
+
+QString QmlLanguage::translateValue(const QString& context, const QString& value) const {
+  if (index_ != 1) return value;
+  if (!chinese_) {
+    chinese_ = std::make_unique<QTranslator>();
+    if (!chinese_->load(QStringLiteral(":/language/zh_TR.qm")))
+      qDebug() << "cannot load the Traditional Chinese translation";
+  }
+  const QString translated = chinese_->translate(context.toUtf8().constData(), value.toUtf8().constData());
+  return translated.isEmpty() ? value : translated;
 }

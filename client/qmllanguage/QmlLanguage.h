@@ -5,6 +5,8 @@
 // The pages append emptyString to their translated texts so that those are bindings.
 #include <QObject>
 #include <QString>
+#include <QTranslator>
+#include <memory>
 
 class QCoreApplication;
 class QQmlEngine;
@@ -23,6 +25,10 @@ class QmlLanguage : public QObject {
   Q_INVOKABLE void setLanguage(int indexOfLanguage);
   // The pricing words the pages look up directly; any other text comes back as it is.
   Q_INVOKABLE QString transLanguageByIndex(int indexOfLanguage, const QString& str) const;
+  // A value of the controller's model (a bind type, an area of the pricing regions) in the
+  // language last chosen, from the same translation file: such values reach delegates made after
+  // the switch, when no translation is installed. An unknown value comes back as it is.
+  Q_INVOKABLE QString translateValue(const QString& context, const QString& value) const;
 
  signals:
   void languageChanged();
@@ -30,4 +36,7 @@ class QmlLanguage : public QObject {
  private:
   QCoreApplication* app_;
   QQmlEngine* engine_;
+  int index_ = 0;
+  // Loaded on the first value asked for in Chinese.
+  mutable std::unique_ptr<QTranslator> chinese_;
 };

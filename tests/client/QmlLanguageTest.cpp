@@ -10,6 +10,8 @@
 #include <QRawFont>
 #include <QTemporaryDir>
 #include <QTextLayout>
+#include <QXmlStreamReader>
+#include <algorithm>
 #include <memory>
 
 #include "TestMain.h"
@@ -25,6 +27,8 @@ class QmlLanguageTest : public QObject {
   void localLanguage_data();
   void localLanguage();
   void translationCoversTheSources();
+  void translationFollowsTheGlossary();
+  void valuesFollowTheLanguage();
   void chineseEntryHasGlyphs();
 };
 
@@ -103,6 +107,58 @@ void QmlLanguageTest::localLanguage() {
   QmlLanguage language(nullptr, nullptr);
   QCOMPARE(language.getLocalLanguage(), index);
   QLocale::setDefault(saved);
+}
+
+// Every translation uses the glossary's term for a concept and none of its variants; a variant
+// inside the term itself (埠 in 連接埠) does not count.
+void QmlLanguageTest::translationFollowsTheGlossary() {
+  QFile glossary(QStringLiteral(ORV_GLOSSARY));
+  QVERIFY(glossary.open(QIODevice::ReadOnly));
+  QList<QPair<QString, QStringList>> terms;
+  for (const QString& line : QString::fromUtf8(glossary.readAll()).split(QLatin1Char('\n'))) {
+    const QStringList cells = line.split(QLatin1Char('|'));
+    if (cells.size() != 5 || cells[3].trimmed().isEmpty() || cells[1].trimmed() == QLatin1String("concept") ||
+        cells[1].trimmed().startsWith(QLatin1String("---")))
+      continue;
+    terms.append({cells[2].trimmed(), cells[3].trimmed().split(QStringLiteral("、"), Qt::SkipEmptyParts)});
+  }
+  QVERIFY2(terms.size() > 20, "the glossary's table was not read");
+
+  QFile file(QStringLiteral(ORV_TRANSLATION));
+  QVERIFY(file.open(QIODevice::ReadOnly));
+  QXmlStreamReader xml(&file);
+  QStringList faults;
+  while (!xml.atEnd()) {
+    if (xml.readNext() != QXmlStreamReader::StartElement || xml.name() != QLatin1String("translation")) continue;
+    const QString translation = xml.readElementText();
+    for (const auto& [preferred, variants] : qAsConst(terms)) {
+      QString rest = translation;
+      const QStringList preferredTerms = preferred.split(QStringLiteral("、"));
+      for (const QString& term : preferredTerms) rest.remove(term.trimmed());
+      for (const QString& variant : variants) {
+        const bool inTerm = std::any_of(preferredTerms.begin(), preferredTerms.end(),
+                                        [&](const QString& term) { return term.contains(variant.trimmed()); });
+        if ((inTerm ? rest : translation).contains(variant.trimmed()))
+          faults << QStringLiteral("%1 (%2, not %3)").arg(translation, variant, preferred);
+      }
+    }
+  }
+  QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
+}
+
+// The controller's values shown on the pages follow the chosen language without a translation
+// installed; unknown values and English come back as they are.
+void QmlLanguageTest::valuesFollowTheLanguage() {
+  QQmlEngine engine;
+  QmlLanguage language(QCoreApplication::instance(), &engine);
+  QCOMPARE(language.translateValue(QStringLiteral("LineValue"), QStringLiteral("manual")), QStringLiteral("manual"));
+  language.setLanguage(1);
+  QCOMPARE(language.translateValue(QStringLiteral("LineValue"), QStringLiteral("manual")), QStringLiteral("手動"));
+  QCOMPARE(language.translateValue(QStringLiteral("Pricing"), QStringLiteral("America")), QStringLiteral("美洲"));
+  QCOMPARE(language.translateValue(QStringLiteral("Pricing"), QStringLiteral("Atlantis")), QStringLiteral("Atlantis"));
+  QCOMPARE(QCoreApplication::translate("LineValue", "manual"), QStringLiteral("manual"));
+  language.setLanguage(0);
+  QCOMPARE(language.translateValue(QStringLiteral("Pricing"), QStringLiteral("America")), QStringLiteral("America"));
 }
 
 void QmlLanguageTest::translationCoversTheSources() {

@@ -453,7 +453,7 @@ def click_tray_exit(desktop):
     """"Exit" of the tray item's menu, clicked over D-Bus."""
     import dbus
     menu, entries = menu_labels(session_bus(desktop), tray_item(desktop))
-    label = "退出" if desktop.language.startswith("zh") else "Exit"
+    label = "結束" if desktop.language.startswith("zh") else "Exit"
     menu.Event(dict(entries)[label], "clicked", dbus.Int32(0, variant_level=1), dbus.UInt32(0))
 
 

@@ -33,7 +33,12 @@ Control {
     signal comboxTextChanged(string text)
     signal selected(string text)
 
+    // The translation context of entries that are the controller's values (bind types): they are
+    // shown in the chosen language, the value itself stays what the model holds.
+    property string valueContext: ""
     function entryText(entry) {
+        if (valueContext !== "")
+            return qmlLanguage.translateValue(valueContext, "" + entry)
         if (!suffixFlag)
             return "" + entry
         return "" + entry + " " + (("" + entry) === "1" ? qsTr("Day") : qsTr("Days"))

@@ -183,7 +183,8 @@ Item {
                     Repeater {
                         model: [root.localIp, "" + modelData.qPort,
                                 (rowId.used ? qsTr("Used") : qsTr("Free")) + qmlLanguage.emptyString,
-                                rowId.line ? modelData.qPlanType : "", rowId.line ? modelData.qBindType : "",
+                                rowId.line ? qmlLanguage.translateValue("LineValue", modelData.qPlanType) + qmlLanguage.emptyString : "",
+                                rowId.line ? qmlLanguage.translateValue("LineValue", modelData.qBindType) + qmlLanguage.emptyString : "",
                                 rowId.line ? rowId.line.qIp : "", rowId.line ? rowId.line.qCity : ""]
                         Text {
                             objectName: "forwardCell_" + index

@@ -126,7 +126,7 @@ DialogCard {
                                 : modelData.key === "ping" ? "" + rowId.line.qPing
                                 : modelData.key === "country" ? rowId.line.qCountry
                                 : modelData.key === "city" ? rowId.line.qCity
-                                : modelData.key === "online" ? (rowId.line.qOnLine ? "true" : "false") : ""
+                                : modelData.key === "online" ? (qmlLanguage.translateValue("LineValue", rowId.line.qOnLine ? "true" : "false") + qmlLanguage.emptyString) : ""
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: 13

@@ -450,7 +450,7 @@
     <name>CheckIpProxyStateHistory</name>
     <message>
         <source>IP:PORT </source>
-        <translation>IP:端口 </translation>
+        <translation>IP:連接埠 </translation>
     </message>
     <message>
         <source>COUNTRY</source>
@@ -497,7 +497,7 @@
     </message>
     <message>
         <source>IP:PORT </source>
-        <translation>IP:端口 </translation>
+        <translation>IP:連接埠 </translation>
     </message>
     <message>
         <source>COUNTRY</source>
@@ -517,7 +517,7 @@
     </message>
     <message>
         <source>If the proxy check fails, the balance will not be deducted. Please obtain the proxy again</source>
-        <translation>如果代理檢測失敗，將不會扣除餘額。請重新獲取代理</translation>
+        <translation>如果代理檢測失敗，將不會扣除餘額。請重新取得代理</translation>
     </message>
     <message>
         <source>Please check your network environment</source>
@@ -533,11 +533,11 @@
     </message>
     <message>
         <source>Port forwarding list</source>
-        <translation>端口轉發列表</translation>
+        <translation>連接埠轉發列表</translation>
     </message>
     <message>
         <source>Retrieve proxy again</source>
-        <translation>重新獲取代理</translation>
+        <translation>重新取得代理</translation>
     </message>
 </context>
 <context>
@@ -556,18 +556,18 @@
     </message>
     <message>
         <source>Tutorial</source>
-        <translation>教程</translation>
+        <translation>教學</translation>
     </message>
 </context>
 <context>
     <name>Controller</name>
     <message>
         <source>Get proxy list success!</source>
-        <translation>獲取代理列表成功！</translation>
+        <translation>取得代理列表成功！</translation>
     </message>
     <message>
         <source>The current environment can use ORV Proxy Manager normally.</source>
-        <translation>當前環境可以正常使用 ORV Proxy Manager。</translation>
+        <translation>目前環境可以正常使用 ORV Proxy Manager。</translation>
     </message>
     <message>
         <source>success</source>
@@ -643,7 +643,7 @@
     </message>
     <message>
         <source>No more port to bind,Please reset port range.</source>
-        <translation>沒有可綁定的埠,請重新設定埠範圍。</translation>
+        <translation>沒有可綁定的連接埠,請重新設定連接埠範圍。</translation>
     </message>
     <message>
         <source>The selected ip is error</source>
@@ -651,7 +651,7 @@
     </message>
     <message>
         <source>The selected port is unusable, please select another port.</source>
-        <translation>所選埠無法使用,請選擇其他埠。</translation>
+        <translation>所選連接埠無法使用,請選擇其他連接埠。</translation>
     </message>
     <message>
         <source>No planType with ip=</source>
@@ -703,27 +703,27 @@
     </message>
     <message>
         <source>dealPayOrder fail:</source>
-        <translation>交易支付訂單失敗：</translation>
+        <translation>處理支付訂單失敗：</translation>
     </message>
     <message>
         <source>GetS5Plan fail:</source>
-        <translation>獲取S5套餐失敗：</translation>
+        <translation>取得S5方案失敗：</translation>
     </message>
     <message>
         <source>GetUnlimitPlan fail:</source>
-        <translation>獲取無限量套餐失敗：</translation>
+        <translation>取得不限量方案失敗：</translation>
     </message>
     <message>
         <source>dealGetDCPlanCountry fail:</source>
-        <translation>獲取數據中心套餐國家失敗：</translation>
+        <translation>取得機房方案國家失敗：</translation>
     </message>
     <message>
         <source>dealGetISPPlanPriceV2 fail:</source>
-        <translation>獲取靜態套餐價格失敗：</translation>
+        <translation>取得靜態方案價格失敗：</translation>
     </message>
     <message>
         <source>dealGetISPPlanCountry fail:</source>
-        <translation>獲取靜態套餐國家失敗：</translation>
+        <translation>取得靜態方案國家失敗：</translation>
     </message>
     <message>
         <source>Refresh todaylist success</source>
@@ -731,7 +731,7 @@
     </message>
     <message>
         <source>Refresh unlimit todaylist success</source>
-        <translation>無限制今日列表重新整理成功</translation>
+        <translation>不限量今日列表重新整理成功</translation>
     </message>
     <message>
         <source>Refresh favouritelist success</source>
@@ -739,7 +739,7 @@
     </message>
     <message>
         <source>Refresh favouritelist unlimit success</source>
-        <translation>無限制收藏列表重新整理成功</translation>
+        <translation>不限量收藏列表重新整理成功</translation>
     </message>
     <message>
         <source>favourite list num is max=100,can not add</source>
@@ -801,11 +801,11 @@
     </message>
     <message>
         <source>The current environment can use ORV Proxy Manager normally.</source>
-        <translation>當前環境可以正常使用 ORV Proxy Manager。</translation>
+        <translation>目前環境可以正常使用 ORV Proxy Manager。</translation>
     </message>
     <message>
         <source>Sorry not supported in current region!</source>
-        <translation>抱歉，當前地區不支援！</translation>
+        <translation>抱歉，目前地區不支援！</translation>
     </message>
     <message>
         <source>please check your network environment</source>
@@ -871,7 +871,7 @@
     </message>
     <message>
         <source>BindPort</source>
-        <translation>綁定端口</translation>
+        <translation>綁定連接埠</translation>
     </message>
     <message>
         <source>Available</source>
@@ -879,7 +879,7 @@
     </message>
     <message>
         <source>Online</source>
-        <translation>在線</translation>
+        <translation>線上</translation>
     </message>
     <message>
         <source>Remark</source>
@@ -987,7 +987,7 @@ this product...</source>
     </message>
     <message>
         <source>State</source>
-        <translation>州/省</translation>
+        <translation>州</translation>
     </message>
     <message>
         <source>City</source>
@@ -1007,15 +1007,15 @@ this product...</source>
     </message>
     <message>
         <source>Get proxy list success!</source>
-        <translation>獲取代理列表成功!</translation>
+        <translation>取得代理列表成功!</translation>
     </message>
     <message>
         <source>There are no corresponding resources for this IP segment, please contact customer service.</source>
-        <translation>此IP段暫無對應資源，請聯繫客服。</translation>
+        <translation>此IP段暫無對應資源，請聯絡客服。</translation>
     </message>
     <message>
         <source>get proxy list timeout,please refresh proxy list</source>
-        <translation>獲取代理列表逾時，請重新整理代理列表</translation>
+        <translation>取得代理列表逾時，請重新整理代理列表</translation>
     </message>
     <message>
         <source>IP format filling error!</source>
@@ -1023,11 +1023,50 @@ this product...</source>
     </message>
     <message>
         <source>Please refresh S5Unlimit proxylist.</source>
-        <translation>請重新整理S5Unlimit代理列表。</translation>
+        <translation>請重新整理 S5 不限量代理列表。</translation>
     </message>
     <message>
         <source>get unlimit proxy list timeout,please refresh unlimit proxy list</source>
-        <translation>獲取無限代理列表逾時，請重新整理無限代理列表</translation>
+        <translation>取得不限量代理列表逾時，請重新整理不限量代理列表</translation>
+    </message>
+</context>
+<context>
+    <name>LineValue</name>
+    <message>
+        <source>manual</source>
+        <translation>手動</translation>
+    </message>
+    <message>
+        <source>API</source>
+        <translation>API</translation>
+    </message>
+    <message>
+        <source>true</source>
+        <translation>是</translation>
+    </message>
+    <message>
+        <source>false</source>
+        <translation>否</translation>
+    </message>
+    <message>
+        <source>SOCKS5</source>
+        <translation>SOCKS5</translation>
+    </message>
+    <message>
+        <source>S5Unlimited</source>
+        <translation>S5不限量</translation>
+    </message>
+    <message>
+        <source>S5Resid</source>
+        <translation>S5住宅</translation>
+    </message>
+    <message>
+        <source>ISP</source>
+        <translation>ISP</translation>
+    </message>
+    <message>
+        <source>DC</source>
+        <translation>機房</translation>
     </message>
 </context>
 <context>
@@ -1109,7 +1148,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>The selected port is unusable, please select another port.</source>
-        <translation>所選埠無法使用,請選擇其他埠。</translation>
+        <translation>所選連接埠無法使用,請選擇其他連接埠。</translation>
     </message>
 </context>
 <context>
@@ -1216,15 +1255,15 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>Billed by amount of purchased IPs and plan period,unlimited bandwidth.</source>
-        <translation>按購買IP數量和套餐週期計費，不限頻寬。</translation>
+        <translation>按購買IP數量和方案週期計費，不限頻寬。</translation>
     </message>
     <message>
         <source>Billed by bind times,use in software can bind again if still online. Plan no expire.</source>
-        <translation>按綁定次數計費，在軟體中使用時若仍在線可再次綁定。套餐永不過期。</translation>
+        <translation>按綁定次數計費，在軟體中使用時若仍線上可再次綁定。方案永不過期。</translation>
     </message>
     <message>
         <source>Billed by plan period,Unlimeted IPs &amp; Bind Times &amp; Traffic &amp; Requests.</source>
-        <translation>按套餐週期計費，不限IP、綁定次數、流量與請求。</translation>
+        <translation>按方案週期計費，不限IP、綁定次數、流量與請求。</translation>
     </message>
     <message>
         <source>Buy Now &gt;</source>
@@ -1232,7 +1271,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>Buy Plan</source>
-        <translation>購買套餐</translation>
+        <translation>購買方案</translation>
     </message>
     <message>
         <source>DUAL ISP</source>
@@ -1240,7 +1279,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>Datacenter</source>
-        <translation>數據中心</translation>
+        <translation>機房</translation>
     </message>
     <message>
         <source>Day</source>
@@ -1252,7 +1291,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>Dedicated DC Proxies:</source>
-        <translation>獨享數據中心代理:</translation>
+        <translation>獨享機房代理:</translation>
     </message>
     <message>
         <source>Duration</source>
@@ -1276,7 +1315,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>High-speed and stable dedicated data center proxies.</source>
-        <translation>高速穩定的獨享數據中心代理。</translation>
+        <translation>高速穩定的獨享機房代理。</translation>
     </message>
     <message>
         <source>IP</source>
@@ -1308,7 +1347,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>Please choose one plan to buy</source>
-        <translation>請選擇要購買的套餐</translation>
+        <translation>請選擇要購買的方案</translation>
     </message>
     <message>
         <source>Popular Plan</source>
@@ -1336,7 +1375,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>S5  Unlimited</source>
-        <translation>S5  無限制</translation>
+        <translation>S5  不限量</translation>
     </message>
     <message>
         <source>S5 Proxies:</source>
@@ -1344,7 +1383,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>S5 Unlimited Proxies:</source>
-        <translation>S5 無限制代理:</translation>
+        <translation>S5 不限量代理:</translation>
     </message>
     <message>
         <source>SEMIANNUAL</source>
@@ -1393,6 +1432,38 @@ Please enter the website to be detected.</source>
     <message>
         <source>country name</source>
         <translation>國家名稱</translation>
+    </message>
+    <message>
+        <source>America</source>
+        <translation>美洲</translation>
+    </message>
+    <message>
+        <source>North America</source>
+        <translation>北美洲</translation>
+    </message>
+    <message>
+        <source>South America</source>
+        <translation>南美洲</translation>
+    </message>
+    <message>
+        <source>Asia</source>
+        <translation>亞洲</translation>
+    </message>
+    <message>
+        <source>Europe</source>
+        <translation>歐洲</translation>
+    </message>
+    <message>
+        <source>Africa</source>
+        <translation>非洲</translation>
+    </message>
+    <message>
+        <source>Oceania</source>
+        <translation>大洋洲</translation>
+    </message>
+    <message>
+        <source>Middle East</source>
+        <translation>中東</translation>
     </message>
 </context>
 <context>
@@ -1504,7 +1575,7 @@ Please enter the website to be detected.</source>
     <name>ReplaceIpList</name>
     <message>
         <source>Replace</source>
-        <translation>替換</translation>
+        <translation>更換</translation>
     </message>
     <message>
         <source>ProxyIP</source>
@@ -1539,15 +1610,15 @@ Please enter the website to be detected.</source>
     <name>RowMenu</name>
     <message>
         <source>Connect An Unused port</source>
-        <translation>連接未使用的埠</translation>
+        <translation>連接未使用的連接埠</translation>
     </message>
     <message>
         <source>Forward Port To Proxy</source>
-        <translation>轉發埠到代理</translation>
+        <translation>轉發連接埠到代理</translation>
     </message>
     <message>
         <source>Connect For Process Proxy</source>
-        <translation>連接至進程代理</translation>
+        <translation>連接至程式代理</translation>
     </message>
     <message>
         <source>Forword </source>
@@ -1604,11 +1675,11 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>Local Proxy</source>
-        <translation>本地代理</translation>
+        <translation>本機代理</translation>
     </message>
     <message>
         <source>Local IP</source>
-        <translation>本地IP</translation>
+        <translation>本機IP</translation>
     </message>
     <message>
         <source>Check</source>
@@ -1744,7 +1815,7 @@ Please enter the website to be detected.</source>
     <name>StaticIpList</name>
     <message>
         <source>BindPort</source>
-        <translation>綁定埠</translation>
+        <translation>綁定連接埠</translation>
     </message>
     <message>
         <source>BindTime</source>
@@ -1776,7 +1847,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>Please start the proxy first!</source>
-        <translation>請先啟動代理!</translation>
+        <translation>請先開啟代理!</translation>
     </message>
     <message>
         <source>ProxyIP</source>
@@ -1814,7 +1885,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>Your current IP:</source>
-        <translation>您當前的IP:</translation>
+        <translation>您目前的IP:</translation>
     </message>
     <message>
         <source>OK</source>
@@ -1829,7 +1900,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>Sorry, the current network environment</source>
-        <translation>抱歉，當前網路環境</translation>
+        <translation>抱歉，目前網路環境</translation>
     </message>
     <message>
         <source>does not support</source>
@@ -1852,7 +1923,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>No plan balance, please recharge!</source>
-        <translation>套餐餘額不足，請儲值!</translation>
+        <translation>方案餘額不足，請儲值!</translation>
     </message>
     <message>
         <source>Tips</source>
@@ -1891,7 +1962,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>BindPort</source>
-        <translation>綁定埠</translation>
+        <translation>綁定連接埠</translation>
     </message>
     <message>
         <source>Available</source>
@@ -1903,7 +1974,7 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>Replace</source>
-        <translation>替換</translation>
+        <translation>更換</translation>
     </message>
     <message>
         <source>Please start the proxy first!</source>
@@ -1927,19 +1998,19 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>The current IP address is available and cannot be replaced. If in doubt, please contact customer service</source>
-        <translation>目前IP位址可用，無法更換。如有疑問，請聯繫客服</translation>
+        <translation>目前IP位址可用，無法更換。如有疑問，請聯絡客服</translation>
     </message>
     <message>
         <source>No other IP resources are detected in the area, please contact customer service to deal with it.</source>
-        <translation>該地區未偵測到其他IP資源，請聯繫客服處理。</translation>
+        <translation>該地區未檢測到其他IP資源，請聯絡客服處理。</translation>
     </message>
     <message>
         <source>Network timeout detected, please check your network settings.</source>
-        <translation>偵測到網路逾時，請檢查您的網路設定。</translation>
+        <translation>檢測到網路逾時，請檢查您的網路設定。</translation>
     </message>
     <message>
         <source>IP replacement failed, please contact customer service to deal with it.</source>
-        <translation>IP更換失敗，請聯繫客服處理。</translation>
+        <translation>IP更換失敗，請聯絡客服處理。</translation>
     </message>
     <message>
         <source>change IP timeout,please retry again</source>
@@ -1947,11 +2018,11 @@ Please enter the website to be detected.</source>
     </message>
     <message>
         <source>No more port to bind,Please reset port range.</source>
-        <translation>沒有可綁定的埠，請重設埠範圍。</translation>
+        <translation>沒有可綁定的連接埠，請重設連接埠範圍。</translation>
     </message>
     <message>
         <source>The selected port is unusable, please select another port.</source>
-        <translation>所選埠不可用，請選擇其他埠。</translation>
+        <translation>所選連接埠不可用，請選擇其他連接埠。</translation>
     </message>
 </context>
 <context>
@@ -2008,8 +2079,8 @@ you can copy and release IPs and ports.</source>
 
 點擊重新整理將重新整理目前的代理頁面。
 
-所有已綁定的 IP 將顯示在埠轉發列表中。
-您可以複製與釋放 IP 及埠。</translation>
+所有已綁定的 IP 將顯示在連接埠轉發列表中。
+您可以複製與釋放 IP 及連接埠。</translation>
     </message>
     <message>
         <source>Proxy List shows all IPs, you can bind IPs here.
@@ -2021,7 +2092,7 @@ Favourites folder displays the IPs that have been favourited before.</source>
 
 今日列表顯示 24 小時內綁定過的 IP。
 
-收藏夾顯示您之前收藏的 IP。</translation>
+收藏列表顯示您之前收藏的 IP。</translation>
     </message>
     <message>
         <source>Click to update to the latest version.</source>
@@ -2069,7 +2140,7 @@ IP 白名單顯示所有已加入的本機 IP。</translation>
     </message>
     <message>
         <source>Replace</source>
-        <translation>替換</translation>
+        <translation>更換</translation>
     </message>
     <message>
         <source>Please log in first!</source>
@@ -2157,7 +2228,7 @@ IP 白名單顯示所有已加入的本機 IP。</translation>
     </message>
     <message>
         <source>Port Forward List</source>
-        <translation>埠轉發列表</translation>
+        <translation>連接埠轉發列表</translation>
     </message>
     <message>
         <source>Official Website</source>
@@ -2185,7 +2256,7 @@ IP 白名單顯示所有已加入的本機 IP。</translation>
     </message>
     <message>
         <source>Exit</source>
-        <translation>退出</translation>
+        <translation>結束</translation>
     </message>
     <message>
         <source>Proxy IP Address</source>
@@ -2193,7 +2264,7 @@ IP 白名單顯示所有已加入的本機 IP。</translation>
     </message>
     <message>
         <source>Drag the .exe files of the applications to the list below that you are going to apply proxy :</source>
-        <translation>請將要使用代理的應用程式拖曳到下方清單:</translation>
+        <translation>請將要使用代理的應用程式拖曳到下方列表:</translation>
     </message>
     <message>
         <source>Stop Processes Proxy</source>
@@ -2201,7 +2272,7 @@ IP 白名單顯示所有已加入的本機 IP。</translation>
     </message>
     <message>
         <source>Go Proxy List</source>
-        <translation>前往代理清單</translation>
+        <translation>前往代理列表</translation>
     </message>
     <message>
         <source>Clear Browser Info</source>
@@ -2209,7 +2280,7 @@ IP 白名單顯示所有已加入的本機 IP。</translation>
     </message>
     <message>
         <source>The listed browsers will be closed and their caches cleared. Continue?</source>
-        <translation>清單中的瀏覽器將被關閉並清除其快取,是否繼續?</translation>
+        <translation>列表中的瀏覽器將被關閉並清除其快取,是否繼續?</translation>
     </message>
     <message>
         <source>Cancel</source>

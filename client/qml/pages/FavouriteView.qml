@@ -95,13 +95,13 @@ ListView {
                 objectName: "favouriteAvailable"
                 visible: !root.unlimit
                 width: root.unlimit ? 0 : root.columns[6]
-                text: root.available(rowId.line) ? "true" : "false"
+                text: qmlLanguage.translateValue("LineValue", root.available(rowId.line) ? "true" : "false") + qmlLanguage.emptyString
                 color: root.available(rowId.line) ? "#222636" : "red"
             }
             TableCell {
                 objectName: "favouriteOnline"
                 width: root.columns[root.unlimit ? 6 : 7]
-                text: rowId.line.qOnLine ? "true" : "false"
+                text: qmlLanguage.translateValue("LineValue", rowId.line.qOnLine ? "true" : "false") + qmlLanguage.emptyString
                 color: rowId.line.qOnLine ? "#222636" : "red"
             }
             Item {

@@ -32,7 +32,7 @@ Item {
         case "city": return line.qCity
         case "zip": return line.qZip
         case "isp": return line.qIsp
-        case "online": return line.qOnLine ? "true" : "false"
+        case "online": return qmlLanguage.translateValue("LineValue", line.qOnLine ? "true" : "false")
         }
         return ""
     }
@@ -133,7 +133,7 @@ Item {
                             x: 12
                             width: parent.width - 16
                             anchors.verticalCenter: parent.verticalCenter
-                            text: root.cellText(rowId.line, modelData.key)
+                            text: root.cellText(rowId.line, modelData.key) + qmlLanguage.emptyString
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: 13

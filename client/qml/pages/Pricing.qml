@@ -128,6 +128,10 @@ Item {
         return tab === "dc" ? Controller.getDCPlanInfoByArea(area, selectDCDuration, searchStr)
                             : Controller.getISPPlanInfoByArea(area, selectDCDuration, searchStr, selectISPType)
     }
+    // The areas the service groups its regions under, in the words of the chosen language; an
+    // area the list does not know is shown as the service names it.
+    readonly property var areaTexts: [QT_TR_NOOP("America"), QT_TR_NOOP("North America"), QT_TR_NOOP("South America"),
+        QT_TR_NOOP("Asia"), QT_TR_NOOP("Europe"), QT_TR_NOOP("Africa"), QT_TR_NOOP("Oceania"), QT_TR_NOOP("Middle East")]
     function regionName(code) {
         return tab === "dc" ? Controller.getDCRegionName(code) : Controller.getISPRegionNameV2(code)
     }
@@ -616,7 +620,7 @@ Item {
                         Text {
                             x: 28
                             anchors.verticalCenter: parent.verticalCenter
-                            text: areaId.area
+                            text: qmlLanguage.translateValue("Pricing", areaId.area) + qmlLanguage.emptyString
                             textFormat: Text.PlainText
                             font.pixelSize: 14; font.bold: true; color: "#222636"
                         }

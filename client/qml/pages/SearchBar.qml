@@ -52,12 +52,22 @@ Item {
         publish()
     }
     // The frame fetches with these.
+    // The bind type the today list is filtered by is the controller's value, whatever language
+    // the box shows it in.
+    function bindTypeValue() {
+        var text = bindTypeBoxId.currentText
+        var values = bindTypeBoxId.model || []
+        for (var i = 0; i < values.length; ++i)
+            if (text === values[i] || text === qmlLanguage.translateValue("LineValue", values[i]))
+                return values[i]
+        return text
+    }
     function publish() {
         mainWindow.s5Filter = { country: s5ProxyCountry, state: s5ProxyState, city: s5ProxyCity,
                                 postal: zipBoxId.text, isp: ispBoxId.currentText,
                                 startIp: s5ProxyStartIp, endIp: s5ProxyEndIp }
         mainWindow.todayFilter = { country: s5TodayCountry, state: s5TodayState, city: s5TodayCity,
-                                   bindType: bindTypeBoxId.currentText,
+                                   bindType: root.bindTypeValue(),
                                    startIp: s5TodayStartIp, endIp: s5TodayEndIp }
     }
     function closePopups() {
@@ -102,7 +112,7 @@ Item {
         noDataTipRectId.visible = false
         if (todayTab) {
             mainWindow.todayListModel = Controller.searchTodayList(countryBoxId.currentText, stateBoxId.currentText,
-                                                                   cityBoxId.currentText, bindTypeBoxId.currentText,
+                                                                   cityBoxId.currentText, root.bindTypeValue(),
                                                                    startIpBoxId.text, endIpBoxId.text)
             // The today search answers at once; a refused range has said so in its own dialog.
             mainWindow.listLoadingVisible = false
@@ -245,6 +255,7 @@ Item {
             editEnbale: false
             placeholderText: qsTr("Bind type") + qmlLanguage.emptyString
             model: Controller.getBindTypeList()
+            valueContext: "LineValue"
             popupHeight: root.popupHeightFor(count)
             onSelected: root.publish()
             onComboxTextChanged: if (!isDropSelect) root.publish()

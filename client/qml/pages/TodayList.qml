@@ -28,6 +28,13 @@ Item {
     readonly property var answerTexts: [QT_TR_NOOP("Refresh todaylist success"), QT_TR_NOOP("Bind Success!"),
         QT_TR_NOOP("No more port to bind,Please reset port range."),
         QT_TR_NOOP("The selected port is unusable, please select another port.")]
+    // The controller's values that the line views show (bind types, plan types, true and false),
+    // translated where the language has them: qmlLanguage.translateValue("LineValue", value).
+    readonly property var valueTexts: [QT_TRANSLATE_NOOP("LineValue", "manual"), QT_TRANSLATE_NOOP("LineValue", "API"),
+        QT_TRANSLATE_NOOP("LineValue", "true"), QT_TRANSLATE_NOOP("LineValue", "false"),
+        QT_TRANSLATE_NOOP("LineValue", "SOCKS5"), QT_TRANSLATE_NOOP("LineValue", "S5Unlimited"),
+        QT_TRANSLATE_NOOP("LineValue", "S5Resid"), QT_TRANSLATE_NOOP("LineValue", "ISP"), QT_TRANSLATE_NOOP("LineValue", "DC")]
+    function shown(value) { return qmlLanguage.translateValue("LineValue", value) }
 
     function timeText(seconds) {
         return seconds === 0 ? "" : Qt.formatDateTime(new Date(seconds * 1000), "MM-dd hh:mm")
@@ -41,11 +48,11 @@ Item {
         case "country": return line.qCountry
         case "city": return line.qCity
         case "zip": return line.qZip
-        case "bindType": return line.qBindType
+        case "bindType": return shown(line.qBindType)
         case "bindTime": return timeText(line.qBindTime)
         case "bindPort": return line.qBindPort !== 0 && !line.qIsExpired ? "" + line.qBindPort : ""
-        case "available": return available(line) ? "true" : "false"
-        case "online": return line.qOnLine ? "true" : "false"
+        case "available": return shown(available(line) ? "true" : "false")
+        case "online": return shown(line.qOnLine ? "true" : "false")
         }
         return ""
     }
@@ -158,7 +165,7 @@ Item {
                             x: 12
                             width: parent.width - 16
                             anchors.verticalCenter: parent.verticalCenter
-                            text: root.cellText(rowId.line, modelData.key)
+                            text: root.cellText(rowId.line, modelData.key) + qmlLanguage.emptyString
                             textFormat: Text.PlainText
                             elide: Text.ElideRight
                             font.pixelSize: 13

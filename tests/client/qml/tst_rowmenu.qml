@@ -239,7 +239,7 @@ PageCase {
         clickOn("rowMenu_forward")
         waitForRendering(win.contentItem)
         if (data.index === 1)
-            compare(find("rowMenu_connect").label, "連接未使用的埠")
+            compare(find("rowMenu_connect").label, "連接未使用的連接埠")
         picture("pages-" + data.tag + "-row-menu.png")
         chooseLanguage(0)
     }
