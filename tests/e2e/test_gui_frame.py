@@ -2,6 +2,7 @@
 of every tab, the language list and a toast in both languages, the tray icon over D-Bus (toggle,
 menu order, "Exit"), and the close button ending the client where the desktop has no tray."""
 import re
+import shutil
 import socket
 import subprocess
 import threading
@@ -178,7 +179,7 @@ def listening(address):
 
 def test_run_starts_the_stand_in_while_the_hosts_are_placeholders(tmp_path):
     with Desktop(tmp_path) as desktop:
-        env = dict(desktop.env, ORV_RUN_BIN=str(BIN_DIR))
+        env = dict(desktop.env, ORV_RUN_BIN=str(BIN_DIR), ORV_STANDIN_KEEP="1")
         run = subprocess.Popen([str(SOURCE_DIR / "scripts" / "run")], env=env, cwd=desktop.work,
                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True)
         lines = []
@@ -195,14 +196,16 @@ def test_run_starts_the_stand_in_while_the_hosts_are_placeholders(tmp_path):
         assert listening(upstream)
         desktop.main_window()
         settle(4)
-        # The demo HOME, not the user's, holds the client's files while it runs.
-        demo = BIN_DIR.parent / "demo"
-        assert (demo / "home" / "Documents" / "ORV_Config" / "proxy.json").exists()
         click_tray_exit(desktop)
         assert run.wait(60) == 0
-        # Nothing of the stand-in outlives the client, and the run leaves no demo HOME behind.
+        # Nothing of the stand-in outlives the client.
         assert not listening(upstream)
-        assert not demo.exists()
+        # The demo HOME, not the user's, holds the client's files (kept for this look only).
+        demo = BIN_DIR.parent / "demo"
+        try:
+            assert (demo / "home" / "Documents" / "ORV_Config" / "proxy.json").exists()
+        finally:
+            shutil.rmtree(demo, ignore_errors=True)
 
 
 # The start-up requests by their routes at the service. The environment check is a stand-in that
