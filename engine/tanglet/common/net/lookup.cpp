@@ -37,21 +37,24 @@ using AnswerChannel = asio::experimental::concurrent_channel<void(error_code, An
 
 // One lookup in flight. The C library calls back on its own thread; a lookup given up on keeps this
 // state alive until it finishes, so a hung lookup holds one C library thread and nothing of ours.
+// The answer's channel belongs to the waiting coroutine alone: a lookup that finishes after its
+// waiter gave up, even after the waiter's io_context is gone, finds no channel and touches no
+// service of that context.
 struct Lookup {
   std::string host;
   addrinfo hints{};
   gaicb request{};
   gaicb* list[1] = {&request};
   sigevent notify{};
-  AnswerChannel answer;
+  std::weak_ptr<AnswerChannel> answer;
 
-  Lookup(asio::any_io_executor ex, std::string h) : host(std::move(h)), answer(ex, 1) {}
+  explicit Lookup(std::string h) : host(std::move(h)) {}
 
   static void done(sigval value) {
     auto* holder = static_cast<std::shared_ptr<Lookup>*>(value.sival_ptr);
     std::shared_ptr<Lookup> lookup = std::move(*holder);
     delete holder;
-    lookup->answer.try_send(error_code{}, lookup->collect());
+    if (auto answer = lookup->answer.lock()) answer->try_send(error_code{}, lookup->collect());
     if (lookup->request.ar_result) freeaddrinfo(lookup->request.ar_result);
     lookup->request.ar_result = nullptr;
   }
@@ -83,7 +86,9 @@ error_code ResolverError(int code) {
 
 asio::awaitable<Answer> LookupIPv4(std::string host, std::optional<std::chrono::steady_clock::duration> limit) {
   auto executor = co_await asio::this_coro::executor;
-  auto lookup = std::make_shared<Lookup>(executor, std::move(host));
+  auto answer = std::make_shared<AnswerChannel>(executor, 1);
+  auto lookup = std::make_shared<Lookup>(std::move(host));
+  lookup->answer = answer;
   lookup->hints.ai_family = AF_INET;
   lookup->hints.ai_socktype = SOCK_STREAM;
   lookup->request.ar_name = lookup->host.c_str();
@@ -102,10 +107,10 @@ asio::awaitable<Answer> LookupIPv4(std::string host, std::optional<std::chrono::
   std::optional<std::tuple<error_code, Answer>> got;
   if (limit) {
     asio::steady_timer timer(executor, *limit);
-    auto first = co_await (lookup->answer.async_receive(tuple) || timer.async_wait(tuple));
+    auto first = co_await (answer->async_receive(tuple) || timer.async_wait(tuple));
     if (first.index() == 0) got = std::get<0>(std::move(first));
   } else {
-    got = co_await lookup->answer.async_receive(tuple);
+    got = co_await answer->async_receive(tuple);
   }
   if (!got || std::get<0>(*got)) {
     // A lookup cancelled before it ran is never called back: its holder is ours to free. One that is
