@@ -135,10 +135,20 @@ def test_first_run_without_an_account_reaches_a_working_proxy(tmp_path, engine):
         service.wait_for("api", "/api/check/ip/test", timeout=30)
         # The sign-in dialog follows the checks' waits.
         wait_until(lambda: "guide finished: s5" in desktop.client_log(), 20, what="the guide's end")
-        settle(8)
-        desktop.screenshot(wid, "desktop-first-run-sign-in")
-        fill_sign_in(desktop, wid)
-        service.wait_for("api", "/api/socks/login", timeout=30)
+        # The price request is the last of the checks; the dialog comes one wait after it, and on a
+        # loaded machine it may take a while to take the keys.
+        service.wait_for("api", "/api/get_ips_package", count=2, timeout=30)
+        for attempt in range(3):
+            settle(4)
+            if attempt == 0:
+                desktop.screenshot(wid, "desktop-first-run-sign-in")
+            fill_sign_in(desktop, wid, replace=attempt > 0)
+            try:
+                service.wait_for("api", "/api/socks/login", timeout=15)
+                break
+            except TimeoutError:
+                if attempt == 2:
+                    raise
         # No click on "Check": the sign-in switches the proxy on, the engine starts and answers.
         wait_until(lambda: "local proxy start succ" in desktop.client_log(), 90, 0.5, "the engine's start")
         assert len(service.records("api", "/api/check/ip/test")) == 1
