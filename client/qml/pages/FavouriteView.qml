@@ -60,9 +60,11 @@ ListView {
         color: root.currentIndex === index || rowAreaId.containsMouse ? "#E7EFFD"
              : index % 2 === 0 ? "white" : "#F8FAFD"
 
-        // A line the controller has released while the view still shows it reads as empty.
-        readonly property var line: modelData ? modelData : root.releasedLine
-        readonly property bool remarkLong: Controller.getStringLength(line.qRemark) > 3
+        // A line the controller has released while the view still shows it reads as empty. A
+        // function, not a property: a property would keep the released object, which reads as
+        // null once it is gone, and every binding evaluated again (a language switch) would fail.
+        function shown() { return modelData ? modelData : root.releasedLine }
+        readonly property bool remarkLong: Controller.getStringLength(shown().qRemark) > 3
 
         MouseArea {
             id: rowAreaId
@@ -72,7 +74,7 @@ ListView {
             onClicked: {
                 root.currentIndex = index
                 var at = rowId.mapToItem(rowMenuId.parent, mouse.x, mouse.y)
-                rowMenuId.clickRow("favourite", rowId.line, index, mouse.button, at.x, at.y, false)
+                rowMenuId.clickRow("favourite", rowId.shown(), index, mouse.button, at.x, at.y, false)
             }
         }
         Row {
@@ -80,29 +82,29 @@ ListView {
             TableCell {
                 objectName: "favouriteIp"
                 width: root.columns[0]
-                text: mainWindow.isToday ? rowId.line.qIp : rowId.line.qHideIp
+                text: mainWindow.isToday ? rowId.shown().qIp : rowId.shown().qHideIp
             }
-            TableCell { width: root.columns[1]; text: "" + rowId.line.qPing; color: "#30CC6C" }
-            TableCell { width: root.columns[2]; text: rowId.line.qCountry }
+            TableCell { width: root.columns[1]; text: "" + rowId.shown().qPing; color: "#30CC6C" }
+            TableCell { width: root.columns[2]; text: rowId.shown().qCountry }
             TableCell {
                 objectName: "favouriteArea"
                 width: root.columns[3]
-                text: root.unlimit ? rowId.line.qCity : rowId.line.qState
+                text: root.unlimit ? rowId.shown().qCity : rowId.shown().qState
             }
-            TableCell { objectName: "favouriteBindTime"; width: root.columns[4]; text: root.bindTimeText(rowId.line.qBindTime) }
-            TableCell { objectName: "favouriteBindPort"; width: root.columns[5]; text: root.bindPortText(rowId.line) }
+            TableCell { objectName: "favouriteBindTime"; width: root.columns[4]; text: root.bindTimeText(rowId.shown().qBindTime) }
+            TableCell { objectName: "favouriteBindPort"; width: root.columns[5]; text: root.bindPortText(rowId.shown()) }
             TableCell {
                 objectName: "favouriteAvailable"
                 visible: !root.unlimit
                 width: root.unlimit ? 0 : root.columns[6]
-                text: qmlLanguage.translateValue("LineValue", root.available(rowId.line) ? "true" : "false") + qmlLanguage.emptyString
-                color: root.available(rowId.line) ? "#222636" : "red"
+                text: qmlLanguage.translateValue("LineValue", root.available(rowId.shown()) ? "true" : "false") + qmlLanguage.emptyString
+                color: root.available(rowId.shown()) ? "#222636" : "red"
             }
             TableCell {
                 objectName: "favouriteOnline"
                 width: root.columns[root.unlimit ? 6 : 7]
-                text: qmlLanguage.translateValue("LineValue", rowId.line.qOnLine ? "true" : "false") + qmlLanguage.emptyString
-                color: rowId.line.qOnLine ? "#222636" : "red"
+                text: qmlLanguage.translateValue("LineValue", rowId.shown().qOnLine ? "true" : "false") + qmlLanguage.emptyString
+                color: rowId.shown().qOnLine ? "#222636" : "red"
             }
             Item {
                 width: root.columns[root.unlimit ? 7 : 8]
@@ -119,7 +121,7 @@ ListView {
                         anchors.fill: parent
                         hoverEnabled: true
                         cursorShape: Qt.PointingHandCursor
-                        onClicked: root.editRemark(rowId.line)
+                        onClicked: root.editRemark(rowId.shown())
                     }
                 }
                 Text {
@@ -127,7 +129,7 @@ ListView {
                     x: remarkBtnId.x + remarkBtnId.width + 8
                     width: parent.width - x - 8
                     anchors.verticalCenter: parent.verticalCenter
-                    text: rowId.line.qRemark
+                    text: rowId.shown().qRemark
                     textFormat: Text.PlainText
                     elide: Text.ElideRight
                     font.pixelSize: 13
@@ -155,7 +157,7 @@ ListView {
                 x: 6
                 width: parent.width - 12
                 anchors.verticalCenter: parent.verticalCenter
-                text: rowId.line.qRemark
+                text: rowId.shown().qRemark
                 textFormat: Text.PlainText
                 wrapMode: Text.WrapAnywhere
                 font.pixelSize: 12
