@@ -48,7 +48,9 @@ def engine_up(desktop, wid, world):
     """Signed in through the header's dialog; the environment check has passed, so the proxy
     switches on and the engine starts with the range's listeners."""
     sign_in_handled(desktop, wid, world.service)
-    wait_until(lambda: RANGE_START in world.listening(), 90, 0.5, "the engine's range")
+    # The engine opens the range's listeners one after another: wait for the whole range.
+    wait_until(lambda: set(range(RANGE_START, RANGE_START + RANGE_NUM)) <= world.listening(), 90, 0.5,
+               "the engine's range")
     settle(2)
 
 
