@@ -1,6 +1,5 @@
 import QtQuick 2.15
 import QtQuick.Window 2.15
-import QtGraphicalEffects 1.15
 import Qt.Controller 1.0
 import Qt.UserInfo 1.0
 import Qt.UpdateInfo 1.0
@@ -720,24 +719,19 @@ Window {
         }
     }
 
-    // The page's shadow is cast by a plain shape of the page's outline and kept: cast by the
-    // page itself, it would be blurred again at every frame the page changes, which without a
-    // graphics card costs more than drawing the page.
-    Rectangle {
-        id: bgShapeId
-        anchors.fill: bgRectId
-        radius: bgRectId.radius
-        color: bgRectId.color
-        visible: false
-    }
-    DropShadow {
-        anchors.fill: bgRectId
-        source: bgShapeId
-        cached: true
-        radius: 8
-        samples: 16
-        spread: 0.8
-        color: "#20000000"
+    // The page's shadow: rings of the page's outline, fading outwards over the window's margin.
+    // A blurred shadow (an effect) cost a quarter of the first frame without a graphics card.
+    Repeater {
+        model: [0.125, 0.11, 0.085, 0.055, 0.025]
+        delegate: Rectangle {
+            anchors.centerIn: bgRectId
+            width: bgRectId.width + 2 * (index + 1)
+            height: bgRectId.height + 2 * (index + 1)
+            radius: bgRectId.radius + index + 1
+            color: "transparent"
+            border.width: 1
+            border.color: Qt.rgba(0, 0, 0, modelData)
+        }
     }
 
     Rectangle {
