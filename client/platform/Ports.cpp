@@ -94,18 +94,6 @@ QSet<quint64> socketInodesOf(qint64 pid) {
   return inodes;
 }
 
-QHash<quint64, qint64> socketInodeOwners() {
-  QHash<quint64, qint64> owners;
-  const QStringList pids = QDir(QStringLiteral("/proc")).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-  for (const QString& name : pids) {
-    bool ok = false;
-    const qint64 pid = name.toLongLong(&ok);
-    if (!ok) continue;
-    for (quint64 inode : socketInodesOf(pid)) owners.insert(inode, pid);
-  }
-  return owners;
-}
-
 QSet<int> udpPortsOf(qint64 pid) {
   QSet<int> ports;
   if (pid <= 0) return ports;
@@ -127,7 +115,12 @@ QList<quint16> usedTcpPorts(qint64 excludedPid) {
     if (file.open(QIODevice::ReadOnly)) rows += tcpRowsInProcNetTable(file.readAll());
   }
   if (rows.isEmpty()) return {};
-  return portsOwnedByOthers(rows, socketInodeOwners(), excludedPid);
+  // A socket that excludedPid does not hold belongs to another process, readable or not, so
+  // only its descriptors are looked at: going through every process's descriptors took a
+  // good part of a second's tenth on a busy machine, on the GUI thread, at every minute turn.
+  QHash<quint64, qint64> owners;
+  for (quint64 inode : socketInodesOf(excludedPid)) owners.insert(inode, excludedPid);
+  return portsOwnedByOthers(rows, owners, excludedPid);
 }
 
 }  // namespace platform

@@ -38,9 +38,6 @@ constexpr qint64 kUnknownOwner = -1;
 QList<quint16> portsOwnedByOthers(const QList<TcpRow>& rows, const QHash<quint64, qint64>& inodeOwners,
                                   qint64 excludedPid);
 
-// The socket inodes held by the descriptors of every process this user may look into.
-QHash<quint64, qint64> socketInodeOwners();
-
 // The socket inodes held by the descriptors of one process; empty when they cannot be read.
 QSet<quint64> socketInodesOf(qint64 pid);
 
