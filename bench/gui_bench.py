@@ -103,10 +103,16 @@ def client_run(root, index, rows, idle):
     try:
         with Desktop(root / f"desktop{index}") as desktop:
             reference = empty_window_start(desktop, root, index)
+            # The user signed in with this client before: its settings file holds the password
+            # as this client keeps it, not in the plain form of an older version, which the
+            # first start after an update stores again at once.
+            earlier, _ = world.start_signed_in(desktop)
+            earlier.terminate()
+            earlier.wait(60)
             probe = Probe(root / f"client{index}.probe")
             desktop.env["ORV_GAP_PROBE"] = str(probe.path)
             started = now_ms()
-            client, _ = world.start_signed_in(desktop)
+            client, _ = world.start_signed_in(desktop, stored=True)
             ready = now_ms()
             frame = probe.first_frame()
             rows.setdefault("start-up to first frame", []).append(probe.longest_gap(started, frame))

@@ -98,23 +98,28 @@ class EngineWorld:
         self.service.set_default("api", "/api/check/ip/test", json_reply(
             {"code": code, "msg": "" if code == 0 else "refused here", "ret_data": {"ip": "203.0.113.9"}}, **options))
 
-    def start_signed_in(self, desktop, **settings):
+    def start_signed_in(self, desktop, stored=False, **settings):
         """The client of a user who has signed in before (settings: more of its settings file):
         the passed check signs the stored account in, which switches the proxy on; the engine
         starts and its first status answer fetches the line list. Gives the client and its
-        window, the start-up sequence run."""
+        window, the start-up sequence run. With stored, the settings file is the one an earlier
+        client of this desktop left (its password in the form the client keeps it in)."""
         desktop.skip_first_run()
         folder = desktop.home / "Documents" / "ORV_Config"
         folder.mkdir(parents=True, exist_ok=True)
-        (folder / "proxy.json").write_text(json.dumps(dict({"username": "demo", "password": "demo-pass",
-                                                            "startPort": START_PORT, "portNum": 3}, **settings)))
+        if not stored:
+            (folder / "proxy.json").write_text(json.dumps(dict(
+                {"username": "demo", "password": "demo-pass", "startPort": START_PORT, "portNum": 3}, **settings)))
+        before = max((r.seq for r in self.service.records()), default=0)
+        log = len(desktop.clients)
         client = desktop.start_client(netns=self.pid, env={"ORV_SERVICE_CONFIG": str(self.service.service_json)})
         wid = desktop.main_window()
-        login = self.service.wait_for("api", "/api/socks/login", timeout=90)[-1]
-        wait_until(lambda: "local proxy start succ" in desktop.client_log(), 90, 0.5, "the engine's start")
+        wait_until(lambda: self.service.records("api", "/api/socks/login", since=before), 90, 0.2, "the sign-in")
+        login = self.service.records("api", "/api/socks/login", since=before)[-1]
+        wait_until(lambda: "local proxy start succ" in desktop.client_log(log), 90, 0.5, "the engine's start")
         wait_until(lambda: self.service.records("resource", "/api/get_line_list", since=login.seq), 60, 0.5,
                    "the line list after the engine's start")
-        wait_until(lambda: "Controller::readAreaList" in desktop.client_log(), 60, what="the start-up sequence")
+        wait_until(lambda: "Controller::readAreaList" in desktop.client_log(log), 60, what="the start-up sequence")
         time.sleep(2)
         return client, wid
 
