@@ -264,8 +264,21 @@ Window {
         toastBound(textOf)
     }
     function pleaseLogIn() {
-        loader2Id.source = "qrc:/Login.qml"
+        // Asked while the start-up sequence still runs (a first-run guide ended within its
+        // waits), when the frame opens no dialog: the sign-in opens once the sequence has run.
+        if (qmlStatus === 0)
+            signInPending = true
+        else
+            loader2Id.source = "qrc:/Login.qml"
         toastWarningBound(function() { return qsTr("Please log in first!") })
+    }
+    property bool signInPending: false
+    onQmlStatusChanged: {
+        if (qmlStatus === 0 || !signInPending)
+            return
+        signInPending = false
+        if (!Controller.getIsLogin())
+            loader2Id.source = "qrc:/Login.qml"
     }
 
     // ---- the first-run guide ----
