@@ -104,6 +104,10 @@ int main(int argc, char* argv[]) {
   QOffscreenSurface surface;
   QOpenGLContext glContext;
   chooseSceneGraphBackend(surface, glContext);
+  // Glyphs drawn as the desktop draws them: the distance fields of the default text rendering
+  // are computed and uploaded glyph by glyph, which without a graphics card made up most of the
+  // first frame and stalled later frames for a quarter of a second when their texture grew.
+  QQuickWindow::setTextRenderType(QQuickWindow::NativeTextRendering);
 
   Controller* controller = Controller::getInstance();
   controller->killProcess(controller->engine.engineExeName);
