@@ -33,6 +33,21 @@ def shot_until(desktop, wid, name, drawn, timeout=30.0):
         assert time.monotonic() < end, f"{name} never drawn"
 
 
+def close_tips(desktop, wid, dim, name, timeout=45.0):
+    """Clicks OK until no Tips dialog dims the window. A loaded machine can raise a second one
+    behind the first (a line list request that timed out says so), which needs its own click."""
+    end = time.monotonic() + timeout
+    while True:
+        desktop.click(wid, *TIPS_OK)
+        shown = time.monotonic() + 5
+        while time.monotonic() < shown:
+            settle(0.5)
+            shot = desktop.screenshot(wid, name)
+            if brightness(shot, *dim) > 0.9:
+                return shot
+        assert time.monotonic() < end, f"{name} never drawn"
+
+
 @pytest.mark.parametrize("scale", [1, 2])
 @pytest.mark.parametrize("language", ["en_US.UTF-8", "zh_TW.UTF-8"])
 def test_copy_success_tips(tmp_path, world, scale, language):
@@ -58,12 +73,10 @@ def test_copy_success_tips(tmp_path, world, scale, language):
         settle(3.5)
         generated = desktop.screenshot(wid, f"tips-{tag}-generated")
         if brightness(generated, *dim) < 0.8:
-            desktop.click(wid, *TIPS_OK)
-            shot_until(desktop, wid, f"tips-{tag}-generated-closed", lambda shot: brightness(shot, *dim) > 0.9)
+            close_tips(desktop, wid, dim, f"tips-{tag}-generated-closed")
         desktop.click(wid, *in_area(*COPY))
         shot = shot_until(desktop, wid, f"tips-{tag}-copy-success", lambda shot: brightness(shot, *dim) < 0.8)
         assert image_size(shot) == (1408 * scale, 870 * scale)
         assert clipboard(desktop) == link
-        desktop.click(wid, *TIPS_OK)
-        shot_until(desktop, wid, f"tips-{tag}-closed", lambda shot: brightness(shot, *dim) > 0.9)
+        close_tips(desktop, wid, dim, f"tips-{tag}-closed")
         assert client.poll() is None, desktop.client_log()
