@@ -213,6 +213,21 @@ Window {
     signal clearStaticIpSelectors()
 
     // ---- dialogs ----
+    // The frame opens no dialog while the start-up sequence runs; one asked for then (a guide
+    // skipped early, the start-up's own check) opens once the sequence has run.
+    property string dialogAfterStart: ""
+    function openDialogAfterStart(url) {
+        if (qmlStatus === 0)
+            dialogAfterStart = url
+        else
+            loader2Id.source = url
+    }
+    onQmlStatusChanged: {
+        if (qmlStatus !== 0 && dialogAfterStart !== "") {
+            loader2Id.source = dialogAfterStart
+            dialogAfterStart = ""
+        }
+    }
     function loadComponent(url) {
         if (loader2Id.status !== Loader.Ready && loader2Id.item === null) {
             loader2Id.source = url
@@ -264,21 +279,8 @@ Window {
         toastBound(textOf)
     }
     function pleaseLogIn() {
-        // Asked while the start-up sequence still runs (a first-run guide ended within its
-        // waits), when the frame opens no dialog: the sign-in opens once the sequence has run.
-        if (qmlStatus === 0)
-            signInPending = true
-        else
-            loader2Id.source = "qrc:/Login.qml"
+        openDialogAfterStart("qrc:/Login.qml")
         toastWarningBound(function() { return qsTr("Please log in first!") })
-    }
-    property bool signInPending: false
-    onQmlStatusChanged: {
-        if (qmlStatus === 0 || !signInPending)
-            return
-        signInPending = false
-        if (!Controller.getIsLogin())
-            loader2Id.source = "qrc:/Login.qml"
     }
 
     // ---- the first-run guide ----
@@ -720,17 +722,7 @@ Window {
     }
 
     // ---- the window ----
-    MouseArea {
-        id: dragAreaId
-        anchors.fill: parent
-        acceptedButtons: Qt.LeftButton
-        property point grab
-        onPressed: grab = Qt.point(mouse.x, mouse.y)
-        onPositionChanged: {
-            mainWindow.x += mouse.x - grab.x
-            mainWindow.y += mouse.y - grab.y
-        }
-    }
+    WindowDragArea {}
 
     // The page's shadow: rings of the page's outline, fading outwards over the window's margin.
     // A blurred shadow (an effect) cost a quarter of the first frame without a graphics card.

@@ -78,6 +78,17 @@ def wait_until(check, timeout=30.0, step=0.1, what="condition"):
     raise TimeoutError(f"timed out waiting for {what}")
 
 
+def end_all(processes):
+    """The processes, the last started first: asked to end, then made to."""
+    for process in reversed(processes):
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def start_xvfb(arguments):
     """Xvfb on a display number of its own, with the display (":N"). Each test runs in a network of
     its own, where X's abstract socket names do not meet, so -displayfd would hand several servers
@@ -173,13 +184,7 @@ class Desktop:
         if self.service is not None:
             self.service.stop()
             self.namespace.stop()
-        for process in reversed(self.processes):
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        end_all(self.processes)
 
     def read_events(self):
         if not self.events.exists():
@@ -490,6 +495,22 @@ def image_size(path: Path):
     out = subprocess.run(["identify", "-format", "%w %h", str(path)], capture_output=True, text=True,
                          check=True).stdout.split()
     return int(out[0]), int(out[1])
+
+
+def click_until(desktop, wid, xy, name, done, timeout=45.0, again=5.0):
+    """Clicks xy, then screenshots (named name) until done(shot), clicking again every `again`
+    seconds: on a loaded machine a click can land before the dialog takes input, or a second dialog
+    can rise behind the first. The last screenshot."""
+    end = time.monotonic() + timeout
+    while True:
+        desktop.click(wid, *xy)
+        wait = time.monotonic() + again
+        while time.monotonic() < wait:
+            settle(0.5)
+            shot = desktop.screenshot(wid, name)
+            if done(shot):
+                return shot
+        assert time.monotonic() < end, f"{name}: never done after clicks at {xy}"
 
 
 def pixel(path, x, y):

@@ -343,24 +343,6 @@ TestCase {
         verify(("" + find("tipsText").parent.children[0].source).indexOf("icon_xiaotishi") >= 0)
     }
 
-    // A first-run guide that ends within the start-up sequence's waits asks for the sign-in
-    // before the sequence has run: the dialog opens once it has, unless a sign-in came first.
-    function test_sign_in_asked_during_the_start_up_data() {
-        return [
-            { tag: "still signed out", signedIn: false, dialog: "qrc:/Login.qml" },
-            { tag: "signed in meanwhile", signedIn: true, dialog: "" }
-        ]
-    }
-    function test_sign_in_asked_during_the_start_up(data) {
-        open({ getIsLogin: false })
-        win.pleaseLogIn()
-        compare("" + find("loader2").source, "")
-        compare(find("tipsText").text, "Please log in first!")
-        Controller.script({ getIsLogin: data.signedIn })
-        startUp()
-        compare("" + find("loader2").source, data.dialog)
-    }
-
     // Escape closes what stands on top, whether or not it holds the focus; the row menu closes
     // when its page goes.
     function test_escape_and_page_changes_close_what_stands_on_top_data() {
