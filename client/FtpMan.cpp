@@ -39,6 +39,19 @@ size_t readBody(char* data, size_t size, size_t count, void* user) {
   return read < 0 ? CURL_READFUNC_ABORT : size_t(read);
 }
 
+// The size the server gives for the file just uploaded through this handle (its control
+// connection stays open between the two), or -1 when it gives none.
+qint64 storedSize(CURL* curl) {
+  curl_easy_setopt(curl, CURLOPT_UPLOAD, 0L);
+  curl_easy_setopt(curl, CURLOPT_NOBODY, 1L);
+  curl_easy_setopt(curl, CURLOPT_NOPROGRESS, 1L);
+  curl_off_t size = -1;
+  if (curl_easy_perform(curl) != CURLE_OK ||
+      curl_easy_getinfo(curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &size) != CURLE_OK)
+    return -1;
+  return qint64(size);
+}
+
 void initCurl() {
   static std::once_flag once;
   std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -172,9 +185,15 @@ FtpTransfer* ftpMan::start(std::shared_ptr<Job> job) {
                        return 0;
                      });
     const CURLcode code = curl_easy_perform(curl);
-    curl_easy_cleanup(curl);
     bool ok = code == CURLE_OK;
     QString name = ok ? QString() : QString::fromLatin1(curl_easy_strerror(code));
+    // A server can answer "transfer complete" for a file it did not store whole (a data connection
+    // that ended early reads as its end): an upload counts once the server's SIZE of it is ours.
+    if (ok && job->isUpload && storedSize(curl) != job->source->size()) {
+      ok = false;
+      name = QStringLiteral("upload not stored whole");
+    }
+    curl_easy_cleanup(curl);
     if (job->sink) {
       if (ok && !job->sink->commit()) {
         ok = false;

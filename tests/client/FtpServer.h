@@ -10,6 +10,7 @@ struct FtpServer {
   QProcess process;
   int port = 0;
   QString caFile;
+  QStringList extraArguments;  // more of ftp.py's options, e.g. --short-store
 
   // rate: the most bytes a data connection moves in a second, 0 for no cap.
   bool start(const QString& root, const QString& tlsDir, const QString& password, bool plain, int rate = 0) {
@@ -17,6 +18,7 @@ struct FtpServer {
                           "--user", "tester", "--password", password, "--tls-dir", tlsDir};
     if (plain) arguments << QStringLiteral("--plain");
     if (rate > 0) arguments << QStringLiteral("--rate") << QString::number(rate);
+    arguments << extraArguments;
     process.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     process.start(QStringLiteral("/usr/bin/python3"), arguments);
     if (!process.waitForStarted(5000)) return false;

@@ -1,6 +1,7 @@
 // The FTP helper against pyftpdlib (tests/fakes/ftp.py) on loopback: explicit FTPS with the
 // test CA, downloads that replace the local file only when whole, uploads, a local file that
-// cannot be read, a server that speaks only plain FTP, and the password kept out of the log.
+// cannot be read, an upload the server did not store whole, a server that speaks only plain FTP,
+// and the password kept out of the log.
 #include <QDir>
 #include <QFile>
 #include <QSignalSpy>
@@ -30,6 +31,7 @@ class FtpTest : public QObject {
   void initTestCase();
   void cleanupTestCase();
   void transfersOverFtps();
+  void anUploadTheServerStoredShortFails();
   void aPlainServerIsRefused();
 
  private:
@@ -107,6 +109,28 @@ void FtpTest::transfersOverFtps() {
   QVERIFY(finishes(transfer = ftp.download(QStringLiteral("/report.bin"), kept)));
   QVERIFY(!transfer->succeeded());
   QCOMPARE(readFile(kept), QByteArray("old"));
+}
+
+void FtpTest::anUploadTheServerStoredShortFails() {
+  const QString shortRoot = QDir::homePath() + QStringLiteral("/short");
+  QVERIFY(QDir().mkpath(shortRoot));
+  FtpServer server;
+  server.extraArguments << QStringLiteral("--short-store");
+  QVERIFY(server.start(shortRoot, QDir::homePath() + QStringLiteral("/tls-short"), kPassword, false));
+  ftpMan ftp;
+  ftp.url.setHost(QStringLiteral("127.0.0.1"));
+  ftp.url.setPort(server.port);
+  ftp.url.setUserName(QStringLiteral("tester"));
+  ftp.url.setPassword(kPassword);
+  ftp.caFile = server.caFile;
+  const QString source = local_ + QStringLiteral("/picture.jpg");
+  writeFile(source, QByteArray(150000, 'p'));
+  FtpTransfer* transfer = ftp.upload(source, QStringLiteral("/picture.jpg"));
+  QSignalSpy failed(transfer, &FtpTransfer::error);
+  QVERIFY(finishes(transfer));
+  QVERIFY(!transfer->succeeded());
+  QCOMPARE(failed.size(), 1);
+  QCOMPARE(QFile(shortRoot + QStringLiteral("/picture.jpg")).size(), 75000);
 }
 
 void FtpTest::aPlainServerIsRefused() {

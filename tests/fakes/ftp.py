@@ -2,7 +2,8 @@
 """An FTP server for the client's FTP helper tests, on a loopback address: explicit FTPS
 (RFC 4217) required on the control and the data connections, with a certificate of a test CA
 made at start, or plain FTP only with --plain; --rate caps each data connection at that many
-bytes a second, so that a test can end the server in the middle of a transfer. Prints one JSON
+bytes a second, so that a test can end the server in the middle of a transfer; --short-store keeps
+only the first half of every upload, as a server that lost the end of one would. Prints one JSON
 line {"port", "ca_file"} once it listens, then serves until it is killed."""
 import argparse
 import json
@@ -29,6 +30,15 @@ class PatientThrottledDTPHandler(PatientDTPHandler, ThrottledDTPHandler):
     """The TLS data connection under ThrottledDTPHandler's byte counts."""
 
 
+def short_store(handler):
+    """The handler, storing only the first half of each received file."""
+    class ShortStore(handler):
+        def on_file_received(self, file):
+            with open(file, "r+b") as stored:
+                stored.truncate(stored.seek(0, 2) // 2)
+    return ShortStore
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--address", default="127.0.0.1")
@@ -38,6 +48,7 @@ def main():
     parser.add_argument("--tls-dir", required=True)
     parser.add_argument("--plain", action="store_true")
     parser.add_argument("--rate", type=int, default=0)
+    parser.add_argument("--short-store", action="store_true")
     options = parser.parse_args()
 
     authorizer = DummyAuthorizer()
@@ -57,6 +68,8 @@ def main():
             PatientThrottledDTPHandler.read_limit = options.rate
             PatientThrottledDTPHandler.write_limit = options.rate
             handler.dtp_handler = PatientThrottledDTPHandler
+    if options.short_store:
+        handler = short_store(handler)
     handler.authorizer = authorizer
     handler.passive_ports = None
     server = FTPServer((options.address, 0), handler)
