@@ -415,13 +415,13 @@ void Controller::dealFreeOneProxyPort(QJsonObject& answer, const QString& tag) {
     break;
   }
   emit freeOnePortStatus(true, QString(), port);
-  saveTodayList();
-  saveTodayUnlimitList();
-  saveFavouriteList();
-  saveFavouriteUnlimitList();
+  queueListFile(ListKind::today);
+  queueListFile(ListKind::todayUnlimit);
+  queueListFile(ListKind::favourite);
+  queueListFile(ListKind::favouriteUnlimit);
   // A static IP may have held the port: its file must not bring the port back at the next start.
-  saveTodayISPList();
-  saveTodayDCList();
+  queueListFile(ListKind::todayIsp);
+  queueListFile(ListKind::todayDc);
 }
 
 void Controller::dealFreeProxyPort(QJsonObject& answer) {
@@ -440,13 +440,13 @@ void Controller::dealFreeProxyPort(QJsonObject& answer) {
   }
   for (QObject* object : qAsConst(ports.portInfoList)) releaseEntry(entryOf(object));
   for (QObject* object : qAsConst(ports.portInfoList2)) releaseEntry(entryOf(object));
-  saveTodayList();
-  saveTodayUnlimitList();
-  saveTodayResidList();
-  saveFavouriteList();
-  saveFavouriteUnlimitList();
-  saveFavouriteResidList();
-  saveTodayISPList();
-  saveTodayDCList();
+  queueListFile(ListKind::today);
+  queueListFile(ListKind::todayUnlimit);
+  queueListFile(ListKind::todayResid);
+  queueListFile(ListKind::favourite);
+  queueListFile(ListKind::favouriteUnlimit);
+  queueListFile(ListKind::favouriteResid);
+  queueListFile(ListKind::todayIsp);
+  queueListFile(ListKind::todayDc);
   emit freePortStatus(true, QString());
 }
