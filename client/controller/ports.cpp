@@ -432,13 +432,10 @@ void Controller::dealFreeOneProxyPort(QJsonObject& answer, const QString& tag) {
     break;
   }
   emit freeOnePortStatus(true, QString(), port);
-  queueListFile(ListKind::today);
-  queueListFile(ListKind::todayUnlimit);
-  queueListFile(ListKind::favourite);
-  queueListFile(ListKind::favouriteUnlimit);
   // A static IP may have held the port: its file must not bring the port back at the next start.
-  queueListFile(ListKind::todayIsp);
-  queueListFile(ListKind::todayDc);
+  for (ListKind kind : {ListKind::today, ListKind::todayUnlimit, ListKind::favourite,
+                        ListKind::favouriteUnlimit, ListKind::todayIsp, ListKind::todayDc})
+    queueListFile(kind);
 }
 
 void Controller::dealFreeProxyPort(QJsonObject& answer) {
@@ -457,13 +454,9 @@ void Controller::dealFreeProxyPort(QJsonObject& answer) {
   }
   for (QObject* object : qAsConst(ports.portInfoList)) releaseEntry(entryOf(object));
   for (QObject* object : qAsConst(ports.portInfoList2)) releaseEntry(entryOf(object));
-  queueListFile(ListKind::today);
-  queueListFile(ListKind::todayUnlimit);
-  queueListFile(ListKind::todayResid);
-  queueListFile(ListKind::favourite);
-  queueListFile(ListKind::favouriteUnlimit);
-  queueListFile(ListKind::favouriteResid);
-  queueListFile(ListKind::todayIsp);
-  queueListFile(ListKind::todayDc);
+  for (ListKind kind : {ListKind::today, ListKind::todayUnlimit, ListKind::todayResid,
+                        ListKind::favourite, ListKind::favouriteUnlimit, ListKind::favouriteResid,
+                        ListKind::todayIsp, ListKind::todayDc})
+    queueListFile(kind);
   emit freePortStatus(true, QString());
 }
