@@ -214,6 +214,21 @@ Window {
     signal clearStaticIpSelectors()
 
     // ---- dialogs ----
+    // The frame opens no dialog while the start-up sequence runs; one asked for then (a guide
+    // skipped early, the start-up's own check) opens once the sequence has run.
+    property string dialogAfterStart: ""
+    function openDialogAfterStart(url) {
+        if (qmlStatus === 0)
+            dialogAfterStart = url
+        else
+            loader2Id.source = url
+    }
+    onQmlStatusChanged: {
+        if (qmlStatus !== 0 && dialogAfterStart !== "") {
+            loader2Id.source = dialogAfterStart
+            dialogAfterStart = ""
+        }
+    }
     function loadComponent(url) {
         if (loader2Id.status !== Loader.Ready && loader2Id.item === null) {
             loader2Id.source = url
@@ -265,7 +280,7 @@ Window {
         toastBound(textOf)
     }
     function pleaseLogIn() {
-        loader2Id.source = "qrc:/Login.qml"
+        openDialogAfterStart("qrc:/Login.qml")
         toastWarningBound(function() { return qsTr("Please log in first!") })
     }
 

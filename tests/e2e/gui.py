@@ -492,6 +492,22 @@ def image_size(path: Path):
     return int(out[0]), int(out[1])
 
 
+def click_until(desktop, wid, xy, name, done, timeout=45.0, again=5.0):
+    """Clicks xy, then screenshots (named name) until done(shot), clicking again every `again`
+    seconds: on a loaded machine a click can land before the dialog takes input, or a second dialog
+    can rise behind the first. The last screenshot."""
+    end = time.monotonic() + timeout
+    while True:
+        desktop.click(wid, *xy)
+        wait = time.monotonic() + again
+        while time.monotonic() < wait:
+            settle(0.5)
+            shot = desktop.screenshot(wid, name)
+            if done(shot):
+                return shot
+        assert time.monotonic() < end, f"{name}: never done after clicks at {xy}"
+
+
 def pixel(path, x, y):
     """The colour of one pixel of a screenshot, as RRGGBB."""
     out = subprocess.run(["convert", str(path), "-format", f"%[hex:u.p{{{int(x)},{int(y)}}}]", "info:"],

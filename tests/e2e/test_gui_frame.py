@@ -143,9 +143,10 @@ def test_reports_not_sent_by_the_engine_become_no_notification(tmp_path):
         # running, none of it is the engine's.
         subprocess.run(["nsenter", "-t", str(client.pid), "-n", "/usr/bin/python3", "-c", SEND_REPORTS,
                         "<b>2</b> lines & more", "1 line"], check=True, timeout=30)
-        settle(3)
+        # A loaded machine handles the datagrams late: wait for the client to have seen them.
+        wait_until(lambda: "dropped" in desktop.client_log(), 30, what="the reports dropped in the client's log")
+        settle(1)
         assert [e for e in desktop.read_events() if e["event"] == "notify"] == []
-        assert "dropped" in desktop.client_log()
         assert client.poll() is None
 
 

@@ -7,8 +7,8 @@ import time
 
 import pytest
 
-from gui import (CARD, Desktop, desktop_programs, find_colour, first_row, no_page_warnings, no_update, pixel,
-                 right_click, settle, wait_until)
+from gui import (CARD, Desktop, click_until, desktop_programs, find_colour, first_row, no_page_warnings, no_update,
+                 pixel, right_click, settle, wait_until)
 from gui_world import PAGE, START_PORT, EngineWorld
 from test_gui_checks import CARD_LEFT, DIALOGS, PINK, REGION_ONLY, STRIP, shot_showing
 from test_gui_lines import AREA, CHECK, SWITCH
@@ -113,7 +113,8 @@ def test_a_refused_or_lost_check_while_the_engine_runs(tmp_path, engine, languag
         shot = shot_showing(desktop, wid, f"line-checks-{tag}-dialog", *NETWORK_BOX, PINK, timeout=40)
         assert pixel(shot, *NETWORK_BOX) == PINK
         wait_until(lambda: START_PORT not in engine.listening(), 30, 0.5, "the engine to stop")
-        desktop.click(wid, *NETWORK_OK)
+        shot = click_until(desktop, wid, NETWORK_OK, f"line-checks-{tag}-strip",
+                           lambda shot: pixel(shot, *NETWORK_BOX) != PINK)
         settle(1.5)
         shot = desktop.screenshot(wid, f"line-checks-{tag}-strip")
         assert pixel(shot, *STRIP) == PINK and pixel(shot, *REGION_ONLY) != PINK

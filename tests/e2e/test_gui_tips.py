@@ -6,8 +6,8 @@ import time
 
 import pytest
 
-from gui import (GENERATE, TIPS_OK, Desktop, clipboard, desktop_programs, image_size, in_area, nav, no_update, settle,
-                 sign_in_handled, start, started, tab, wait_until, world)  # noqa: F401 (the fixture)
+from gui import (GENERATE, TIPS_OK, Desktop, click_until, clipboard, desktop_programs, image_size, in_area, nav,
+                 no_update, settle, sign_in_handled, start, started, tab, wait_until, world)  # noqa: F401 (the fixture)
 
 pytestmark = desktop_programs()
 
@@ -58,12 +58,11 @@ def test_copy_success_tips(tmp_path, world, scale, language):
         settle(3.5)
         generated = desktop.screenshot(wid, f"tips-{tag}-generated")
         if brightness(generated, *dim) < 0.8:
-            desktop.click(wid, *TIPS_OK)
-            shot_until(desktop, wid, f"tips-{tag}-generated-closed", lambda shot: brightness(shot, *dim) > 0.9)
+            click_until(desktop, wid, TIPS_OK, f"tips-{tag}-generated-closed",
+                        lambda shot: brightness(shot, *dim) > 0.9)
         desktop.click(wid, *in_area(*COPY))
         shot = shot_until(desktop, wid, f"tips-{tag}-copy-success", lambda shot: brightness(shot, *dim) < 0.8)
         assert image_size(shot) == (1408 * scale, 870 * scale)
         assert clipboard(desktop) == link
-        desktop.click(wid, *TIPS_OK)
-        shot_until(desktop, wid, f"tips-{tag}-closed", lambda shot: brightness(shot, *dim) > 0.9)
+        click_until(desktop, wid, TIPS_OK, f"tips-{tag}-closed", lambda shot: brightness(shot, *dim) > 0.9)
         assert client.poll() is None, desktop.client_log()

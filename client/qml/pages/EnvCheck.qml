@@ -7,15 +7,10 @@ import Qt.UserInfo 1.0
 // stops the engine and keeps the switch off; a lost answer only turns the switch off.
 Item {
     id: root
-    // The start-up's own check answers while the start-up sequence still runs, when the frame
-    // opens no dialog: its failure dialog opens once the sequence has run.
-    property string pendingDialog: ""
-
+    // The start-up's own check answers while the start-up sequence still runs: its failure dialog
+    // opens once the sequence has run.
     function openDialog(url) {
-        if (mainWindow.qmlStatus === 0)
-            pendingDialog = url
-        else
-            loader2Id.source = url
+        mainWindow.openDialogAfterStart(url)
     }
 
     // The SOCKS5 bar's Check shows the list's indicator, the static-IP bars' the window's.
@@ -36,15 +31,6 @@ Item {
         mainWindow.dcCurrentIpColor = mainWindow.currentIpColor
     }
 
-    Connections {
-        target: mainWindow
-        function onQmlStatusChanged() {
-            if (mainWindow.qmlStatus !== 0 && root.pendingDialog !== "") {
-                loader2Id.source = root.pendingDialog
-                root.pendingDialog = ""
-            }
-        }
-    }
     Connections {
         target: Controller
         function onCheckIpStatus(status, ip, message, code) {

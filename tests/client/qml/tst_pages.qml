@@ -656,11 +656,15 @@ TestCase {
     // The guide stood in for the start-up's checks: its end runs them, with their waits, before
     // the sign-in dialog, so that the environment check's pass lets the sign-in start the proxy.
     function test_guide_end_runs_the_start_checks_once_data() {
-        return [{ tag: "skipped", nexts: 0 }, { tag: "finished", nexts: 9 }]
+        return [{ tag: "skipped", nexts: 0 }, { tag: "finished", nexts: 9 },
+                { tag: "skipped while the start-up still runs", nexts: 0, starting: true }]
     }
     function test_guide_end_runs_the_start_checks_once(data) {
         open({ "getFirstRun:s5": true, getIsLogin: false })
         Controller.uiFinished()
+        // A loaded machine: the guide ends inside the start-up sequence's own waits.
+        if (data.starting)
+            win.qmlStatus = 0
         var guide = find("userGuide")
         var checks = ["checkUpdate", "checkIp", "getS5PlanReq", "qmlSleep", "setFirstRun"]
         compare(Controller.callsOf(["checkUpdate", "checkIp", "getS5PlanReq"]), [])
@@ -672,6 +676,10 @@ TestCase {
         tryCompare(win, "helpTotal", 1)
         compare(Controller.callsOf(checks), ["setFirstRun(s5)", "checkUpdate()", "qmlSleep(2)", "checkIp()",
                                              "qmlSleep(2)", "getS5PlanReq()", "qmlSleep(2)"])
+        if (data.starting) {
+            compare(dialog(), "")
+            win.qmlStatus = 1
+        }
         compare(dialog(), "qrc:/Login.qml")
         // A later guide (the ISP tab's) stood in for nothing.
         Controller.clearCalls()
