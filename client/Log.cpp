@@ -97,18 +97,22 @@ void myMessageOutput(QtMsgType type, const QMessageLogContext& context, const QS
 
 namespace {
 
-// A message as the handler got it; the context's texts are the program's own constants.
+// A message as the handler got it, its context's texts copied: those of a page's messages live
+// only as long as the call.
 struct AsideMessage {
   QtMsgType type;
-  const char* file;
+  QByteArray file;
   int line;
-  const char* function;
-  const char* category;
+  QByteArray function;
+  QByteArray category;
   QString text;
 };
 
+const char* orNull(const QByteArray& text) { return text.isNull() ? nullptr : text.constData(); }
+
 QByteArray formatted(const AsideMessage& message) {
-  const QMessageLogContext context(message.file, message.line, message.function, message.category);
+  const QMessageLogContext context(orNull(message.file), message.line, orNull(message.function),
+                                   orNull(message.category));
   return qFormatLogMessage(message.type, context, message.text).toLocal8Bit() + '\n';
 }
 
@@ -171,7 +175,8 @@ class AsideWriter {
 
 void writeLogAside(QtMsgType type, const QMessageLogContext& context, const QString& message) {
   static AsideWriter writer;
-  AsideMessage aside{type, context.file, context.line, context.function, context.category, message};
+  AsideMessage aside{type,    QByteArray(context.file),     context.line,
+                     QByteArray(context.function), QByteArray(context.category), message};
   if (type != QtFatalMsg) {
     writer.put(std::move(aside));
     return;

@@ -143,6 +143,15 @@ void LogTest::consoleLinesLeaveWholeAndInOrder() {
   ::close(file);
   qSetMessagePattern(QString::fromLatin1(kMessagePattern));
   const QtMessageHandler before = qInstallMessageHandler(writeLogAside);
+  {
+    // A page's message: its context's texts last only as long as the call.
+    QByteArray file("qrc:/page.qml");
+    QByteArray function("onClicked");
+    const QMessageLogContext context(file.constData(), 7, function.constData(), "qml");
+    writeLogAside(QtDebugMsg, context, QStringLiteral("page"));
+    file.fill('x');
+    function.fill('x');
+  }
   constexpr int kLines = 3000;
   const auto logLines = [](char who) {
     for (int i = 0; i < kLines; ++i) qDebug().noquote() << QString(QLatin1Char(who)) << i;
@@ -157,14 +166,16 @@ void LogTest::consoleLinesLeaveWholeAndInOrder() {
     out.close();
     return all;
   };
-  QTRY_COMPARE_WITH_TIMEOUT(lines().size(), 2 * kLines + 1, 10000);
+  QTRY_COMPARE_WITH_TIMEOUT(lines().size(), 2 * kLines + 2, 10000);
   qInstallMessageHandler(before);
   ::dup2(saved, 2);
   ::close(saved);
   const QRegularExpression shape(QStringLiteral(
       R"(^\[\d{8} \d{1,2}:\d\d:\d\d\.\d{3} debug \S+ \d+ .*\] ([ab]) (\d+)$)"));
   int next[2] = {0, 0};
-  for (const QByteArray& line : lines().mid(0, 2 * kLines)) {
+  const QList<QByteArray> written = lines();
+  QVERIFY2(written[0].endsWith(" debug qrc:/page.qml 7 onClicked] page"), written[0].constData());
+  for (const QByteArray& line : written.mid(1, 2 * kLines)) {
     const QRegularExpressionMatch m = shape.match(QString::fromUtf8(line));
     QVERIFY2(m.hasMatch(), line.constData());
     int& expected = next[m.captured(1) == QLatin1String("b")];
