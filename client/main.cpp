@@ -67,6 +67,7 @@ int main(int argc, char* argv[]) {
   }
 
   // These attributes and variables are read only before the application object exists.
+  platform::preferWaylandWithoutX();
   const double factor = calculateScaleFactor();
   qDebug() << "scaleFactor:" << factor;
   if (factor > 1.0) {
@@ -137,7 +138,9 @@ int main(int argc, char* argv[]) {
         [&mainWindow](QObject* object, const QUrl& url) {
           if (object != nullptr && url == QUrl(QString::fromLatin1(kMainPage)))
             mainWindow = qobject_cast<QWindow*>(object);
-          if (mainWindow != nullptr && mainWindow->screen() != nullptr) {
+          if (mainWindow != nullptr && platform::compositorPlacesWindows()) {
+            qDebug() << "main window placed by the compositor";
+          } else if (mainWindow != nullptr && mainWindow->screen() != nullptr) {
             mainWindow->setPosition(windowPlace(mainWindow->screen()->availableGeometry(), mainWindow->size()));
             qDebug() << "main window at" << mainWindow->position() << "on" << mainWindow->screen()->availableGeometry();
           }

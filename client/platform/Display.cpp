@@ -1,5 +1,6 @@
 #include "platform/Display.h"
 
+#include <QGuiApplication>
 #include <xcb/randr.h>
 #include <xcb/xcb.h>
 
@@ -66,6 +67,16 @@ QSize primaryMonitorSize() {
   }
   xcb_disconnect(connection);
   return size;
+}
+
+void preferWaylandWithoutX() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") && qEnvironmentVariableIsEmpty("DISPLAY") &&
+      !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+    qputenv("QT_QPA_PLATFORM", "wayland");
+}
+
+bool compositorPlacesWindows() {
+  return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 }  // namespace platform

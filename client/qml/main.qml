@@ -723,17 +723,7 @@ Window {
     }
 
     // ---- the window ----
-    MouseArea {
-        id: dragAreaId
-        anchors.fill: parent
-        acceptedButtons: Qt.LeftButton
-        property point grab
-        onPressed: grab = Qt.point(mouse.x, mouse.y)
-        onPositionChanged: {
-            mainWindow.x += mouse.x - grab.x
-            mainWindow.y += mouse.y - grab.y
-        }
-    }
+    WindowDragArea {}
 
     // The page's shadow is cast by a plain shape of the page's outline and kept: cast by the
     // page itself, it would be blurred again at every frame the page changes, which without a

@@ -78,6 +78,17 @@ def wait_until(check, timeout=30.0, step=0.1, what="condition"):
     raise TimeoutError(f"timed out waiting for {what}")
 
 
+def end_all(processes):
+    """The processes, the last started first: asked to end, then made to."""
+    for process in reversed(processes):
+        process.terminate()
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            process.wait()
+
+
 def start_xvfb(arguments):
     """Xvfb on a display number of its own, with the display (":N"). Each test runs in a network of
     its own, where X's abstract socket names do not meet, so -displayfd would hand several servers
@@ -173,13 +184,7 @@ class Desktop:
         if self.service is not None:
             self.service.stop()
             self.namespace.stop()
-        for process in reversed(self.processes):
-            process.terminate()
-            try:
-                process.wait(5)
-            except subprocess.TimeoutExpired:
-                process.kill()
-                process.wait()
+        end_all(self.processes)
 
     def read_events(self):
         if not self.events.exists():

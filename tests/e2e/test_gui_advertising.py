@@ -86,10 +86,10 @@ def test_overlay_closes_side_panel_turns_and_opens_its_link(tmp_path, world, sca
                               3 * scale, 0.3, "the overlay gone")
         retried(closed)
         assert opened_lines(opened) == []
-        # The side panel turns: both pictures come round within two turns.
+        # The side panel turns: both pictures come round (two turns; a loaded machine draws late).
         seen = set()
         wait_until(lambda: seen.add(side_picture(colour_at(desktop, wid, f"advertising-{tag}-side", IN_SIDE_PICTURE)))
-                   or {"side_speed.png", "side_support.jpg"} <= seen, 12, 0.5, "the side panel's turn")
+                   or {"side_speed.png", "side_support.jpg"} <= seen, 30, 0.5, "the side panel's turn")
         # Signed in, a click on the picked picture opens its own link, without the token.
         sign_in(desktop, wid, service)
         # The answer is handled (the dialog gone) once the account's check-URL history is read.

@@ -59,16 +59,7 @@ Item {
         function onFreePortTimeout() { root.tip(function() { return qsTr("Free timeout, please try again.") }) }
     }
 
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.LeftButton
-        property point grab
-        onPressed: grab = Qt.point(mouse.x, mouse.y)
-        onPositionChanged: {
-            mainWindow.x += mouse.x - grab.x
-            mainWindow.y += mouse.y - grab.y
-        }
-    }
+    WindowDragArea {}
 
     DropShadow {
         anchors.fill: card

@@ -29,16 +29,7 @@ Item {
         forceActiveFocus()
     }
 
-    MouseArea {
-        anchors.fill: parent
-        acceptedButtons: Qt.LeftButton
-        property point grab
-        onPressed: grab = Qt.point(mouse.x, mouse.y)
-        onPositionChanged: {
-            mainWindow.x += mouse.x - grab.x
-            mainWindow.y += mouse.y - grab.y
-        }
-    }
+    WindowDragArea {}
 
     DropShadow {
         anchors.fill: card

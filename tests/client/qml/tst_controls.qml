@@ -1,4 +1,5 @@
 import QtQuick 2.15
+import QtQuick.Window 2.15
 import QtTest 1.15
 import "qrc:/controls"
 
@@ -14,6 +15,9 @@ Item {
     DTSwitchButton { id: toggle; y: 60 }
     DTCombox3 { id: combo; y: 120; model: ["1", "7"]; suffixFlag: true }
     DTCombox3 { id: emptyCombo; y: 200; model: [] }
+    // Where the platform cannot move windows itself (here, as on X without a window manager), the
+    // drag moves the window by the pointer's steps.
+    Item { id: dragStage; x: 300; y: 200; width: 100; height: 100; WindowDragArea { id: drag } }
 
     SignalSpy { id: clicks; target: button; signalName: "clicked" }
     SignalSpy { id: mesgs; target: button; signalName: "clickedWithMesg" }
@@ -104,6 +108,17 @@ Item {
             compare(combo.comboxIndex, 1)
             compare(combo.currentText, "7 Days")
             verify(!combo.popupVisible)
+        }
+
+        function test_drag_without_a_system_move_follows_the_pointer() {
+            var window = drag.Window.window
+            var start = Qt.point(window.x, window.y)
+            mousePress(drag, 10, 10)
+            mouseMove(drag, 40, 30)
+            compare(Qt.point(window.x, window.y), Qt.point(start.x + 30, start.y + 20))
+            mouseRelease(drag, 40, 30)
+            window.x = start.x
+            window.y = start.y
         }
 
         function test_empty_combo_opens_nothing() {
