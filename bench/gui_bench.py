@@ -14,8 +14,9 @@ SOURCE_DIR = Path(os.environ["ORV_SOURCE_DIR"])
 BIN_DIR = Path(os.environ["ORV_BIN_DIR"])
 sys.path[:0] = [str(SOURCE_DIR / "tests" / "e2e"), str(SOURCE_DIR / "tests")]
 
-from gui import Desktop, wait_until  # noqa: E402
+from gui import Desktop, no_update, wait_until  # noqa: E402
 from gui_world import EngineWorld  # noqa: E402
+from gui_actions import ROWS as ACTION_ROWS, actions_run, bind_one  # noqa: E402
 
 IDLE_SECONDS = int(os.environ.get("BENCH_IDLE_SECONDS", "600"))
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "3"))
@@ -100,6 +101,8 @@ def empty_window_start(desktop, root, index):
 def client_run(root, index, rows, idle):
     """One client from start through sign-in and the engine's start; with idle, the idle phase."""
     world = EngineWorld(root / f"world{index}")
+    no_update(world.service)  # no update dialog over the window
+    world.offer_lines(1)  # the line the idle client binds
     try:
         with Desktop(root / f"desktop{index}") as desktop:
             reference = empty_window_start(desktop, root, index)
@@ -112,7 +115,7 @@ def client_run(root, index, rows, idle):
             probe = Probe(root / f"client{index}.probe")
             desktop.env["ORV_GAP_PROBE"] = str(probe.path)
             started = now_ms()
-            client, _ = world.start_signed_in(desktop, stored=True)
+            client, wid = world.start_signed_in(desktop, stored=True)
             ready = now_ms()
             frame = probe.first_frame()
             rows.setdefault("start-up to first frame", []).append(probe.longest_gap(started, frame))
@@ -121,6 +124,7 @@ def client_run(root, index, rows, idle):
             startup = (frame - started, reference)
             if not idle:
                 return startup, None
+            bind_one(world, desktop, wid, probe, {})
             probe.rest(True)
             engine = engine_pid(client.pid)
             pids = {"client": client.pid, "engine": engine}
@@ -145,25 +149,26 @@ def main():
     idle = None
     for index in range(ROUNDS):
         startup, measured = client_run(root, index, rows, idle=index == ROUNDS - 1)
+        actions_run(root, index, rows, Probe)
         startups.append(startup)
         idle = measured or idle
     ok = True
-    print(f"{'action':<62} {'longest GUI-thread gap (ms, median)':>36} target")
+    print(f"{'action':<62} {'longest GUI-thread gap (ms, median / worst)':>44} target")
     for name, gaps in rows.items():
         gap = statistics.median(gaps)
         met = gap <= STALL_MS
         ok &= met
-        print(f"{name:<62} {gap:>36.0f} {'met' if met else 'MISSED'}")
-    for name in ("list turn (20,000 today, 50,000 SOCKS5 lines)", "bind", "free-all", "area turn",
-                 "bulletin turn", "language switch"):
-        ok = False
-        print(f"{name:<62} {'not measured':>36} MISSED")
+        print(f"{name:<62} {f'{gap:.0f} / {max(gaps):.0f} of {len(gaps)}':>44} {'met' if met else 'MISSED'}")
+    for name in ACTION_ROWS:
+        if name not in rows:
+            ok = False
+            print(f"{name:<62} {'not measured':>44} MISSED")
     client_ms = statistics.median(s[0] for s in startups)
     empty_ms = statistics.median(s[1] for s in startups)
     ratio = client_ms / empty_ms
     ok &= ratio <= 1.5
     print(f"{'start-up to first frame: client / empty window (ms)':<62} "
-          f"{f'{client_ms:.0f} / {empty_ms:.0f} = {ratio:.2f}':>36} {'met' if ratio <= 1.5 else 'MISSED'} (<= 1.5)")
+          f"{f'{client_ms:.0f} / {empty_ms:.0f} = {ratio:.2f}':>44} {'met' if ratio <= 1.5 else 'MISSED'} (<= 1.5)")
     cpu, rss_turn, rss_end = idle
     for name, limit in (("client", 0.5), ("engine", 0.1)):
         if name not in cpu:
@@ -173,10 +178,10 @@ def main():
         met = cpu[name] <= limit
         growth = rss_end[name] - rss_turn[name]
         ok &= met and growth <= 0
-        print(f"{f'idle {name} over {IDLE_SECONDS} s: CPU % of a core':<62} {cpu[name]:>36.3f} "
+        print(f"{f'idle {name} over {IDLE_SECONDS} s: CPU % of a core':<62} {cpu[name]:>44.3f} "
               f"{'met' if met else 'MISSED'} (<= {limit})")
         print(f"{f'idle {name}: RSS after first turn -> end (KiB)':<62} "
-              f"{f'{rss_turn[name]} -> {rss_end[name]}':>36} {'met' if growth <= 0 else 'MISSED'} (no growth)")
+              f"{f'{rss_turn[name]} -> {rss_end[name]}':>44} {'met' if growth <= 0 else 'MISSED'} (no growth)")
     print(f"load: {os.getloadavg()[0]:.1f} (1-min average at the end); figures in {root}")
     return 0 if ok else 1
 

@@ -8,6 +8,13 @@
 
 extern const char* const kMessagePattern;
 
+// Call first in main, before any thread starts: names the system's zone in TZ when TZ is unset.
+// Unset, the C library looks at /etc/localtime again (a file-system call) for every local time it
+// makes, every log line's included: a today list of 20,000 lines logged its lines for a third of a
+// second on the GUI thread. Named, the zone is read once per run (a zone changed while the client
+// runs shows at its next start).
+void readLocalZoneOnce();
+
 // "[yyyyMMdd h:mm:ss.zzz <Type> <file> <line>] :<message>" in local time, English locale.
 QString logLine(QtMsgType type, const QMessageLogContext& context, const QString& message);
 
@@ -16,3 +23,10 @@ QString logLine(QtMsgType type, const QMessageLogContext& context, const QString
 QString logFolder();
 
 void myMessageOutput(QtMsgType type, const QMessageLogContext& context, const QString& message);
+
+// The console log without "--debug": each message in the pattern's format, formatted and written
+// to standard error by a thread of its own, so that a handler that logs a line per list entry
+// (20,000 of them) does not format and write each on its own thread. A line's time is when that
+// thread formats it (within milliseconds of the message). A fatal message is written at once,
+// after the lines before it.
+void writeLogAside(QtMsgType type, const QMessageLogContext& context, const QString& message);

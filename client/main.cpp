@@ -53,6 +53,7 @@ double calculateScaleFactor() {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  readLocalZoneOnce();
   platform::installCrashHandler(QDir::currentPath() + QStringLiteral("/crashes") + QStringLiteral("V") +
                                     QStringLiteral("2.1.7"),
                                 QDir::currentPath());
@@ -119,7 +120,7 @@ int main(int argc, char* argv[]) {
   QFile::remove(QDir::current().filePath(QStringLiteral("Tarnwick.exe")));
   QFile::remove(QDir::current().filePath(QStringLiteral("Quillmere.exe")));
 
-  if (debugMode) qInstallMessageHandler(myMessageOutput);
+  qInstallMessageHandler(debugMode ? myMessageOutput : writeLogAside);
 
   QApplication::setFont(QFont(QStringLiteral("Microsoft YaHei")));
   // The product's mark, drawn from its SVG at each size a panel or tray asks for.

@@ -375,6 +375,11 @@ class Controller : public QObject {
   void doPortStatus(LineList& lines, const QJsonObject& status, const QString& listName);
   void doLocalEvent();
   void detectOtherProcPort();
+  // The same, with the look through /proc (every process's sockets) on a pool thread: the
+  // housekeeping's turn, which would otherwise hold the GUI thread for as long as the machine has
+  // processes to read. The marking follows on the GUI thread.
+  void detectOtherProcPortOffThread();
+  void markOtherProcPorts(qint64 enginePid, const QList<quint16>& held);
   QStringList checkAvailableTcpPort(quint16 start, quint16 end);
   qint64 processIdByName(const QString& exeName) const;
   void dealFreeOneProxyPort(QJsonObject& answer, const QString& port);

@@ -81,11 +81,11 @@ void Controller::dealSetPortSession(QJsonObject& answer, const QString& tag) {
   else if (unlimited)
     recordLineBind(true, ip, port, charge, returnCode, unchanged);
   if (unlimited) {
-    saveTodayUnlimitList();
-    saveFavouriteUnlimitList();
+    queueListFile(ListKind::todayUnlimit);
+    queueListFile(ListKind::favouriteUnlimit);
   } else {
-    saveTodayList();
-    saveFavouriteList();
+    queueListFile(ListKind::today);
+    queueListFile(ListKind::favourite);
   }
   if (returnCode == 1) {
     emit setPortSessionStatus(true, tr("Bind Success!"));
@@ -165,8 +165,8 @@ void Controller::dealSetPortISP(QJsonObject& answer, const QString& tag) {
       markPortWithoutLine(ports.portInfoList, port,
                           type == QLatin1String("0") ? PlanKind::isp : PlanKind::dc);
     }
-    if (type == QLatin1String("0")) saveTodayISPList();
-    if (type == QLatin1String("1")) saveTodayDCList();
+    if (type == QLatin1String("0")) queueListFile(ListKind::todayIsp);
+    if (type == QLatin1String("1")) queueListFile(ListKind::todayDc);
   }
   emit setPortSessionStatus(true, tr("Bind Success!"));
   getISPUserInfo(QString());

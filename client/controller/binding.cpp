@@ -236,13 +236,13 @@ void Controller::dealBindTimeOut(const QString& tag, bool staticIp) {
     }
     const bool unlimited = fields.size() == 4 && fields.at(3) == QLatin1String("isUnlimit");
     if (unlimited) {
-      saveTodayUnlimitList();
-      saveFavouriteUnlimitList();
+      queueListFile(ListKind::todayUnlimit);
+      queueListFile(ListKind::favouriteUnlimit);
     } else {
       if (fields.size() == 3 || (fields.size() == 4 && fields.at(3) == QLatin1String("checkIp")))
         dealAllAndTodayProxyList(ip, port, charge, 99);
-      saveTodayList();
-      saveFavouriteList();
+      queueListFile(ListKind::today);
+      queueListFile(ListKind::favourite);
       markNewestCheck(ip, -1);
     }
     message = tr("bind time out with planType:") +

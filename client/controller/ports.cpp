@@ -8,6 +8,7 @@
 #include <QHttpMultiPart>
 #include <QJsonObject>
 #include <QSet>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 
@@ -357,16 +358,32 @@ void Controller::doLocalEvent() {
       }
     }
   }
-  detectOtherProcPort();
+  detectOtherProcPortOffThread();
 }
 
 void Controller::detectOtherProcPort() {
   const qint64 enginePid = processIdByName(engine.engineExeName);
+  markOtherProcPorts(enginePid, platform::usedTcpPorts(enginePid));
+}
+
+void Controller::detectOtherProcPortOffThread() {
+  const QString exeName = engine.engineExeName;
+  const QString path = programPathOf(exeName);
+  // The controller waits for the pool's tasks when it goes; a marking queued to it after that
+  // is dropped with it.
+  QThreadPool::globalInstance()->start([this, exeName, path] {
+    const qint64 enginePid = platform::runningPid(exeName, path);
+    const QList<quint16> held = platform::usedTcpPorts(enginePid);
+    QMetaObject::invokeMethod(this, [this, enginePid, held] { markOtherProcPorts(enginePid, held); },
+                              Qt::QueuedConnection);
+  });
+}
+
+void Controller::markOtherProcPorts(qint64 enginePid, const QList<quint16>& held) {
   qDebug() << "localOutIp:" << identity.localOutIp;
   qDebug() << "PID local proxy:" << enginePid << "exeName=" << engine.engineExeName;
   qDebug() << "PID local exe:" << QCoreApplication::applicationPid()
            << "exeName=" << engine.clientExeName;
-  const QList<quint16> held = platform::usedTcpPorts(enginePid);
   QList<int> inRange;
   for (qint64 port = ports.startPort; port < qint64(ports.startPort) + ports.portNum; ++port)
     if (std::binary_search(held.begin(), held.end(), quint16(port)) && port <= 65535)
@@ -415,13 +432,10 @@ void Controller::dealFreeOneProxyPort(QJsonObject& answer, const QString& tag) {
     break;
   }
   emit freeOnePortStatus(true, QString(), port);
-  saveTodayList();
-  saveTodayUnlimitList();
-  saveFavouriteList();
-  saveFavouriteUnlimitList();
   // A static IP may have held the port: its file must not bring the port back at the next start.
-  saveTodayISPList();
-  saveTodayDCList();
+  for (ListKind kind : {ListKind::today, ListKind::todayUnlimit, ListKind::favourite,
+                        ListKind::favouriteUnlimit, ListKind::todayIsp, ListKind::todayDc})
+    queueListFile(kind);
 }
 
 void Controller::dealFreeProxyPort(QJsonObject& answer) {
@@ -440,13 +454,9 @@ void Controller::dealFreeProxyPort(QJsonObject& answer) {
   }
   for (QObject* object : qAsConst(ports.portInfoList)) releaseEntry(entryOf(object));
   for (QObject* object : qAsConst(ports.portInfoList2)) releaseEntry(entryOf(object));
-  saveTodayList();
-  saveTodayUnlimitList();
-  saveTodayResidList();
-  saveFavouriteList();
-  saveFavouriteUnlimitList();
-  saveFavouriteResidList();
-  saveTodayISPList();
-  saveTodayDCList();
+  for (ListKind kind : {ListKind::today, ListKind::todayUnlimit, ListKind::todayResid,
+                        ListKind::favourite, ListKind::favouriteUnlimit, ListKind::favouriteResid,
+                        ListKind::todayIsp, ListKind::todayDc})
+    queueListFile(kind);
   emit freePortStatus(true, QString());
 }

@@ -19,11 +19,27 @@ inline bool isSecretField(const QString& name) {
          name.endsWith(QLatin1String("key"), Qt::CaseInsensitive);
 }
 
-// The trace entry of one form part: name, "=", value, "|", with a secret value masked.
+// Values longer than this are traced by their head and their size: the line-status request
+// carries every listed line's serial number (1.5 MB for 50,000 lines), which the GUI thread would
+// otherwise copy into the trace part by part and write whole into the log.
+constexpr int kTracedValueBytes = 512;
+constexpr int kTracedHeadBytes = 256;
+
+// The trace entry of one form part: name, "=", value, "|", with a secret value masked and a long
+// one cut to its head.
 inline QString formTraceEntry(const QString& name, const QByteArray& value) {
-  const bool secret = isSecretField(name);
-  return name + QLatin1Char('=') + (secret ? QStringLiteral("******") : QString::fromUtf8(value)) +
-         QLatin1Char('|');
+  QString shown;
+  if (isSecretField(name)) {
+    shown = QStringLiteral("******");
+  } else if (value.size() > kTracedValueBytes) {
+    shown = QString::fromUtf8(value.constData(), kTracedHeadBytes);
+    // A character cut in two decodes as the replacement character.
+    if (shown.endsWith(QChar::ReplacementCharacter)) shown.chop(1);
+    shown += QStringLiteral("…(%1 bytes)").arg(value.size());
+  } else {
+    shown = QString::fromUtf8(value);
+  }
+  return name + QLatin1Char('=') + shown + QLatin1Char('|');
 }
 
 // The key of the duplicate guard: the URL, ":" and the tag.

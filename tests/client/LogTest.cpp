@@ -8,7 +8,12 @@
 #include <QLocale>
 #include <QRegularExpression>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <memory>
+#include <thread>
 
 #include "Log.h"
 #include "TestMain.h"
@@ -33,6 +38,7 @@ class LogTest : public QObject {
   void lineFormat();
   void appendsToTheDailyFile();
   void aFileThatCannotBeOpenedLosesOnlyThatMessage();
+  void consoleLinesLeaveWholeAndInOrder();
 
  private:
   std::unique_ptr<QTemporaryDir> state_;
@@ -122,6 +128,62 @@ void LogTest::aFileThatCannotBeOpenedLosesOnlyThatMessage() {
   const QByteArray text = file.readAll();
   QVERIFY(!text.contains("lost"));
   QVERIFY(text.contains("] :kept\r\n"));
+}
+
+// Lines of the console log written by its own thread: each whole, each thread's in its order,
+// none lost, in the message pattern's format; a fatal message's text would follow them.
+void LogTest::consoleLinesLeaveWholeAndInOrder() {
+  QTemporaryDir dir;
+  const QByteArray path = QFile::encodeName(dir.filePath(QStringLiteral("stderr.txt")));
+  const int file = ::open(path.constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  QVERIFY(file >= 0);
+  std::fflush(stderr);
+  const int saved = ::dup(2);
+  ::dup2(file, 2);
+  ::close(file);
+  qSetMessagePattern(QString::fromLatin1(kMessagePattern));
+  const QtMessageHandler before = qInstallMessageHandler(writeLogAside);
+  {
+    // A page's message: its context's texts last only as long as the call.
+    QByteArray file("qrc:/page.qml");
+    QByteArray function("onClicked");
+    const QMessageLogContext context(file.constData(), 7, function.constData(), "qml");
+    writeLogAside(QtDebugMsg, context, QStringLiteral("page"));
+    file.fill('x');
+    function.fill('x');
+  }
+  constexpr int kLines = 3000;
+  const auto logLines = [](char who) {
+    for (int i = 0; i < kLines; ++i) qDebug().noquote() << QString(QLatin1Char(who)) << i;
+  };
+  std::thread other(logLines, 'b');
+  logLines('a');
+  other.join();
+  QFile out(QFile::decodeName(path));
+  const auto lines = [&out] {
+    out.open(QIODevice::ReadOnly);
+    const QList<QByteArray> all = out.readAll().split('\n');
+    out.close();
+    return all;
+  };
+  QTRY_COMPARE_WITH_TIMEOUT(lines().size(), 2 * kLines + 2, 10000);
+  qInstallMessageHandler(before);
+  ::dup2(saved, 2);
+  ::close(saved);
+  const QRegularExpression shape(QStringLiteral(
+      R"(^\[\d{8} \d{1,2}:\d\d:\d\d\.\d{3} debug \S+ \d+ .*\] ([ab]) (\d+)$)"));
+  int next[2] = {0, 0};
+  const QList<QByteArray> written = lines();
+  QVERIFY2(written[0].endsWith(" debug qrc:/page.qml 7 onClicked] page"), written[0].constData());
+  for (const QByteArray& line : written.mid(1, 2 * kLines)) {
+    const QRegularExpressionMatch m = shape.match(QString::fromUtf8(line));
+    QVERIFY2(m.hasMatch(), line.constData());
+    int& expected = next[m.captured(1) == QLatin1String("b")];
+    QCOMPARE(m.captured(2).toInt(), expected);
+    ++expected;
+  }
+  QCOMPARE(next[0], kLines);
+  QCOMPARE(next[1], kLines);
 }
 
 ORV_QTEST_MAIN(LogTest)

@@ -183,10 +183,16 @@ void PortsTest::rangeChangeOnTheController() {
   c->engine.apiPort = 1;
   c->engine.programPort = 2;
   c->detectOtherProcPort();
+  PortInfo* heldEntry = nullptr;
   for (QObject* object : c->getPortInfoList()) {
     auto* entry = qobject_cast<PortInfo*>(object);
-    if (entry->getPort() == held) QVERIFY(!entry->getUsable());
+    if (entry->getPort() == held) heldEntry = entry;
   }
+  QVERIFY(heldEntry != nullptr && !heldEntry->getUsable());
+  // The minute's housekeeping looks through /proc off the GUI thread and marks it once back.
+  heldEntry->setUsable(true);
+  c->doLocalEvent();
+  QTRY_VERIFY(!heldEntry->getUsable());
 }
 
 void PortsTest::heldPortsFromTheTcpTable() {

@@ -74,6 +74,15 @@ void RequestsTest::formTraceMasksThePassword_data() {
                          << QStringLiteral("remark=家用|");
   QTest::newRow("session id") << "session_id" << QByteArray("abc") << "session_id=******|";
   QTest::newRow("near name") << "passwords" << QByteArray("x") << "passwords=x|";
+  QTest::newRow("longest whole") << "iplist" << QByteArray(512, 'a')
+                                 << "iplist=" + QString(512, QLatin1Char('a')) + "|";
+  QTest::newRow("long, cut to its head") << "iplist" << QByteArray(513, 'a')
+                                         << "iplist=" + QString(256, QLatin1Char('a')) +
+                                                QStringLiteral("…(513 bytes)|");
+  // The head ends before a character that its last byte would cut in two.
+  QTest::newRow("long, head on a character") << "remark" << QByteArray(255, 'a') + QStringLiteral("家").toUtf8() + QByteArray(300, 'b')
+                                             << "remark=" + QString(255, QLatin1Char('a')) +
+                                                    QStringLiteral("…(558 bytes)|");
 }
 
 void RequestsTest::formTraceMasksThePassword() {

@@ -8,6 +8,11 @@ import Qt.Controller 1.0
 // the main page's reactions to the line-list answers of its plan.
 Item {
     id: root
+    onVisibleChanged: listId.showList()
+    Connections {
+        target: mainWindow
+        function onProxyListModelChanged() { listId.showList() }
+    }
     property bool unlimit: false
     objectName: unlimit ? "unlimitLineList" : "lineList"
 
@@ -103,7 +108,10 @@ Item {
         // current, which draws it highlighted).
         onModelChanged: currentIndex = -1
         // A hidden view makes no rows: the frame sets a new list whenever a view is shown.
-        model: root.visible ? mainWindow.proxyListModel : []
+        // Set, not bound: each language switch, toast and dialog evaluates every binding of the
+        // pages again, which would hand the view its whole list anew and rebuild its rows.
+        function showList() { model = root.visible ? mainWindow.proxyListModel : [] }
+        Component.onCompleted: showList()
         ScrollBar.vertical: ScrollBar {}
         // Rows scrolled out are kept for the rows scrolled in rather than made anew.
         reuseItems: true
