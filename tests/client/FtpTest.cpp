@@ -22,6 +22,15 @@ bool finishes(FtpTransfer* transfer) {
   return transfer != nullptr && QTest::qWaitFor([transfer] { return transfer->isFinished(); }, 40000);
 }
 
+// The helper's address and account at the test server, trusting its CA.
+void pointAt(ftpMan& ftp, const FtpServer& server) {
+  ftp.url.setHost(QStringLiteral("127.0.0.1"));
+  ftp.url.setPort(server.port);
+  ftp.url.setUserName(QStringLiteral("tester"));
+  ftp.url.setPassword(kPassword);
+  ftp.caFile = server.caFile;
+}
+
 }  // namespace
 
 class FtpTest : public QObject {
@@ -60,11 +69,7 @@ void FtpTest::transfersOverFtps() {
   ftpMan ftp;
   QCOMPARE(ftp.url.scheme(), QStringLiteral("ftp"));
   QCOMPARE(ftp.url.port(), 21);
-  ftp.url.setHost(QStringLiteral("127.0.0.1"));
-  ftp.url.setPort(server.port);
-  ftp.url.setUserName(QStringLiteral("tester"));
-  ftp.url.setPassword(kPassword);
-  ftp.caFile = server.caFile;
+  pointAt(ftp, server);
 
   // A whole download replaces the local file, private to the user; progress is reported.
   const QString target = local_ + QStringLiteral("/report.bin");
@@ -118,11 +123,7 @@ void FtpTest::anUploadTheServerStoredShortFails() {
   server.extraArguments << QStringLiteral("--short-store");
   QVERIFY(server.start(shortRoot, QDir::homePath() + QStringLiteral("/tls-short"), kPassword, false));
   ftpMan ftp;
-  ftp.url.setHost(QStringLiteral("127.0.0.1"));
-  ftp.url.setPort(server.port);
-  ftp.url.setUserName(QStringLiteral("tester"));
-  ftp.url.setPassword(kPassword);
-  ftp.caFile = server.caFile;
+  pointAt(ftp, server);
   const QString source = local_ + QStringLiteral("/picture.jpg");
   writeFile(source, QByteArray(150000, 'p'));
   FtpTransfer* transfer = ftp.upload(source, QStringLiteral("/picture.jpg"));
@@ -140,11 +141,7 @@ void FtpTest::aPlainServerIsRefused() {
   FtpServer server;
   QVERIFY(server.start(plainRoot, QDir::homePath() + QStringLiteral("/tls-plain"), kPassword, true));
   ftpMan ftp;
-  ftp.url.setHost(QStringLiteral("127.0.0.1"));
-  ftp.url.setPort(server.port);
-  ftp.url.setUserName(QStringLiteral("tester"));
-  ftp.url.setPassword(kPassword);
-  ftp.caFile = server.caFile;
+  pointAt(ftp, server);
   const QString kept = local_ + QStringLiteral("/plain.txt");
   writeFile(kept, "old");
   FtpTransfer* transfer = ftp.download(QStringLiteral("/a.txt"), kept);
