@@ -214,7 +214,8 @@ Window {
 
     // ---- dialogs ----
     // The frame opens no dialog while the start-up sequence runs; one asked for then (a guide
-    // skipped early, the start-up's own check) opens once the sequence has run.
+    // skipped early, the start-up's own check) opens once the sequence has run, the sign-in
+    // only if no sign-in came meanwhile.
     property string dialogAfterStart: ""
     function openDialogAfterStart(url) {
         if (qmlStatus === 0)
@@ -223,10 +224,12 @@ Window {
             loader2Id.source = url
     }
     onQmlStatusChanged: {
-        if (qmlStatus !== 0 && dialogAfterStart !== "") {
-            loader2Id.source = dialogAfterStart
-            dialogAfterStart = ""
-        }
+        if (qmlStatus === 0 || dialogAfterStart === "")
+            return
+        var url = dialogAfterStart
+        dialogAfterStart = ""
+        if (url !== "qrc:/Login.qml" || !Controller.getIsLogin())
+            loader2Id.source = url
     }
     function loadComponent(url) {
         if (loader2Id.status !== Loader.Ready && loader2Id.item === null) {

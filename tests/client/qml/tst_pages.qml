@@ -657,7 +657,9 @@ TestCase {
     // the sign-in dialog, so that the environment check's pass lets the sign-in start the proxy.
     function test_guide_end_runs_the_start_checks_once_data() {
         return [{ tag: "skipped", nexts: 0 }, { tag: "finished", nexts: 9 },
-                { tag: "skipped while the start-up still runs", nexts: 0, starting: true }]
+                { tag: "skipped while the start-up still runs", nexts: 0, starting: true },
+                { tag: "skipped while the start-up still runs, signed in meanwhile", nexts: 0, starting: true,
+                  signedIn: true }]
     }
     function test_guide_end_runs_the_start_checks_once(data) {
         open({ "getFirstRun:s5": true, getIsLogin: false })
@@ -678,9 +680,11 @@ TestCase {
                                              "qmlSleep(2)", "getS5PlanReq()", "qmlSleep(2)"])
         if (data.starting) {
             compare(dialog(), "")
+            if (data.signedIn)
+                Controller.script({ getIsLogin: true })
             win.qmlStatus = 1
         }
-        compare(dialog(), "qrc:/Login.qml")
+        compare(dialog(), data.signedIn ? "" : "qrc:/Login.qml")
         // A later guide (the ISP tab's) stood in for nothing.
         Controller.clearCalls()
         wait(0)
