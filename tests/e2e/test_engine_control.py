@@ -175,8 +175,9 @@ def test_range_grows_and_shrinks_and_a_held_port_is_unusable(signed_in, request)
         nc.wait()
     wait_until(lambda: held not in listening(), what="nc to end")
     client.run("call", function="doLocalEvent", args=[])
-    table = {e["qPort"]: e["qUsable"] for e in client.invoke("getPortInfoList")}
-    assert table[held] is True
+    # The minute's look for other programs' ports runs off the GUI thread; its marks follow.
+    wait_until(lambda: {e["qPort"]: e["qUsable"] for e in client.invoke("getPortInfoList")}[held] is True,
+               10, "the freed port marked usable")
 
     client.invoke("setPortNumStr", str(start), "3")
     assert [e["qPort"] for e in client.invoke("getPortInfoList")] == [start, start + 1, start + 2]
