@@ -104,18 +104,22 @@ class Weston:
         subprocess.run(["xdotool", *steps], env={"DISPLAY": self.x_display, "PATH": os.environ["PATH"]},
                        check=True, timeout=30)
 
+    def point(self, x, y):
+        """The pointer to (x, y), arriving by a motion inside the output: the first move onto weston's
+        window only enters it, and a press weston takes before it has seen a motion lands where its
+        pointer last was (once on the panel's terminal launcher)."""
+        return ["mousemove", str(x + 1), str(y + 1), "sleep", "0.2", "mousemove", str(x), str(y), "sleep", "0.3"]
+
     def click(self, at, x, y):
         """A left click at page coordinates of the window placed at at."""
-        self.pointer("mousemove", str(at[0] + x), str(at[1] + y), "sleep", "0.3", "mousedown", "1", "sleep", "0.1",
-                     "mouseup", "1")
+        self.pointer(*self.point(at[0] + x, at[1] + y), "mousedown", "1", "sleep", "0.1", "mouseup", "1")
 
     def drag(self, at, start, by, steps=8):
         x, y = at[0] + start[0], at[1] + start[1]
         moves = []
         for step in range(1, steps + 1):
             moves += ["mousemove", str(x + by[0] * step // steps), str(y + by[1] * step // steps), "sleep", "0.1"]
-        self.pointer("mousemove", str(x), str(y), "sleep", "0.3", "mousedown", "1", "sleep", "0.2", *moves,
-                     "sleep", "0.3", "mouseup", "1")
+        self.pointer(*self.point(x, y), "mousedown", "1", "sleep", "0.2", *moves, "sleep", "0.3", "mouseup", "1")
 
     def screenshot(self, name):
         ARTEFACTS.mkdir(parents=True, exist_ok=True)
