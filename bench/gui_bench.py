@@ -41,6 +41,11 @@ class Probe:
         frames = [float(line[1]) for line in self.lines() if line[0] == "frame"]
         return min(frames) if frames else None
 
+    def first_frame_cpu(self):
+        """CPU ms of the process and of its GUI thread at its first frame (None before it)."""
+        cpu = [line for line in self.lines() if line[0] == "cpu"]
+        return (float(cpu[0][1]), float(cpu[0][2])) if cpu else None
+
     def longest_gap(self, start, end):
         """The longest gap that overlaps [start, end] (ms since the epoch)."""
         gaps = [float(line[2]) for line in self.lines() if line[0] == "gap"
@@ -91,8 +96,8 @@ def empty_window_start(desktop, root, index):
                                env=dict(desktop.env, ORV_GAP_PROBE=str(probe.path)),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        wait_until(lambda: probe.first_frame() is not None, 60, 0.02, "the empty window's first frame")
-        return probe.first_frame() - started
+        wait_until(lambda: probe.first_frame_cpu() is not None, 60, 0.02, "the empty window's first frame")
+        return probe.first_frame() - started, probe.first_frame_cpu()
     finally:
         process.kill()
         process.wait()
@@ -105,7 +110,7 @@ def client_run(root, index, rows, idle):
     world.offer_lines(1)  # the line the idle client binds
     try:
         with Desktop(root / f"desktop{index}") as desktop:
-            reference = empty_window_start(desktop, root, index)
+            reference, reference_cpu = empty_window_start(desktop, root, index)
             # The user signed in with this client before: its settings file holds the password
             # as this client keeps it, not in the plain form of an older version, which the
             # first start after an update stores again at once.
@@ -121,7 +126,7 @@ def client_run(root, index, rows, idle):
             rows.setdefault("start-up to first frame", []).append(probe.longest_gap(started, frame))
             rows.setdefault("sign-in, switch-on, engine start, first status, line list", []).append(
                 probe.longest_gap(frame, ready))
-            startup = (frame - started, reference)
+            startup = (frame - started, reference, probe.first_frame_cpu(), reference_cpu)
             if not idle:
                 return startup, None
             bind_one(world, desktop, wid, probe, {})
@@ -169,6 +174,12 @@ def main():
     ok &= ratio <= 1.5
     print(f"{'start-up to first frame: client / empty window (ms)':<62} "
           f"{f'{client_ms:.0f} / {empty_ms:.0f} = {ratio:.2f}':>44} {'met' if ratio <= 1.5 else 'MISSED'} (<= 1.5)")
+    # The work to the first frame, less noisy than the wall clock on a shared machine.
+    for what, at in (("process", 0), ("GUI thread", 1)):
+        client_cpu = statistics.median(s[2][at] for s in startups)
+        empty_cpu = statistics.median(s[3][at] for s in startups)
+        print(f"{f'start-up CPU to first frame, {what}: client / empty (ms)':<62} "
+              f"{f'{client_cpu:.0f} / {empty_cpu:.0f} = {client_cpu / empty_cpu:.2f}':>44}")
     cpu, rss_turn, rss_end = idle
     for name, limit in (("client", 0.5), ("engine", 0.1)):
         if name not in cpu:

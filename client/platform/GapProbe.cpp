@@ -8,7 +8,19 @@
 #include <QQuickWindow>
 #include <QTimer>
 
+#include <ctime>
+
 namespace platform {
+
+namespace {
+
+qint64 cpuMs(clockid_t clock) {
+  timespec t{};
+  clock_gettime(clock, &t);
+  return qint64(t.tv_sec) * 1000 + t.tv_nsec / 1000000;
+}
+
+}  // namespace
 
 void startGapProbe() {
   const QString path = qEnvironmentVariable("ORV_GAP_PROBE");
@@ -36,6 +48,9 @@ void startGapProbe() {
         QObject::disconnect(*first);
         write("frame " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' +
               quick->title().toUtf8().toPercentEncoding());
+        // Less noisy than the wall clock on a loaded machine: the work the first frame cost.
+        write("cpu " + QByteArray::number(cpuMs(CLOCK_PROCESS_CPUTIME_ID)) + ' ' +
+              QByteArray::number(cpuMs(CLOCK_THREAD_CPUTIME_ID)));
       });
     }
   });
