@@ -156,7 +156,9 @@ int main(int argc, char* argv[]) {
     // "Exit" chosen during its waits must still end the client.
     bool quitRequested = false;
     QObject::connect(&engine, &QQmlEngine::quit, &app, [&quitRequested] { quitRequested = true; });
+    pages.qmlLanguage->deferSwitches();
     engine.load(QUrl(QString::fromLatin1(kMainPage)));
+    pages.qmlLanguage->finishDeferredSwitches();
     {
       // The splash closes against a container that is never shown, after at most a second.
       std::unique_ptr<QWidget> container(QWidget::createWindowContainer(new QWindow()));

@@ -6,6 +6,7 @@
 #include <QLocale>
 #include <QQmlEngine>
 #include <QTranslator>
+#include <utility>
 
 QmlLanguage::QmlLanguage(QCoreApplication* app, QQmlEngine* engine, QObject* parent)
     : QObject(parent), app_(app), engine_(engine) {}
@@ -16,6 +17,10 @@ int QmlLanguage::getLocalLanguage() const {
 
 void QmlLanguage::setLanguage(int indexOfLanguage) {
   index_ = indexOfLanguage == 1 ? 1 : 0;
+  if (deferring_) {
+    deferredIndex_ = indexOfLanguage;
+    return;
+  }
   QTranslator translator;
   if (indexOfLanguage == 1 && !translator.load(QStringLiteral(":/language/zh_TR.qm")))
     qDebug() << "cannot load the Traditional Chinese translation";
@@ -24,6 +29,14 @@ void QmlLanguage::setLanguage(int indexOfLanguage) {
   if (!installed) qDebug() << "installTranslator fail!";
   if (engine_ != nullptr) engine_->retranslate();
   if (installed) app_->removeTranslator(&translator);
+}
+
+void QmlLanguage::deferSwitches() { deferring_ = true; }
+
+void QmlLanguage::finishDeferredSwitches() {
+  deferring_ = false;
+  const int index = std::exchange(deferredIndex_, -1);
+  if (index >= 0) setLanguage(index);
 }
 
 QString QmlLanguage::transLanguageByIndex(int indexOfLanguage, const QString& str) const {

@@ -30,6 +30,14 @@ class QmlLanguage : public QObject {
   // the switch, when no translation is installed. An unknown value comes back as it is.
   Q_INVOKABLE QString translateValue(const QString& context, const QString& value) const;
 
+  // While the main page is being built, a switch only notes its language: every binding is
+  // evaluated when it is made, and each switch asked for by a completing page (the selector,
+  // the pricing page, ...) would evaluate every binding made so far again. The last one noted
+  // runs, whole, when finishDeferredSwitches() is called once the page is built; nothing can
+  // draw or take input in between.
+  void deferSwitches();
+  void finishDeferredSwitches();
+
  signals:
   void languageChanged();
 
@@ -37,6 +45,9 @@ class QmlLanguage : public QObject {
   QCoreApplication* app_;
   QQmlEngine* engine_;
   int index_ = 0;
+  bool deferring_ = false;
+  // The language of the last switch asked for while deferring; -1 when none was.
+  int deferredIndex_ = -1;
   // Loaded on the first value asked for in Chinese.
   mutable std::unique_ptr<QTranslator> chinese_;
 };

@@ -22,6 +22,7 @@ class QmlLanguageTest : public QObject {
 
  private slots:
   void boundTextsFollowTheLanguage();
+  void switchesDuringTheBuildRunOnceAfterIt();
   void words_data();
   void words();
   void localLanguage_data();
@@ -61,6 +62,49 @@ void QmlLanguageTest::boundTextsFollowTheLanguage() {
   language.setLanguage(0);
   QCOMPARE(page->property("bound").toString(), QStringLiteral("Refresh"));
   language.setLanguage(7);
+  QCOMPARE(page->property("bound").toString(), QStringLiteral("Refresh"));
+}
+
+// The main page's completing parts each ask for a switch while it is built; the bindings are
+// evaluated again once, after the build, in the last language asked for.
+void QmlLanguageTest::switchesDuringTheBuildRunOnceAfterIt() {
+  QQmlEngine engine;
+  QmlLanguage language(QCoreApplication::instance(), &engine);
+  engine.rootContext()->setContextProperty(QStringLiteral("qmlLanguage"), &language);
+  QQmlComponent component(&engine);
+  component.setData(R"(
+    import QtQml 2.15
+    QtObject {
+      property var evaluations: ({ count: 0 })
+      property string bound: { evaluations.count += 1; return qsTr("Refresh") + qmlLanguage.emptyString }
+      function count() { return evaluations.count }
+    })",
+                    QUrl(QStringLiteral("qrc:/test/main.qml")));
+  std::unique_ptr<QObject> page(component.create());
+  QVERIFY2(page, qPrintable(component.errorString()));
+  const auto evaluations = [&] {
+    QVariant count;
+    QMetaObject::invokeMethod(page.get(), "count", Q_RETURN_ARG(QVariant, count));
+    return count.toInt();
+  };
+  QCOMPARE(evaluations(), 1);
+
+  language.deferSwitches();
+  language.setLanguage(1);
+  language.setLanguage(0);
+  language.setLanguage(1);
+  QCOMPARE(evaluations(), 1);
+  QCOMPARE(page->property("bound").toString(), QStringLiteral("Refresh"));
+  language.finishDeferredSwitches();
+  QCOMPARE(evaluations(), 2);
+  QCOMPARE(page->property("bound").toString(), QStringLiteral("重新整理"));
+
+  // Nothing asked for, nothing run; later switches act at once again.
+  language.deferSwitches();
+  language.finishDeferredSwitches();
+  QCOMPARE(evaluations(), 2);
+  language.setLanguage(0);
+  QCOMPARE(evaluations(), 3);
   QCOMPARE(page->property("bound").toString(), QStringLiteral("Refresh"));
 }
 
