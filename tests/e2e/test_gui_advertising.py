@@ -3,6 +3,9 @@ advertisement pictures: the start-up overlay covers the window until its close b
 picture is clicked, the side panel turns its pictures, and a click on a picture reaches the
 desktop's browser (an xdg-open stub) with the picture's own link and no sign-in token, also while
 signed in. Screenshots in both languages at 100 % and 200 %."""
+import random
+import time
+
 import pytest
 
 from gui import (SIDE_AD, START_AD, START_AD_CLOSE, Desktop, demo_seed, desktop_programs, no_page_warnings,  # noqa: F401
@@ -87,9 +90,15 @@ def test_overlay_closes_side_panel_turns_and_opens_its_link(tmp_path, world, sca
         retried(closed)
         assert opened_lines(opened) == []
         # The side panel turns: both pictures come round (two turns; a loaded machine draws late).
+        # On a loaded machine one look takes seconds; a look that took as long as the two turns
+        # would meet the same picture every time, so each waits a random part of a turn first.
         seen = set()
-        wait_until(lambda: seen.add(side_picture(colour_at(desktop, wid, f"advertising-{tag}-side", IN_SIDE_PICTURE)))
-                   or {"side_speed.png", "side_support.jpg"} <= seen, 30, 0.5, "the side panel's turn")
+
+        def look():
+            time.sleep(random.uniform(0, 3.5))
+            seen.add(side_picture(colour_at(desktop, wid, f"advertising-{tag}-side", IN_SIDE_PICTURE)))
+            return {"side_speed.png", "side_support.jpg"} <= seen
+        wait_until(look, 60, 0, "the side panel's turn")
         # Signed in, a click on the picked picture opens its own link, without the token.
         sign_in(desktop, wid, service)
         # The answer is handled (the dialog gone) once the account's check-URL history is read.
