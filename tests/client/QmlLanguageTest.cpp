@@ -33,22 +33,37 @@ class QmlLanguageTest : public QObject {
   void chineseEntryHasGlyphs();
 };
 
-void QmlLanguageTest::boundTextsFollowTheLanguage() {
+namespace {
+
+// A page made from source with the language object as the client gives it to its pages.
+struct LanguagePage {
+  explicit LanguagePage(const QByteArray& source) {
+    engine.rootContext()->setContextProperty(QStringLiteral("qmlLanguage"), &language);
+    QQmlComponent component(&engine);
+    // The file name gives the translation context, as for the real main page.
+    component.setData(source, QUrl(QStringLiteral("qrc:/test/main.qml")));
+    page.reset(component.create());
+    error = component.errorString();
+  }
   QQmlEngine engine;
-  QmlLanguage language(QCoreApplication::instance(), &engine);
-  engine.rootContext()->setContextProperty(QStringLiteral("qmlLanguage"), &language);
-  QQmlComponent component(&engine);
-  // The file name gives the translation context, as for the real main page.
-  component.setData(R"(
+  QmlLanguage language{QCoreApplication::instance(), &engine};
+  std::unique_ptr<QObject> page;
+  QString error;
+};
+
+}  // namespace
+
+void QmlLanguageTest::boundTextsFollowTheLanguage() {
+  LanguagePage fixture(R"(
     import QtQml 2.15
     QtObject {
       property string bound: qsTr("Refresh") + qmlLanguage.emptyString
       property string fixed
       Component.onCompleted: fixed = qsTr("Refresh")
-    })",
-                    QUrl(QStringLiteral("qrc:/test/main.qml")));
-  std::unique_ptr<QObject> page(component.create());
-  QVERIFY2(page, qPrintable(component.errorString()));
+    })");
+  QVERIFY2(fixture.page, qPrintable(fixture.error));
+  QObject* page = fixture.page.get();
+  QmlLanguage& language = fixture.language;
   QCOMPARE(page->property("bound").toString(), QStringLiteral("Refresh"));
 
   language.setLanguage(1);
@@ -68,23 +83,19 @@ void QmlLanguageTest::boundTextsFollowTheLanguage() {
 // The main page's completing parts each ask for a switch while it is built; the bindings are
 // evaluated again once, after the build, in the last language asked for.
 void QmlLanguageTest::switchesDuringTheBuildRunOnceAfterIt() {
-  QQmlEngine engine;
-  QmlLanguage language(QCoreApplication::instance(), &engine);
-  engine.rootContext()->setContextProperty(QStringLiteral("qmlLanguage"), &language);
-  QQmlComponent component(&engine);
-  component.setData(R"(
+  LanguagePage fixture(R"(
     import QtQml 2.15
     QtObject {
       property var evaluations: ({ count: 0 })
       property string bound: { evaluations.count += 1; return qsTr("Refresh") + qmlLanguage.emptyString }
       function count() { return evaluations.count }
-    })",
-                    QUrl(QStringLiteral("qrc:/test/main.qml")));
-  std::unique_ptr<QObject> page(component.create());
-  QVERIFY2(page, qPrintable(component.errorString()));
+    })");
+  QVERIFY2(fixture.page, qPrintable(fixture.error));
+  QObject* page = fixture.page.get();
+  QmlLanguage& language = fixture.language;
   const auto evaluations = [&] {
     QVariant count;
-    QMetaObject::invokeMethod(page.get(), "count", Q_RETURN_ARG(QVariant, count));
+    QMetaObject::invokeMethod(page, "count", Q_RETURN_ARG(QVariant, count));
     return count.toInt();
   };
   QCOMPARE(evaluations(), 1);
