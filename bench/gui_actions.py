@@ -131,7 +131,10 @@ class Actions:
     def next_turn(self):
         """When the next list turn comes (Unix s), from the first one the client logged."""
         if self.first_turn is None:
-            found = wait_until(lambda: TURN_LOG.search(self.desktop.client_log()), LIST_TURN + 30, 0.5,
+            # The log of the client acted on, the desktop's latest: the idle client of the
+            # start-up rows is the second one of its desktop.
+            latest = len(self.desktop.clients) - 1
+            found = wait_until(lambda: TURN_LOG.search(self.desktop.client_log(latest)), LIST_TURN + 30, 0.5,
                                "the first list turn")
             self.first_turn = float(found.group(1))
         passed = int((time.time() - self.first_turn) // LIST_TURN) + 1
