@@ -11,6 +11,7 @@ import json
 import os
 import re
 import shutil
+import signal
 import socket
 import subprocess
 import threading
@@ -88,6 +89,22 @@ def end_all(processes):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+def started_under(root):
+    """The processes whose home folder lies in root: what a desktop's clients started."""
+    home = f"HOME={root}/".encode()
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{name}/environ", "rb") as f:
+                if any(entry.startswith(home) for entry in f.read().split(b"\0")):
+                    found.append(int(name))
+        except OSError:
+            pass
+    return found
 
 
 def start_xvfb(arguments):
@@ -184,6 +201,15 @@ class Desktop:
             if client.poll() is None:
                 client.kill()
                 client.wait()
+        # A killed client leaves its engine running (as a user's would): end whatever the
+        # desktop's clients started, so that engines do not pile up over a test run.
+        ours = {process.pid for process in self.processes}
+        for pid in started_under(self.root):
+            if pid not in ours:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
         if self.service is not None:
             self.service.stop()
             self.namespace.stop()
