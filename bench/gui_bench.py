@@ -15,11 +15,13 @@ BIN_DIR = Path(os.environ["ORV_BIN_DIR"])
 sys.path[:0] = [str(SOURCE_DIR / "tests" / "e2e"), str(SOURCE_DIR / "tests")]
 
 from gui import Desktop, no_update, wait_until  # noqa: E402
-from gui_world import EngineWorld  # noqa: E402
-from gui_actions import ROWS as ACTION_ROWS, actions_run, bind_one  # noqa: E402
+from gui_world import START_PORT, EngineWorld, answer_today, service_line  # noqa: E402
+from gui_actions import ROWS as ACTION_ROWS, actions_run, bind_one, end_engine, engine_pid  # noqa: E402
 
 IDLE_SECONDS = int(os.environ.get("BENCH_IDLE_SECONDS", "600"))
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "3"))
+# "idle" runs one client through start-up and the idle part only: no actions, no start-up rows.
+PART = os.environ.get("BENCH_PART", "all")
 STALL_MS = 50
 TICK = os.sysconf("SC_CLK_TCK")
 
@@ -68,21 +70,6 @@ def rss_kib(pid):
     return 0
 
 
-def engine_pid(client_pid):
-    """The engine the client started: its child running the engine's program."""
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            parent = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
-            command = (entry / "cmdline").read_bytes().decode(errors="replace")
-        except OSError:
-            continue
-        if parent == client_pid and "Orvanet_S5_Proxy_CP" in command:
-            return int(entry.name)
-    return None
-
-
 def empty_window_start(desktop, root, index):
     probe = Probe(root / f"empty{index}.probe")
     started = now_ms()
@@ -117,29 +104,51 @@ def client_run(root, index, rows, idle):
             started = now_ms()
             client, wid = world.start_signed_in(desktop, stored=True)
             ready = now_ms()
+            engine = engine_pid(client.pid)
             frame = probe.first_frame()
             rows.setdefault("start-up to first frame", []).append(probe.longest_gap(started, frame))
             rows.setdefault("sign-in, switch-on, engine start, first status, line list", []).append(
                 probe.longest_gap(frame, ready))
             startup = (frame - started, reference)
-            if not idle:
-                return startup, None
-            bind_one(world, desktop, wid, probe, {})
-            probe.rest(True)
-            engine = engine_pid(client.pid)
-            pids = {"client": client.pid, "engine": engine}
-            cpu0 = {name: cpu_seconds(pid) for name, pid in pids.items() if pid}
-            t0 = time.monotonic()
-            turn = min(65, IDLE_SECONDS // 2)
-            time.sleep(turn)
-            rss_turn = {name: rss_kib(pid) for name, pid in pids.items() if pid}
-            time.sleep(IDLE_SECONDS - turn)
-            elapsed = time.monotonic() - t0
-            cpu = {name: 100.0 * (cpu_seconds(pid) - cpu0[name]) / elapsed for name, pid in pids.items() if pid}
-            rss_end = {name: rss_kib(pid) for name, pid in pids.items() if pid}
-            return startup, (cpu, rss_turn, rss_end)
+            try:
+                if not idle:
+                    return startup, None
+                return startup, idle_part(world, desktop, wid, probe, root, {"client": client.pid, "engine": engine})
+            finally:
+                end_engine(engine)
     finally:
         world.close()
+
+
+def idle_part(world, desktop, wid, probe, root, pids):
+    """The idle client binds one line, then idles with the probe at rest."""
+    bind_one(world, desktop, wid, probe, {})
+    # The service lists the bound line in the today list from now on, as it does for a line a
+    # user bound: the client keeps it through the idle turns.
+    answer_today(world.service, [service_line(1, port=START_PORT, bind_time=int(time.time()),
+                                              bind_type=0, status="Online")])
+    probe.rest(True)
+    pids = {name: pid for name, pid in pids.items() if pid}
+    print(f"idle from {time.strftime('%H:%M:%S')}: " + ", ".join(
+        f"{name} {pid}" for name, pid in pids.items()), file=sys.stderr, flush=True)
+    return idle_run(root, pids)
+
+
+def idle_run(root, pids):
+    """CPU over the idle time, and VmRSS once a minute from the first turn on, each sample with
+    the process's memory map beside it (root/<name>-smaps-<second>.txt) to tell which mapping grew."""
+    cpu0 = {name: cpu_seconds(pid) for name, pid in pids.items()}
+    t0 = time.monotonic()
+    rss = {name: [] for name in pids}
+    moments = list(range(min(65, IDLE_SECONDS // 2), IDLE_SECONDS, 60)) + [IDLE_SECONDS]
+    for moment in moments:
+        time.sleep(max(0.0, t0 + moment - time.monotonic()))
+        for name, pid in pids.items():
+            rss[name].append(rss_kib(pid))
+            (root / f"{name}-smaps-{moment}.txt").write_bytes(Path(f"/proc/{pid}/smaps").read_bytes())
+    elapsed = time.monotonic() - t0
+    cpu = {name: 100.0 * (cpu_seconds(pid) - cpu0[name]) / elapsed for name, pid in pids.items()}
+    return cpu, moments, rss
 
 
 def main():
@@ -147,11 +156,20 @@ def main():
     rows = {}
     startups = []
     idle = None
-    for index in range(ROUNDS):
-        startup, measured = client_run(root, index, rows, idle=index == ROUNDS - 1)
-        actions_run(root, index, rows, Probe)
+    only_idle = PART == "idle"
+    for index in range(1 if only_idle else ROUNDS):
+        startup, measured = client_run(root, index, rows, idle=only_idle or index == ROUNDS - 1)
+        if not only_idle:
+            actions_run(root, index, rows, Probe)
         startups.append(startup)
         idle = measured or idle
+    ok = True if only_idle else startup_rows(rows, startups)
+    ok &= idle_rows(*idle)
+    print(f"load: {os.getloadavg()[0]:.1f} (1-min average at the end); figures in {root}")
+    return 0 if ok else 1
+
+
+def startup_rows(rows, startups):
     ok = True
     print(f"{'action':<62} {'longest GUI-thread gap (ms, median / worst)':>44} target")
     for name, gaps in rows.items():
@@ -169,22 +187,26 @@ def main():
     ok &= ratio <= 1.5
     print(f"{'start-up to first frame: client / empty window (ms)':<62} "
           f"{f'{client_ms:.0f} / {empty_ms:.0f} = {ratio:.2f}':>44} {'met' if ratio <= 1.5 else 'MISSED'} (<= 1.5)")
-    cpu, rss_turn, rss_end = idle
+    return ok
+
+
+def idle_rows(cpu, moments, rss):
+    ok = True
     for name, limit in (("client", 0.5), ("engine", 0.1)):
         if name not in cpu:
-            ok = False
             print(f"idle {name}: not found")
+            ok = False
             continue
         met = cpu[name] <= limit
-        growth = rss_end[name] - rss_turn[name]
+        growth = rss[name][-1] - rss[name][0]
         ok &= met and growth <= 0
         print(f"{f'idle {name} over {IDLE_SECONDS} s: CPU % of a core':<62} {cpu[name]:>44.3f} "
               f"{'met' if met else 'MISSED'} (<= {limit})")
         print(f"{f'idle {name}: RSS after first turn -> end (KiB)':<62} "
-              f"{f'{rss_turn[name]} -> {rss_end[name]}':>44} {'met' if growth <= 0 else 'MISSED'} (no growth)")
-    print(f"load: {os.getloadavg()[0]:.1f} (1-min average at the end); figures in {root}")
-    return 0 if ok else 1
-
+              f"{f'{rss[name][0]} -> {rss[name][-1]}':>44} {'met' if growth <= 0 else 'MISSED'} (no growth)")
+        steps = " ".join(f"{later - earlier:+d}" for earlier, later in zip(rss[name], rss[name][1:]))
+        print(f"  {name} RSS growth per sample (KiB, at {moments[1:]} s): {steps}")
+    return ok
 
 if __name__ == "__main__":
     sys.exit(main())
