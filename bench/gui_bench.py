@@ -3,6 +3,7 @@ engine. The client runs with ORV_GAP_PROBE, which makes it write each gap of 20 
 the ticks of a 1-ms timer on its GUI thread and the first frame of each Qt Quick window; the
 actions are set against those gaps by the wall clock. One table; exit 0 when every target is met."""
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -23,6 +24,9 @@ ROUNDS = int(os.environ.get("BENCH_ROUNDS", "3"))
 # "idle" runs one client through start-up and the idle part only: no actions, no start-up rows.
 PART = os.environ.get("BENCH_PART", "all")
 STALL_MS = 50
+AREA_TURN_LOG = re.compile(r"\] (\d+) timer4AreaList")
+# The area turn's answers and the check of the bound line it starts are done by then.
+AREA_TURN_SETTLED = 30
 TICK = os.sysconf("SC_CLK_TCK")
 
 
@@ -63,9 +67,9 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICK
 
 
-def rss_kib(pid):
+def rss_kib(pid, field="VmRSS"):
     for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmRSS:"):
+        if line.startswith(field + ":"):
             return int(line.split()[1])
     return 0
 
@@ -131,24 +135,38 @@ def idle_part(world, desktop, wid, probe, root, pids):
     pids = {name: pid for name, pid in pids.items() if pid}
     print(f"idle from {time.strftime('%H:%M:%S')}: " + ", ".join(
         f"{name} {pid}" for name, pid in pids.items()), file=sys.stderr, flush=True)
-    return idle_run(root, pids)
+    log = len(desktop.clients) - 1
+
+    def first_area_turn():
+        found = AREA_TURN_LOG.search(desktop.client_log(log))
+        return float(found.group(1)) if found else None
+
+    return idle_run(root, pids, first_area_turn)
 
 
-def idle_run(root, pids):
+def idle_run(root, pids, first_area_turn):
     """CPU over the idle time, and VmRSS once a minute from the first turn on, each sample with
-    the process's memory map beside it (root/<name>-smaps-<second>.txt) to tell which mapping grew."""
+    the process's memory map beside it (root/<name>-smaps-<second>.txt) to tell which mapping grew;
+    and which sample is the first after every timer's first turn (the area timer's comes 300 s
+    after the engine's start)."""
     cpu0 = {name: cpu_seconds(pid) for name, pid in pids.items()}
     t0 = time.monotonic()
     rss = {name: [] for name in pids}
+    anon = {name: [] for name in pids}  # of it, private memory: the rest is mapped files
     moments = list(range(min(65, IDLE_SECONDS // 2), IDLE_SECONDS, 60)) + [IDLE_SECONDS]
+    taken = []
     for moment in moments:
         time.sleep(max(0.0, t0 + moment - time.monotonic()))
+        taken.append(time.time())
         for name, pid in pids.items():
             rss[name].append(rss_kib(pid))
+            anon[name].append(rss_kib(pid, "RssAnon"))
             (root / f"{name}-smaps-{moment}.txt").write_bytes(Path(f"/proc/{pid}/smaps").read_bytes())
     elapsed = time.monotonic() - t0
     cpu = {name: 100.0 * (cpu_seconds(pid) - cpu0[name]) / elapsed for name, pid in pids.items()}
-    return cpu, moments, rss
+    area = first_area_turn()
+    settled = next((i for i, at in enumerate(taken) if area is not None and at >= area + AREA_TURN_SETTLED), None)
+    return cpu, moments, rss, anon, settled
 
 
 def main():
@@ -190,7 +208,11 @@ def startup_rows(rows, startups):
     return ok
 
 
-def idle_rows(cpu, moments, rss):
+def growth(samples):
+    return " ".join(f"{later - earlier:+d}" for earlier, later in zip(samples, samples[1:]))
+
+
+def idle_rows(cpu, moments, rss, anon, settled):
     ok = True
     for name, limit in (("client", 0.5), ("engine", 0.1)):
         if name not in cpu:
@@ -198,14 +220,26 @@ def idle_rows(cpu, moments, rss):
             ok = False
             continue
         met = cpu[name] <= limit
-        growth = rss[name][-1] - rss[name][0]
-        ok &= met and growth <= 0
+        ok &= met
         print(f"{f'idle {name} over {IDLE_SECONDS} s: CPU % of a core':<62} {cpu[name]:>44.3f} "
               f"{'met' if met else 'MISSED'} (<= {limit})")
-        print(f"{f'idle {name}: RSS after first turn -> end (KiB)':<62} "
-              f"{f'{rss[name][0]} -> {rss[name][-1]}':>44} {'met' if growth <= 0 else 'MISSED'} (no growth)")
-        steps = " ".join(f"{later - earlier:+d}" for earlier, later in zip(rss[name], rss[name][1:]))
-        print(f"  {name} RSS growth per sample (KiB, at {moments[1:]} s): {steps}")
+        print(f"{f'idle {name}: RSS after the first minute turn -> end (KiB)':<62} "
+              f"{f'{rss[name][0]} -> {rss[name][-1]}':>44} "
+              f"{'flat' if rss[name][-1] <= rss[name][0] else 'grew'} (with the first area turn)")
+        # The target: from the first sample after every timer's first turn, so that what the first
+        # area turn does for the first time (the area boxes filled, the bound line's check run) is
+        # not counted as growth.
+        if settled is None or settled == len(moments) - 1:
+            ok = False
+            print(f"{f'idle {name}: RSS after every first turn -> end (KiB)':<62} {'not measured':>44} MISSED "
+                  f"(idle too short for a sample after the first area turn)")
+        else:
+            grew = rss[name][-1] - rss[name][settled]
+            ok &= grew <= 0
+            print(f"{f'idle {name}: RSS from {moments[settled]} s (every first turn) -> end (KiB)':<62} "
+                  f"{f'{rss[name][settled]} -> {rss[name][-1]}':>44} {'met' if grew <= 0 else 'MISSED'} (no growth)")
+        print(f"  {name} RSS growth per sample (KiB, at {moments[1:]} s): {growth(rss[name])}")
+        print(f"  {name} of it RssAnon (private; the rest is mapped files): {growth(anon[name])}")
     return ok
 
 if __name__ == "__main__":
