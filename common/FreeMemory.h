@@ -5,7 +5,8 @@
 // Called when a timed job has finished, this hands back to the system the whole pages inside
 // every arena's free blocks and the main heap's unused end; objects still alive are untouched.
 // The unused end of a thread's own arena stays (the allocator gives it back by itself once it
-// passes 128 KiB), so what is left moves up and down within that much per arena.
+// passes its trim threshold, 128 KiB until large blocks have been freed), so what is left moves
+// up and down within about that much per arena.
 namespace orv {
 
 void returnFreeMemory();
