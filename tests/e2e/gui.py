@@ -10,6 +10,7 @@ import ctypes
 import json
 import os
 import re
+import shutil
 import socket
 import subprocess
 import threading
@@ -177,6 +178,8 @@ class Desktop:
         return self
 
     def __exit__(self, *exc):
+        if exc[0] is not None:
+            self.keep_client_logs()
         for client in self.clients:
             if client.poll() is None:
                 client.kill()
@@ -185,6 +188,17 @@ class Desktop:
             self.service.stop()
             self.namespace.stop()
         end_all(self.processes)
+
+    def keep_client_logs(self):
+        """A failed journey's client logs kept beside the screenshots (pytest's folders go soon),
+        and their ends shown with the failure."""
+        kept = ARTEFACTS / "failed"
+        kept.mkdir(parents=True, exist_ok=True)
+        for index in range(len(self.clients)):
+            log = self.root / f"client{index}.log"
+            if log.exists():
+                shutil.copyfile(log, kept / f"{self.root.name}-client{index}.log")
+                print(f"--- end of client{index}.log ---", *self.client_log(index).splitlines()[-40:], sep="\n")
 
     def read_events(self):
         if not self.events.exists():
