@@ -5,8 +5,11 @@ list holds SERVICE_LINES lines; the area turn's two answers come late (AREA_DELA
 so that the area list's, the bulletins' and a list turn at the same minute are each handled in a
 window of their own."""
 import dataclasses
+import os
 import re
+import signal
 import time
+from pathlib import Path
 
 from gui import Desktop, in_area, no_update, right_click, settle, tab, wait_until
 from gui_world import EngineWorld, json_reply, service_line
@@ -54,6 +57,9 @@ class Actions:
         self.first_turn = None
         self.bulletin_round = 0
         self.shots = 0
+        # The log of the client these actions drive: the desktop's latest (an earlier client of
+        # the same desktop, ended, has its own).
+        self.log = len(desktop.clients) - 1
 
     # ---- what the fake answers from now on ----
     def offer(self):
@@ -131,10 +137,7 @@ class Actions:
     def next_turn(self):
         """When the next list turn comes (Unix s), from the first one the client logged."""
         if self.first_turn is None:
-            # The log of the client acted on, the desktop's latest: the idle client of the
-            # start-up rows is the second one of its desktop.
-            latest = len(self.desktop.clients) - 1
-            found = wait_until(lambda: TURN_LOG.search(self.desktop.client_log(latest)), LIST_TURN + 30, 0.5,
+            found = wait_until(lambda: TURN_LOG.search(self.desktop.client_log(self.log)), LIST_TURN + 30, 0.5,
                                "the first list turn")
             self.first_turn = float(found.group(1))
         passed = int((time.time() - self.first_turn) // LIST_TURN) + 1
@@ -226,10 +229,44 @@ def actions_run(root, index, rows, probe_of):
         with Desktop(root / f"actions-desktop{index}") as desktop:
             probe = probe_of(root / f"actions{index}.probe")
             desktop.env["ORV_GAP_PROBE"] = str(probe.path)
-            _, wid = world.start_signed_in(desktop)
-            Actions(world, desktop, wid, probe, rows).all()
+            client, wid = world.start_signed_in(desktop)
+            engine = engine_pid(client.pid)
+            try:
+                Actions(world, desktop, wid, probe, rows).all()
+            finally:
+                end_engine(engine)
     finally:
         world.close()
+
+
+def engine_pid(client_pid):
+    """The engine the client started: its child running the engine's program."""
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            parent = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
+            command = (entry / "cmdline").read_bytes().decode(errors="replace")
+        except OSError:
+            continue
+        if parent == client_pid and "Orvanet_S5_Proxy_CP" in command:
+            return int(entry.name)
+    return None
+
+
+def end_engine(pid):
+    """The engine outlives a client the desktop kills (it cannot stop it then): ended here, so
+    that a run leaves none behind."""
+    if pid is None:
+        return
+    for sig, wait in ((signal.SIGTERM, 5.0), (signal.SIGKILL, 5.0)):
+        try:
+            os.kill(pid, sig)
+        except ProcessLookupError:
+            return
+        end = time.time() + wait
+        while time.time() < end and Path(f"/proc/{pid}").exists():
+            time.sleep(0.1)
 
 
 def wait_past(moment):

@@ -8,7 +8,7 @@ import time
 
 import pytest
 
-from gui import (SIDE_AD, START_AD, START_AD_CLOSE, Desktop, demo_seed, desktop_programs, no_page_warnings,  # noqa: F401
+from gui import (SIDE_AD, START_AD, START_AD_CLOSE, Desktop, click_until, demo_seed, desktop_programs, no_page_warnings,  # noqa: F401
                  no_update, pixel, settle, sign_in, start, started, wait_until, world)
 
 pytestmark = desktop_programs()
@@ -104,9 +104,10 @@ def test_overlay_closes_side_panel_turns_and_opens_its_link(tmp_path, world, sca
         # The answer is handled (the dialog gone) once the account's check-URL history is read.
         wait_until(lambda: "_checkUrls.json" in desktop.client_log(), 30, what="the sign-in handled")
         settle(scale)
-        desktop.click(wid, *SIDE_DOTS[1])
-        wait_until(lambda: side_picture(colour_at(desktop, wid, f"advertising-{tag}-picked", IN_SIDE_PICTURE))
-                   == "side_support.jpg", 10, 0.2, "the second side picture")
+        # The pick restarts the turn; a look that comes a turn late (a loaded machine) picks again.
+        click_until(desktop, wid, SIDE_DOTS[1], f"advertising-{tag}-picked",
+                    lambda shot: side_picture(pixel(shot, IN_SIDE_PICTURE[0] * scale, IN_SIDE_PICTURE[1] * scale))
+                    == "side_support.jpg", 30, 0.1)
         # A pick starts the turn afresh; the click right after it meets the picked picture. A
         # click the desktop loses meets another one: each click opens the picture on show.
         side_links = {LINKS["side_speed.png"], LINKS["side_support.jpg"]}
