@@ -16,10 +16,12 @@ sys.path[:0] = [str(SOURCE_DIR / "tests" / "e2e"), str(SOURCE_DIR / "tests")]
 
 from gui import Desktop, no_update, wait_until  # noqa: E402
 from gui_world import EngineWorld  # noqa: E402
-from gui_actions import ROWS as ACTION_ROWS, actions_run, bind_one  # noqa: E402
+from gui_actions import ROWS as ACTION_ROWS, STEPS, actions_run, bind_one  # noqa: E402
 
 IDLE_SECONDS = int(os.environ.get("BENCH_IDLE_SECONDS", "600"))
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "3"))
+# Only these actions (names of gui_actions.STEPS, comma-separated), without start-up and idle.
+ACTIONS = [step for step in os.environ.get("BENCH_ACTIONS", "").split(",") if step]
 STALL_MS = 50
 TICK = os.sysconf("SC_CLK_TCK")
 
@@ -145,20 +147,34 @@ def client_run(root, index, rows, idle):
 def main():
     root = Path(tempfile.mkdtemp(prefix="orv-bench-gui-"))
     rows = {}
+    cpu = {}
     startups = []
     idle = None
+    unknown = set(ACTIONS) - set(STEPS)
+    if unknown:
+        print(f"BENCH_ACTIONS: no such action {', '.join(sorted(unknown))} (actions: {', '.join(STEPS)})")
+        return 2
     for index in range(ROUNDS):
+        if ACTIONS:
+            actions_run(root, index, rows, Probe, cpu, ACTIONS)
+            continue
         startup, measured = client_run(root, index, rows, idle=index == ROUNDS - 1)
-        actions_run(root, index, rows, Probe)
+        actions_run(root, index, rows, Probe, cpu)
         startups.append(startup)
         idle = measured or idle
     ok = True
-    print(f"{'action':<62} {'longest GUI-thread gap (ms, median / worst)':>44} target")
+    print(f"{'action':<62} {'longest GUI-thread gap (ms, median / worst)':>44} target "
+          f"{'GUI-thread CPU (ms, median)':>28}")
     for name, gaps in rows.items():
         gap = statistics.median(gaps)
         met = gap <= STALL_MS
         ok &= met
-        print(f"{name:<62} {f'{gap:.0f} / {max(gaps):.0f} of {len(gaps)}':>44} {'met' if met else 'MISSED'}")
+        used = f"{statistics.median(cpu[name]):.0f}" if cpu.get(name) else ""
+        print(f"{name:<62} {f'{gap:.0f} / {max(gaps):.0f} of {len(gaps)}':>44} {'met' if met else 'MISSED'}"
+              f" {used:>28}")
+    if ACTIONS:
+        print(f"load: {os.getloadavg()[0]:.1f} (1-min average at the end); figures in {root}")
+        return 0 if ok else 1
     for name in ACTION_ROWS:
         if name not in rows:
             ok = False
