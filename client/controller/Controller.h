@@ -65,7 +65,7 @@ struct Route;
 struct AnswerContext;
 struct FoldedAnswer;
 struct PreparedAnswer;
-struct TodayObjects;
+struct LineObjects;
 enum class PreparedLines;
 class ftpMan;
 
@@ -186,7 +186,7 @@ class Controller : public QObject {
   std::shared_ptr<QueuedAnswer> admitAnswer(QObject& reply, std::shared_ptr<QueuedAnswer> entry);
   void prepareOnWorker(const std::shared_ptr<QueuedAnswer>& entry);
   // What the worker needs to make the new lines' objects of a today answer.
-  TodayObjects todayObjectsFor(PreparedLines lines) const;
+  LineObjects lineObjectsFor(PreparedLines lines) const;
   void drainAnswers();
   void finishAnswer(QueuedAnswer& entry);
   void handleAnswer(QObject* marks, QueuedAnswer& entry);

@@ -53,15 +53,17 @@ void Controller::addAreaFields(QHttpMultiPart* form, const QString& country, con
 void Controller::fillServiceLines(LineList& into, const QJsonArray& data, const LineList& skip,
                                   const char* skipLog, bool unlimited) {
   const QSet<QString> skipped = ipsOf(skip);
-  // A long answer's lines were made on the answer worker, without knowing what to skip.
+  // A long answer's lines, and the objects of most, were made on the answer worker, without
+  // knowing what to skip. They stay with the answer, which is freed on the worker.
   PreparedAnswer* prepared = takePreparedLines(
       unlimited ? PreparedLines::serviceUnlimited : PreparedLines::service, data.size());
-  const std::vector<ServiceLineMade> made =
-      prepared != nullptr ? std::move(prepared->serviceLines)
-                          : makeServiceLines(data, nowSecs(), files.payloadCipher, identity.uuid,
-                                             unlimited, skipped);
+  std::vector<ServiceLineMade> madeHere;
+  if (prepared == nullptr)
+    madeHere = makeServiceLines(data, nowSecs(), files.payloadCipher, identity.uuid, unlimited,
+                                skipped);
+  std::vector<ServiceLineMade>& made = prepared != nullptr ? prepared->serviceLines : madeHere;
   into.reserve(into.size() + int(made.size()));
-  for (const ServiceLineMade& one : made) {
+  for (ServiceLineMade& one : made) {
     const QString ip = one.values.getIp();
     if (one.skipped || skipped.contains(ip)) {
       if (skipLog != nullptr) qDebug().noquote() << ip << skipLog;
@@ -70,7 +72,7 @@ void Controller::fillServiceLines(LineList& into, const QJsonArray& data, const 
     if (one.regionMissing) qDebug().noquote() << ip << "server_region is null";
     if (unlimited && one.values.getPlanType().size() < 10)
       qDebug().noquote() << ip << "plan key is faulty";
-    into.append(makeLine(one.values));
+    into.append(one.object ? std::move(one.object) : makeLine(one.values));
   }
 }
 
