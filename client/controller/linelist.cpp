@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QQmlEngine>
 
 #include "ProxyServerInfo.h"
 #include "UserInfo.h"
@@ -128,10 +129,20 @@ void Controller::dealProxyServerInfo(QJsonObject& answer, const QString& tag) {
   emit getLineListStatus(true, tr("Get proxy list success!"));
 }
 
-QList<QObject*> Controller::sortByIp() {
+QObject* Controller::sortByIp() {
   // Plain text order of the IP.
   lists.proxyServerInfoList.sortByKey([](const ProxyServerInfo& line) { return line.getIp(); });
-  return lists.proxyServerInfoList.view();
+  return getProxyServerInfo();
+}
+
+QObject* Controller::handView(const LineList& list, HandedViews& views) {
+  // A new view at every call, as a new array was: a page that sets it starts its rows anew.
+  if (views.before != nullptr) views.before->deleteLater();
+  views.before = views.latest;
+  views.latest = new LineView(list, this);
+  // Returned to the pages, it would be theirs to collect otherwise.
+  QQmlEngine::setObjectOwnership(views.latest, QQmlEngine::CppOwnership);
+  return views.latest;
 }
 
 void Controller::testListViewRefresh() {
