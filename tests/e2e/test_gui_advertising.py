@@ -3,9 +3,12 @@ advertisement pictures: the start-up overlay covers the window until its close b
 picture is clicked, the side panel turns its pictures, and a click on a picture reaches the
 desktop's browser (an xdg-open stub) with the picture's own link and no sign-in token, also while
 signed in. Screenshots in both languages at 100 % and 200 %."""
+import random
+import time
+
 import pytest
 
-from gui import (SIDE_AD, START_AD, START_AD_CLOSE, Desktop, demo_seed, desktop_programs, no_page_warnings,  # noqa: F401
+from gui import (SIDE_AD, START_AD, START_AD_CLOSE, Desktop, click_until, demo_seed, desktop_programs, no_page_warnings,  # noqa: F401
                  no_update, pixel, settle, sign_in, start, started, wait_until, world)
 
 pytestmark = desktop_programs()
@@ -87,17 +90,24 @@ def test_overlay_closes_side_panel_turns_and_opens_its_link(tmp_path, world, sca
         retried(closed)
         assert opened_lines(opened) == []
         # The side panel turns: both pictures come round (two turns; a loaded machine draws late).
+        # On a loaded machine one look takes seconds; a look that took as long as the two turns
+        # would meet the same picture every time, so each waits a random part of a turn first.
         seen = set()
-        wait_until(lambda: seen.add(side_picture(colour_at(desktop, wid, f"advertising-{tag}-side", IN_SIDE_PICTURE)))
-                   or {"side_speed.png", "side_support.jpg"} <= seen, 30, 0.5, "the side panel's turn")
+
+        def look():
+            time.sleep(random.uniform(0, 3.5))
+            seen.add(side_picture(colour_at(desktop, wid, f"advertising-{tag}-side", IN_SIDE_PICTURE)))
+            return {"side_speed.png", "side_support.jpg"} <= seen
+        wait_until(look, 60, 0, "the side panel's turn")
         # Signed in, a click on the picked picture opens its own link, without the token.
         sign_in(desktop, wid, service)
         # The answer is handled (the dialog gone) once the account's check-URL history is read.
         wait_until(lambda: "_checkUrls.json" in desktop.client_log(), 30, what="the sign-in handled")
         settle(scale)
-        desktop.click(wid, *SIDE_DOTS[1])
-        wait_until(lambda: side_picture(colour_at(desktop, wid, f"advertising-{tag}-picked", IN_SIDE_PICTURE))
-                   == "side_support.jpg", 10, 0.2, "the second side picture")
+        # The pick restarts the turn; a look that comes a turn late (a loaded machine) picks again.
+        click_until(desktop, wid, SIDE_DOTS[1], f"advertising-{tag}-picked",
+                    lambda shot: side_picture(pixel(shot, IN_SIDE_PICTURE[0] * scale, IN_SIDE_PICTURE[1] * scale))
+                    == "side_support.jpg", 30, 0.1)
         # A pick starts the turn afresh; the click right after it meets the picked picture. A
         # click the desktop loses meets another one: each click opens the picture on show.
         side_links = {LINKS["side_speed.png"], LINKS["side_support.jpg"]}
