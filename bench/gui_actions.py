@@ -70,6 +70,9 @@ class Actions:
         self.first_turn = None
         self.bulletin_round = 0
         self.shots = 0
+        # The log of the client these actions drive: the desktop's latest (an earlier client of
+        # the same desktop, ended, has its own).
+        self.log = len(desktop.clients) - 1
 
     # ---- what the fake answers from now on ----
     def offer(self):
@@ -180,7 +183,7 @@ class Actions:
     def next_turn(self):
         """When the next list turn comes (Unix s), from the first one the client logged."""
         if self.first_turn is None:
-            found = wait_until(lambda: TURN_LOG.search(self.desktop.client_log()), LIST_TURN + 30, 0.5,
+            found = wait_until(lambda: TURN_LOG.search(self.desktop.client_log(self.log)), LIST_TURN + 30, 0.5,
                                "the first list turn")
             self.first_turn = float(found.group(1))
         passed = int((time.time() - self.first_turn) // LIST_TURN) + 1
@@ -272,9 +275,43 @@ def actions_run(root, index, rows, probe_of, cpu=None, steps=STEPS):
             probe = probe_of(root / f"actions{index}.probe")
             desktop.env["ORV_GAP_PROBE"] = str(probe.path)
             client, wid = world.start_signed_in(desktop)
-            Actions(world, desktop, wid, probe, rows, client.pid, cpu).all(steps)
+            engine = engine_pid(client.pid)
+            try:
+                Actions(world, desktop, wid, probe, rows, client.pid, cpu).all(steps)
+            finally:
+                end_engine(engine)
     finally:
         world.close()
+
+
+def engine_pid(client_pid):
+    """The engine the client started: its child running the engine's program."""
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            parent = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
+            command = (entry / "cmdline").read_bytes().decode(errors="replace")
+        except OSError:
+            continue
+        if parent == client_pid and "Orvanet_S5_Proxy_CP" in command:
+            return int(entry.name)
+    return None
+
+
+def end_engine(pid):
+    """The engine outlives a client the desktop kills (it cannot stop it then): ended here, so
+    that a run leaves none behind."""
+    if pid is None:
+        return
+    for sig, wait in ((signal.SIGTERM, 5.0), (signal.SIGKILL, 5.0)):
+        try:
+            os.kill(pid, sig)
+        except ProcessLookupError:
+            return
+        end = time.time() + wait
+        while time.time() < end and Path(f"/proc/{pid}").exists():
+            time.sleep(0.1)
 
 
 def wait_past(moment):

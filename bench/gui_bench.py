@@ -3,6 +3,7 @@ engine. The client runs with ORV_GAP_PROBE, which makes it write each gap of 20 
 the ticks of a 1-ms timer on its GUI thread and the first frame of each Qt Quick window; the
 actions are set against those gaps by the wall clock. One table; exit 0 when every target is met."""
 import os
+import re
 import statistics
 import subprocess
 import sys
@@ -15,14 +16,19 @@ BIN_DIR = Path(os.environ["ORV_BIN_DIR"])
 sys.path[:0] = [str(SOURCE_DIR / "tests" / "e2e"), str(SOURCE_DIR / "tests")]
 
 from gui import Desktop, no_update, wait_until  # noqa: E402
-from gui_world import EngineWorld  # noqa: E402
-from gui_actions import ROWS as ACTION_ROWS, STEPS, actions_run, bind_one  # noqa: E402
+from gui_world import START_PORT, EngineWorld, answer_today, service_line  # noqa: E402
+from gui_actions import ROWS as ACTION_ROWS, STEPS, actions_run, bind_one, end_engine, engine_pid  # noqa: E402
 
 IDLE_SECONDS = int(os.environ.get("BENCH_IDLE_SECONDS", "600"))
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "3"))
+# "idle" runs one client through start-up and the idle part only: no actions, no start-up rows.
+PART = os.environ.get("BENCH_PART", "all")
 # Only these actions (names of gui_actions.STEPS, comma-separated), without start-up and idle.
 ACTIONS = [step for step in os.environ.get("BENCH_ACTIONS", "").split(",") if step]
 STALL_MS = 50
+AREA_TURN_LOG = re.compile(r"\] (\d+) timer4AreaList")
+# The area turn's answers and the check of the bound line it starts are done by then.
+AREA_TURN_SETTLED = 30
 TICK = os.sysconf("SC_CLK_TCK")
 
 
@@ -63,26 +69,11 @@ def cpu_seconds(pid):
     return (int(fields[11]) + int(fields[12])) / TICK
 
 
-def rss_kib(pid):
+def rss_kib(pid, field="VmRSS"):
     for line in Path(f"/proc/{pid}/status").read_text().splitlines():
-        if line.startswith("VmRSS:"):
+        if line.startswith(field + ":"):
             return int(line.split()[1])
     return 0
-
-
-def engine_pid(client_pid):
-    """The engine the client started: its child running the engine's program."""
-    for entry in Path("/proc").iterdir():
-        if not entry.name.isdigit():
-            continue
-        try:
-            parent = int((entry / "stat").read_text().rsplit(")", 1)[1].split()[1])
-            command = (entry / "cmdline").read_bytes().decode(errors="replace")
-        except OSError:
-            continue
-        if parent == client_pid and "Orvanet_S5_Proxy_CP" in command:
-            return int(entry.name)
-    return None
 
 
 def empty_window_start(desktop, root, index):
@@ -119,29 +110,65 @@ def client_run(root, index, rows, idle):
             started = now_ms()
             client, wid = world.start_signed_in(desktop, stored=True)
             ready = now_ms()
+            engine = engine_pid(client.pid)
             frame = probe.first_frame()
             rows.setdefault("start-up to first frame", []).append(probe.longest_gap(started, frame))
             rows.setdefault("sign-in, switch-on, engine start, first status, line list", []).append(
                 probe.longest_gap(frame, ready))
             startup = (frame - started, reference)
-            if not idle:
-                return startup, None
-            bind_one(world, desktop, wid, probe, {})
-            probe.rest(True)
-            engine = engine_pid(client.pid)
-            pids = {"client": client.pid, "engine": engine}
-            cpu0 = {name: cpu_seconds(pid) for name, pid in pids.items() if pid}
-            t0 = time.monotonic()
-            turn = min(65, IDLE_SECONDS // 2)
-            time.sleep(turn)
-            rss_turn = {name: rss_kib(pid) for name, pid in pids.items() if pid}
-            time.sleep(IDLE_SECONDS - turn)
-            elapsed = time.monotonic() - t0
-            cpu = {name: 100.0 * (cpu_seconds(pid) - cpu0[name]) / elapsed for name, pid in pids.items() if pid}
-            rss_end = {name: rss_kib(pid) for name, pid in pids.items() if pid}
-            return startup, (cpu, rss_turn, rss_end)
+            try:
+                if not idle:
+                    return startup, None
+                return startup, idle_part(world, desktop, wid, probe, root, {"client": client.pid, "engine": engine})
+            finally:
+                end_engine(engine)
     finally:
         world.close()
+
+
+def idle_part(world, desktop, wid, probe, root, pids):
+    """The idle client binds one line, then idles with the probe at rest."""
+    bind_one(world, desktop, wid, probe, {})
+    # The service lists the bound line in the today list from now on, as it does for a line a
+    # user bound: the client keeps it through the idle turns.
+    answer_today(world.service, [service_line(1, port=START_PORT, bind_time=int(time.time()),
+                                              bind_type=0, status="Online")])
+    probe.rest(True)
+    pids = {name: pid for name, pid in pids.items() if pid}
+    print(f"idle from {time.strftime('%H:%M:%S')}: " + ", ".join(
+        f"{name} {pid}" for name, pid in pids.items()), file=sys.stderr, flush=True)
+    log = len(desktop.clients) - 1
+
+    def first_area_turn():
+        found = AREA_TURN_LOG.search(desktop.client_log(log))
+        return float(found.group(1)) if found else None
+
+    return idle_run(root, pids, first_area_turn)
+
+
+def idle_run(root, pids, first_area_turn):
+    """CPU over the idle time, and VmRSS once a minute from the first turn on, each sample with
+    the process's memory map beside it (root/<name>-smaps-<second>.txt) to tell which mapping grew;
+    and which sample is the first after every timer's first turn (the area timer's comes 300 s
+    after the engine's start)."""
+    cpu0 = {name: cpu_seconds(pid) for name, pid in pids.items()}
+    t0 = time.monotonic()
+    rss = {name: [] for name in pids}
+    anon = {name: [] for name in pids}  # of it, private memory: the rest is mapped files
+    moments = list(range(min(65, IDLE_SECONDS // 2), IDLE_SECONDS, 60)) + [IDLE_SECONDS]
+    taken = []
+    for moment in moments:
+        time.sleep(max(0.0, t0 + moment - time.monotonic()))
+        taken.append(time.time())
+        for name, pid in pids.items():
+            rss[name].append(rss_kib(pid))
+            anon[name].append(rss_kib(pid, "RssAnon"))
+            (root / f"{name}-smaps-{moment}.txt").write_bytes(Path(f"/proc/{pid}/smaps").read_bytes())
+    elapsed = time.monotonic() - t0
+    cpu = {name: 100.0 * (cpu_seconds(pid) - cpu0[name]) / elapsed for name, pid in pids.items()}
+    area = first_area_turn()
+    settled = next((i for i, at in enumerate(taken) if area is not None and at >= area + AREA_TURN_SETTLED), None)
+    return cpu, moments, rss, anon, settled
 
 
 def main():
@@ -154,14 +181,27 @@ def main():
     if unknown:
         print(f"BENCH_ACTIONS: no such action {', '.join(sorted(unknown))} (actions: {', '.join(STEPS)})")
         return 2
-    for index in range(ROUNDS):
-        if ACTIONS:
+    if ACTIONS:
+        for index in range(ROUNDS):
             actions_run(root, index, rows, Probe, cpu, ACTIONS)
-            continue
-        startup, measured = client_run(root, index, rows, idle=index == ROUNDS - 1)
-        actions_run(root, index, rows, Probe, cpu)
+        ok = action_rows(rows, cpu)
+        print(f"load: {os.getloadavg()[0]:.1f} (1-min average at the end); figures in {root}")
+        return 0 if ok else 1
+    only_idle = PART == "idle"
+    for index in range(1 if only_idle else ROUNDS):
+        startup, measured = client_run(root, index, rows, idle=only_idle or index == ROUNDS - 1)
+        if not only_idle:
+            actions_run(root, index, rows, Probe, cpu)
         startups.append(startup)
         idle = measured or idle
+    ok = True if only_idle else startup_rows(rows, cpu, startups)
+    ok &= idle_rows(*idle)
+    print(f"load: {os.getloadavg()[0]:.1f} (1-min average at the end); figures in {root}")
+    return 0 if ok else 1
+
+
+def action_rows(rows, cpu):
+    """The gap rows (and each action's GUI-thread CPU time); whether every one met its target."""
     ok = True
     print(f"{'action':<62} {'longest GUI-thread gap (ms, median / worst)':>44} target "
           f"{'GUI-thread CPU (ms, median)':>28}")
@@ -172,9 +212,11 @@ def main():
         used = f"{statistics.median(cpu[name]):.0f}" if cpu.get(name) else ""
         print(f"{name:<62} {f'{gap:.0f} / {max(gaps):.0f} of {len(gaps)}':>44} {'met' if met else 'MISSED'}"
               f" {used:>28}")
-    if ACTIONS:
-        print(f"load: {os.getloadavg()[0]:.1f} (1-min average at the end); figures in {root}")
-        return 0 if ok else 1
+    return ok
+
+
+def startup_rows(rows, cpu, startups):
+    ok = action_rows(rows, cpu)
     for name in ACTION_ROWS:
         if name not in rows:
             ok = False
@@ -185,22 +227,42 @@ def main():
     ok &= ratio <= 1.5
     print(f"{'start-up to first frame: client / empty window (ms)':<62} "
           f"{f'{client_ms:.0f} / {empty_ms:.0f} = {ratio:.2f}':>44} {'met' if ratio <= 1.5 else 'MISSED'} (<= 1.5)")
-    cpu, rss_turn, rss_end = idle
+    return ok
+
+
+def growth(samples):
+    return " ".join(f"{later - earlier:+d}" for earlier, later in zip(samples, samples[1:]))
+
+
+def idle_rows(cpu, moments, rss, anon, settled):
+    ok = True
     for name, limit in (("client", 0.5), ("engine", 0.1)):
         if name not in cpu:
-            ok = False
             print(f"idle {name}: not found")
+            ok = False
             continue
         met = cpu[name] <= limit
-        growth = rss_end[name] - rss_turn[name]
-        ok &= met and growth <= 0
+        ok &= met
         print(f"{f'idle {name} over {IDLE_SECONDS} s: CPU % of a core':<62} {cpu[name]:>44.3f} "
               f"{'met' if met else 'MISSED'} (<= {limit})")
-        print(f"{f'idle {name}: RSS after first turn -> end (KiB)':<62} "
-              f"{f'{rss_turn[name]} -> {rss_end[name]}':>44} {'met' if growth <= 0 else 'MISSED'} (no growth)")
-    print(f"load: {os.getloadavg()[0]:.1f} (1-min average at the end); figures in {root}")
-    return 0 if ok else 1
-
+        print(f"{f'idle {name}: RSS after the first minute turn -> end (KiB)':<62} "
+              f"{f'{rss[name][0]} -> {rss[name][-1]}':>44} "
+              f"{'flat' if rss[name][-1] <= rss[name][0] else 'grew'} (with the first area turn)")
+        # The target: from the first sample after every timer's first turn, so that what the first
+        # area turn does for the first time (the area boxes filled, the bound line's check run) is
+        # not counted as growth.
+        if settled is None or settled == len(moments) - 1:
+            ok = False
+            print(f"{f'idle {name}: RSS after every first turn -> end (KiB)':<62} {'not measured':>44} MISSED "
+                  f"(idle too short for a sample after the first area turn)")
+        else:
+            grew = rss[name][-1] - rss[name][settled]
+            ok &= grew <= 0
+            print(f"{f'idle {name}: RSS from {moments[settled]} s (every first turn) -> end (KiB)':<62} "
+                  f"{f'{rss[name][settled]} -> {rss[name][-1]}':>44} {'met' if grew <= 0 else 'MISSED'} (no growth)")
+        print(f"  {name} RSS growth per sample (KiB, at {moments[1:]} s): {growth(rss[name])}")
+        print(f"  {name} of it RssAnon (private; the rest is mapped files): {growth(anon[name])}")
+    return ok
 
 if __name__ == "__main__":
     sys.exit(main())

@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 
+#include "FreeMemory.h"
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
 #include "controller/Controller.h"
@@ -23,6 +24,8 @@
 #include "platform/Processes.h"
 
 namespace {
+
+constexpr int kReturnFreeMemoryAfterMs = 30000;
 
 ProxyServerInfo* lineOf(QObject* object) { return qobject_cast<ProxyServerInfo*>(object); }
 PortInfo* entryOf(QObject* object) { return qobject_cast<PortInfo*>(object); }
@@ -359,6 +362,12 @@ void Controller::doLocalEvent() {
     }
   }
   detectOtherProcPortOffThread();
+  // Half a minute on, the turn's answers are handled and the GUI thread rests: what they freed
+  // goes back to the system then (FreeMemory.h), on a pool thread. A trim holds each arena's
+  // lock while it walks it, the GUI thread's among them, so it keeps clear of the turns.
+  QTimer::singleShot(kReturnFreeMemoryAfterMs, this, [] {
+    QThreadPool::globalInstance()->start([] { orv::returnFreeMemory(); });
+  });
 }
 
 void Controller::detectOtherProcPort() {

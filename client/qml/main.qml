@@ -154,6 +154,14 @@ Window {
     }
     // The lists of a SOCKS5 plan's page as the controller holds them now (the SOCKS5 ones for
     // any other page).
+    function sameNames(shown, names) {
+        if (!shown || shown.length !== names.length)
+            return false
+        for (var i = 0; i < names.length; ++i)
+            if (shown[i] !== names[i])
+                return false
+        return true
+    }
     function isSocks5PlanPage(page) { return ["socks5", "resid", "unlimit"].indexOf(page) >= 0 }
     function planLineList(page) {
         return page === "unlimit" ? Controller.getProxyServerUnlimitInfoList()
@@ -601,7 +609,9 @@ Window {
         }
         // A new area list fills the country, state and city boxes of the search bar and of the
         // API page whole; a box whose popup the user has open keeps what it offers. A refused
-        // list changes nothing.
+        // list changes nothing. The area turn brings the same list every five minutes: a box
+        // keeps an equal model, since a new one rebuilds its rows and leaves the old list to the
+        // script engine's collector, turn after turn.
         function onGetAreaListStatus(status, message) {
             if (!status) {
                 console.log("area list not taken:", message)
@@ -611,9 +621,11 @@ Window {
                          Controller.searchCityNameList("", "", "")]
             var pages = [searchBarId, apiPageId]
             for (var p = 0; p < pages.length; ++p)
-                for (var b = 0; b < names.length; ++b)
-                    if (!pages[p].areaBoxes[b].popupVisible)
-                        pages[p].areaBoxes[b].model = names[b]
+                for (var b = 0; b < names.length; ++b) {
+                    var box = pages[p].areaBoxes[b]
+                    if (!box.popupVisible && !sameNames(box.model, names[b]))
+                        box.model = names[b]
+                }
         }
         function onGetAreaListTimeout() { console.log("area list timed out") }
         function onLangChanged() {

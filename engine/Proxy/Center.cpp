@@ -7,9 +7,13 @@
 #include <boost/asio/co_spawn.hpp>
 #include <boost/asio/detached.hpp>
 #include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/this_coro.hpp>
+#include <boost/asio/use_awaitable.hpp>
 #include <boost/asio/use_future.hpp>
 #include <fmt/format.h>
 
+#include "FreeMemory.h"
 #include "Proxy/Api.h"
 #include "Proxy/IpRes.h"
 #include "Proxy/SocksProxy.h"
@@ -23,6 +27,7 @@ namespace asio = boost::asio;
 namespace {
 
 constexpr int kIoThreads = 4;
+constexpr auto kFreeMemoryEvery = std::chrono::minutes(1);
 
 bool settingsComplete(const StartOptions& o) {
   return !o.user.empty() && !o.password.empty() && !o.innerIp.empty() && o.proxyPortStart != 0 &&
@@ -38,6 +43,23 @@ boost::system::error_code openApi(asio::ip::tcp::acceptor& acceptor, std::int64_
   if (!ec) acceptor.bind(endpoint, ec);
   if (!ec) acceptor.listen(asio::socket_base::max_listen_connections, ec);
   return ec;
+}
+
+// The region refresh, the client's checks and binds each run on whichever of a dozen threads
+// wakes, and each thread's arena keeps the pages it touched: without this the idle engine's
+// resident size climbs by a few pages at every such job. On the blocking pool, since a trim
+// holds each arena's lock while it walks it.
+asio::awaitable<void> returnFreeMemoryEveryMinute(Runtime& rt) {
+  asio::steady_timer timer(co_await asio::this_coro::executor);
+  for (;;) {
+    timer.expires_after(kFreeMemoryEvery);
+    co_await timer.async_wait(asio::use_awaitable);
+    auto trim = [] {
+      returnFreeMemory();
+      return true;
+    };
+    co_await rt.offload(std::move(trim));
+  }
 }
 
 }  // namespace
@@ -71,6 +93,7 @@ int InitProxy(const StartOptions& o) {
   rt.programPort = o.programPort;
   rt.relayEnabled = true;
   asio::co_spawn(rt.io, RefreshRegions(rt), asio::detached);
+  asio::co_spawn(rt.io, returnFreeMemoryEveryMinute(rt), asio::detached);
   LoadUserInfo(rt);
   rt.ports.InitSocksV2(o.proxyPortStart, o.proxyPortNum, PortCall::range);
   if (o.programPort > 0) rt.ports.InitSocksV2(o.programPort, 1, PortCall::bind);

@@ -10,6 +10,8 @@ import ctypes
 import json
 import os
 import re
+import shutil
+import signal
 import socket
 import subprocess
 import threading
@@ -87,6 +89,22 @@ def end_all(processes):
         except subprocess.TimeoutExpired:
             process.kill()
             process.wait()
+
+
+def started_under(root):
+    """The processes whose home folder lies in root: what a desktop's clients started."""
+    home = f"HOME={root}/".encode()
+    found = []
+    for name in os.listdir("/proc"):
+        if not name.isdigit() or int(name) == os.getpid():
+            continue
+        try:
+            with open(f"/proc/{name}/environ", "rb") as f:
+                if any(entry.startswith(home) for entry in f.read().split(b"\0")):
+                    found.append(int(name))
+        except OSError:
+            pass
+    return found
 
 
 def start_xvfb(arguments):
@@ -177,14 +195,36 @@ class Desktop:
         return self
 
     def __exit__(self, *exc):
+        if exc[0] is not None:
+            self.keep_client_logs()
         for client in self.clients:
             if client.poll() is None:
                 client.kill()
                 client.wait()
+        # A killed client leaves its engine running (as a user's would): end whatever the
+        # desktop's clients started, so that engines do not pile up over a test run.
+        ours = {process.pid for process in self.processes}
+        for pid in started_under(self.root):
+            if pid not in ours:
+                try:
+                    os.kill(pid, signal.SIGKILL)
+                except ProcessLookupError:
+                    pass
         if self.service is not None:
             self.service.stop()
             self.namespace.stop()
         end_all(self.processes)
+
+    def keep_client_logs(self):
+        """A failed journey's client logs kept beside the screenshots (pytest's folders go soon),
+        and their ends shown with the failure."""
+        kept = ARTEFACTS / "failed"
+        kept.mkdir(parents=True, exist_ok=True)
+        for index in range(len(self.clients)):
+            log = self.root / f"client{index}.log"
+            if log.exists():
+                shutil.copyfile(log, kept / f"{self.root.name}-client{index}.log")
+                print(f"--- end of client{index}.log ---", *self.client_log(index).splitlines()[-40:], sep="\n")
 
     def read_events(self):
         if not self.events.exists():

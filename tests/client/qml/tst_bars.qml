@@ -192,6 +192,17 @@ PageCase {
         var countries = lists.getCountryNameList, states = lists["searchStateNameList:"],
             cities = lists["searchCityNameList:"]
         compare(models(), [countries, states, cities, countries, states, cities])
+
+        // The next turns bring the same list: every box keeps its model (and its rows); a list
+        // that changed reaches the boxes again.
+        var changes = boxes.map(function() { return 0 })
+        boxes.forEach(function(name, i) { find(name).modelChanged.connect(function() { ++changes[i] }) })
+        Controller.getAreaListStatus(true, "")
+        compare(changes, [0, 0, 0, 0, 0, 0])
+        Controller.script(Object.assign({}, lists, { "getCountryNameList": ["Germany", "Japan", "Kenya"] }))
+        Controller.getAreaListStatus(true, "")
+        compare(changes, [1, 0, 0, 1, 0, 0])
+        compare(find("apiCountry").model, ["Germany", "Japan", "Kenya"])
     }
 
     function test_states_after_a_country_pick() {
