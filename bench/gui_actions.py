@@ -8,6 +8,7 @@ import dataclasses
 import os
 import re
 import signal
+import subprocess
 import time
 from pathlib import Path
 
@@ -34,6 +35,13 @@ FORWARD_CLOSE = (FORWARD_CARD[0] + 860 - 30, FORWARD_CARD[1] + 30)
 LANGUAGE_BOX = (5 + 1040 + 43, 5 + 33 + 8)
 LANGUAGE_ENTRY = lambda index: (LANGUAGE_BOX[0], 5 + 33 + 16 + 40 * index + 20)  # noqa: E731
 
+TICK = os.sysconf("SC_CLK_TCK")
+# The actions a run does, in this order (BENCH_ACTIONS: names of STEPS, comma-separated; each
+# needs what the whole run does before it: a bind a search, a free-all a bind).
+STEPS = ("search", "turn", "bind", "free-all", "bind", "language", "language-back", "area")
+# With BENCH_PERF=<folder>, each action's GUI thread is recorded by perf into a file of its own.
+PERF_DIR = os.environ.get("BENCH_PERF")
+
 TURN_LOG = re.compile(r"\] (\d+) timer4TodayList")
 
 ROWS = ("line list search (50,000 SOCKS5 lines)", "list turn (20,000 today, 50,000 SOCKS5 lines)", "bind",
@@ -51,8 +59,13 @@ def service_lines(count, first, **fields):
 class Actions:
     """The actions on one client's window; each adds its longest gap to rows[name]."""
 
-    def __init__(self, world, desktop, wid, probe, rows):
+    def __init__(self, world, desktop, wid, probe, rows, pid=None, cpu=None):
         self.world, self.desktop, self.wid, self.probe, self.rows = world, desktop, wid, probe, rows
+        # The client's GUI thread (its main thread) and the CPU time it spends in each action.
+        self.pid, self.cpu = pid, cpu if cpu is not None else {}
+        self.started = None
+        self.perf = None
+        self.idle_rate = 0.0
         self.service = world.service
         self.first_turn = None
         self.bulletin_round = 0
@@ -93,8 +106,40 @@ class Actions:
         ports = engine_ports(self.world, self.desktop)
         return None if ports is None else len(ports)
 
+    def gui_cpu_s(self):
+        fields = Path(f"/proc/{self.pid}/task/{self.pid}/stat").read_text().rsplit(")", 1)[1].split()
+        return (int(fields[11]) + int(fields[12])) / TICK
+
+    def idle(self, seconds=5.0):
+        """The GUI thread's CPU rate at rest (the probe's own timer mostly), taken off each action's."""
+        if self.pid is not None:
+            self.quiet(time.time(), least=0, calm=3)
+            before = self.gui_cpu_s()
+            time.sleep(seconds)
+            self.idle_rate = (self.gui_cpu_s() - before) / seconds
+
+    def begin(self, name):
+        """Marks an action's start for its GUI-thread CPU time (and perf's record); the time."""
+        if self.pid is not None:
+            self.started = (self.gui_cpu_s(), time.time())
+            if PERF_DIR:
+                out = Path(PERF_DIR) / f"{self.shots + 1:02d}-{name.split(' ')[0]}.data"
+                self.perf = subprocess.Popen(["perf", "record", "-q", "-F", "999", "--call-graph", "dwarf,8192",
+                                              "-e", "cpu-clock", "-e", "sched:sched_switch", "-t", str(self.pid),
+                                              "-o", str(out)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        return time.time()
+
     def record(self, name, start, end):
         self.rows.setdefault(name, []).append(self.probe.longest_gap(start * 1000, end * 1000))
+        if self.started is not None:
+            cpu, at = self.started
+            self.cpu.setdefault(name, []).append(
+                1000 * (self.gui_cpu_s() - cpu - self.idle_rate * (time.time() - at)))
+            self.started = None
+        if self.perf is not None:
+            self.perf.send_signal(signal.SIGINT)
+            self.perf.wait(60)
+            self.perf = None
 
     def quiet(self, since, least=2.0, calm=1.5, most=30.0):
         """Waits until least seconds have passed since `since` and the probe has written no gap for
@@ -121,7 +166,7 @@ class Actions:
     # ---- the actions ----
     def search_lines(self):
         since = self.latest()
-        start = time.time()
+        start = self.begin(ROWS[0])
         self.desktop.click(self.wid, *SEARCH)
         answer = self.request("resource", "/api/get_line_list", since)
         self.record(ROWS[0], start, self.quiet(answer.at, least=3))
@@ -131,6 +176,7 @@ class Actions:
         """The next list turn: from its today request until handled, or until limit (Unix s)."""
         since = self.latest()
         turn = self.request("api", "/api/todayList/getInfo", since, timeout=LIST_TURN + 30, today=True)
+        self.begin(ROWS[1])
         end = self.quiet(turn.at, least=3) if limit is None else wait_past(limit)
         self.record(ROWS[1], turn.at - 0.3, end)
 
@@ -155,7 +201,7 @@ class Actions:
         x, y = in_area(300, 148 + 44 + 20)
         right_click(self.desktop, self.wid, x, y)
         settle(1)
-        start = time.time()
+        start = self.begin(ROWS[2])
         self.desktop.click(self.wid, x + 60, y + 28)  # "Connect An Unused port"
         wait_until(lambda: self.bound() == 1, 60, 0.2, "the bound port")
         self.record(ROWS[2], start, self.quiet(time.time()))
@@ -167,7 +213,7 @@ class Actions:
         settle(1)
         self.desktop.click(self.wid, *FORWARD_LIST)
         settle(1.5)
-        start = time.time()
+        start = self.begin(ROWS[3])
         self.desktop.click(self.wid, *FREE_ALL)
         wait_until(lambda: self.bound() == 0, 60, 0.2, "the freed port")
         self.record(ROWS[3], start, self.quiet(time.time()))
@@ -179,7 +225,7 @@ class Actions:
         self.clear_of_turns()
         self.desktop.click(self.wid, *LANGUAGE_BOX)
         settle(1)
-        start = time.time()
+        start = self.begin(ROWS[6])
         self.desktop.click(self.wid, *LANGUAGE_ENTRY(index))
         self.record(ROWS[6], start, self.quiet(start, least=2))
         self.shot(f"language{index}")
@@ -202,17 +248,16 @@ class Actions:
         self.record(ROWS[5], area.at + BULLETIN_DELAY - 0.1, self.quiet(area.at + BULLETIN_DELAY, least=2))
         self.shot("area-turn")
 
-    def all(self):
-        """Every action once, twice where it has a way back; ends with one line bound."""
+    def all(self, steps=STEPS):
+        """Every action once, twice where it has a way back (ends with one line bound), or the
+        steps named."""
         self.offer()
-        self.search_lines()
-        self.list_turn()
-        self.bind()
-        self.free_all()
-        self.bind()
-        self.language(1)
-        self.language(0)
-        self.area_turn()
+        self.idle()
+        run = {"search": self.search_lines, "turn": self.list_turn, "bind": self.bind, "free-all": self.free_all,
+               "language": lambda: self.language(1), "language-back": lambda: self.language(0),
+               "area": self.area_turn}
+        for step in steps:
+            run[step]()
 
 
 def bind_one(world, desktop, wid, probe, rows):
@@ -220,9 +265,9 @@ def bind_one(world, desktop, wid, probe, rows):
     Actions(world, desktop, wid, probe, rows).bind()
 
 
-def actions_run(root, index, rows, probe_of):
-    """A client of its own, signed in and switched on, through every action; probe_of(path) reads
-    the gap file at path."""
+def actions_run(root, index, rows, probe_of, cpu=None, steps=STEPS):
+    """A client of its own, signed in and switched on, through every action (or the steps named);
+    probe_of(path) reads the gap file at path; cpu takes each action's GUI-thread CPU ms."""
     world = EngineWorld(root / f"actions-world{index}")
     no_update(world.service)  # no update dialog over the window the actions click on
     try:
@@ -232,7 +277,7 @@ def actions_run(root, index, rows, probe_of):
             client, wid = world.start_signed_in(desktop)
             engine = engine_pid(client.pid)
             try:
-                Actions(world, desktop, wid, probe, rows).all()
+                Actions(world, desktop, wid, probe, rows, client.pid, cpu).all(steps)
             finally:
                 end_engine(engine)
     finally:

@@ -17,12 +17,14 @@ sys.path[:0] = [str(SOURCE_DIR / "tests" / "e2e"), str(SOURCE_DIR / "tests")]
 
 from gui import Desktop, no_update, wait_until  # noqa: E402
 from gui_world import START_PORT, EngineWorld, answer_today, service_line  # noqa: E402
-from gui_actions import ROWS as ACTION_ROWS, actions_run, bind_one, end_engine, engine_pid  # noqa: E402
+from gui_actions import ROWS as ACTION_ROWS, STEPS, actions_run, bind_one, end_engine, engine_pid  # noqa: E402
 
 IDLE_SECONDS = int(os.environ.get("BENCH_IDLE_SECONDS", "600"))
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "3"))
 # "idle" runs one client through start-up and the idle part only: no actions, no start-up rows.
 PART = os.environ.get("BENCH_PART", "all")
+# Only these actions (names of gui_actions.STEPS, comma-separated), without start-up and idle.
+ACTIONS = [step for step in os.environ.get("BENCH_ACTIONS", "").split(",") if step]
 STALL_MS = 50
 AREA_TURN_LOG = re.compile(r"\] (\d+) timer4AreaList")
 # The area turn's answers and the check of the bound line it starts are done by then.
@@ -177,29 +179,49 @@ def idle_run(root, pids, first_area_turn):
 def main():
     root = Path(tempfile.mkdtemp(prefix="orv-bench-gui-"))
     rows = {}
+    cpu = {}
     startups = []
     idle = None
+    unknown = set(ACTIONS) - set(STEPS)
+    if unknown:
+        print(f"BENCH_ACTIONS: no such action {', '.join(sorted(unknown))} (actions: {', '.join(STEPS)})")
+        return 2
+    if ACTIONS:
+        for index in range(ROUNDS):
+            actions_run(root, index, rows, Probe, cpu, ACTIONS)
+        ok = action_rows(rows, cpu)
+        print(f"load: {os.getloadavg()[0]:.1f} (1-min average at the end); figures in {root}")
+        return 0 if ok else 1
     only_idle = PART == "idle"
     for index in range(1 if only_idle else ROUNDS):
         startup, measured = client_run(root, index, rows, idle=only_idle or index == ROUNDS - 1)
         if not only_idle:
-            actions_run(root, index, rows, Probe)
+            actions_run(root, index, rows, Probe, cpu)
         startups.append(startup)
         idle = measured or idle
-    ok = True if only_idle else startup_rows(rows, startups)
+    ok = True if only_idle else startup_rows(rows, cpu, startups)
     ok &= idle_rows(*idle)
     print(f"load: {os.getloadavg()[0]:.1f} (1-min average at the end); figures in {root}")
     return 0 if ok else 1
 
 
-def startup_rows(rows, startups):
+def action_rows(rows, cpu):
+    """The gap rows (and each action's GUI-thread CPU time); whether every one met its target."""
     ok = True
-    print(f"{'action':<62} {'longest GUI-thread gap (ms, median / worst)':>44} target")
+    print(f"{'action':<62} {'longest GUI-thread gap (ms, median / worst)':>44} target "
+          f"{'GUI-thread CPU (ms, median)':>28}")
     for name, gaps in rows.items():
         gap = statistics.median(gaps)
         met = gap <= STALL_MS
         ok &= met
-        print(f"{name:<62} {f'{gap:.0f} / {max(gaps):.0f} of {len(gaps)}':>44} {'met' if met else 'MISSED'}")
+        used = f"{statistics.median(cpu[name]):.0f}" if cpu.get(name) else ""
+        print(f"{name:<62} {f'{gap:.0f} / {max(gaps):.0f} of {len(gaps)}':>44} {'met' if met else 'MISSED'}"
+              f" {used:>28}")
+    return ok
+
+
+def startup_rows(rows, cpu, startups):
+    ok = action_rows(rows, cpu)
     for name in ACTION_ROWS:
         if name not in rows:
             ok = False

@@ -22,6 +22,7 @@
 #include "ProxyServerInfo.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
+#include "controller/state/LineView.h"
 #include "controller/logic/inventory.h"
 #include "line_answers.h"
 
@@ -120,7 +121,8 @@ int main(int argc, char** argv) {
                    }});
   // The line list's lines come in position order, which is not their IP text's order.
   steps.push_back({"sortByIp", {}, [&] {
-                     if (c.sortByIp().size() != c.lists.proxyServerInfoList.size()) std::abort();
+                     if (qobject_cast<LineView*>(c.sortByIp())->length() != c.lists.proxyServerInfoList.size())
+                       std::abort();
                    }});
   steps.push_back({"searchTodayList", {}, [&] {
                      c.searchTodayList(QStringLiteral("United"), QString(), QString(), QString(),

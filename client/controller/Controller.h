@@ -65,7 +65,7 @@ struct Route;
 struct AnswerContext;
 struct FoldedAnswer;
 struct PreparedAnswer;
-struct TodayObjects;
+struct LineObjects;
 enum class PreparedLines;
 class ftpMan;
 
@@ -186,7 +186,9 @@ class Controller : public QObject {
   std::shared_ptr<QueuedAnswer> admitAnswer(QObject& reply, std::shared_ptr<QueuedAnswer> entry);
   void prepareOnWorker(const std::shared_ptr<QueuedAnswer>& entry);
   // What the worker needs to make the new lines' objects of a today answer.
-  TodayObjects todayObjectsFor(PreparedLines lines) const;
+  LineObjects lineObjectsFor(PreparedLines lines) const;
+  // A new view of the list's lines as they are now, for the pages.
+  QObject* handView(const LineList& list, HandedViews& views);
   void drainAnswers();
   void finishAnswer(QueuedAnswer& entry);
   void handleAnswer(QObject* marks, QueuedAnswer& entry);
@@ -691,11 +693,15 @@ class Controller : public QObject {
                                const QString& endIp, int count = 20,
                                const QString& planType = QString());
   void dealProxyServerInfo(QJsonObject& answer, const QString& tag);
-  Q_INVOKABLE QList<QObject*> getProxyServerInfo() const { return lists.proxyServerInfoList.view(); }
+  // The line lists reach the pages as LineViews, owned by the controller (see HandedViews): a
+  // list of 50,000 lines handed over as an array was wrapped line by line each time.
+  Q_INVOKABLE QObject* getProxyServerInfo() {
+    return handView(lists.proxyServerInfoList, lists.lineListViews);
+  }
   Q_INVOKABLE QList<QObject*> getProxyResidServerInfoList() const {
     return lists.proxyResidServerInfoList.view();
   }
-  Q_INVOKABLE QList<QObject*> sortByIp();
+  Q_INVOKABLE QObject* sortByIp();
   Q_INVOKABLE void testListViewRefresh();
   Q_INVOKABLE QString ipSetHideIp(const QString& ip) const;
   Q_INVOKABLE void getIPStatusReq();
@@ -709,10 +715,10 @@ class Controller : public QObject {
   void dealCheckIpTimeout();
   Q_INVOKABLE void getUnlimitLineList(int count = 20);
   void dealProxyServerUnlimitInfo(QJsonObject& answer);
-  Q_INVOKABLE QList<QObject*> getProxyServerUnlimitInfoList() const {
-    return lists.proxyServerUnlimitInfoList.view();
+  Q_INVOKABLE QObject* getProxyServerUnlimitInfoList() {
+    return handView(lists.proxyServerUnlimitInfoList, lists.unlimitLineListViews);
   }
-  Q_INVOKABLE QList<QObject*> sortUnlimitByIp();
+  Q_INVOKABLE QObject* sortUnlimitByIp();
   Q_INVOKABLE void getChangeIpList(const QString& countryName = QString(),
                                    const QString& stateName = QString(),
                                    const QString& cityName = QString(), int num = 5);

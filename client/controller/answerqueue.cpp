@@ -90,7 +90,7 @@ void Controller::prepareOnWorker(const std::shared_ptr<QueuedAnswer>& entry) {
           : answerContext();
   answers.worker->run(
       [prepared, text = entry->text, lines, seed = nowSecs(), cipher = files.payloadCipher,
-       uuid = identity.uuid, context, objects = todayObjectsFor(lines)] {
+       uuid = identity.uuid, context, objects = lineObjectsFor(lines)] {
         prepareAnswer(*prepared, text, lines, seed, cipher, uuid, context, objects);
       },
       [this, waiting = std::weak_ptr<QueuedAnswer>(entry)] {
@@ -104,13 +104,16 @@ void Controller::prepareOnWorker(const std::shared_ptr<QueuedAnswer>& entry) {
       });
 }
 
-TodayObjects Controller::todayObjectsFor(PreparedLines lines) const {
-  const LineList* list = lines == PreparedLines::todaySocks5 || lines == PreparedLines::todayEngine
+LineObjects Controller::lineObjectsFor(PreparedLines lines) const {
+  // A line list leaves out the lines of its plan's today list.
+  const LineList* list = lines == PreparedLines::todaySocks5 || lines == PreparedLines::todayEngine ||
+                                 lines == PreparedLines::service
                              ? &lists.proxyTodayServerInfoList
-                         : lines == PreparedLines::todayUnlimited ? &lists.proxyTodayUnlimtSerList
-                                                                  : nullptr;
+                         : lines == PreparedLines::todayUnlimited || lines == PreparedLines::serviceUnlimited
+                             ? &lists.proxyTodayUnlimtSerList
+                             : nullptr;
   if (list == nullptr) return {};
-  TodayObjects objects{thread(), {}};
+  LineObjects objects{thread(), {}};
   objects.listIps.reserve(list->size());
   for (const LinePtr& line : *list) objects.listIps.append(line->getIp());
   return objects;

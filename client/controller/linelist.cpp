@@ -5,6 +5,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QNetworkReply>
+#include <QQmlEngine>
 
 #include "ProxyServerInfo.h"
 #include "UserInfo.h"
@@ -53,15 +54,17 @@ void Controller::addAreaFields(QHttpMultiPart* form, const QString& country, con
 void Controller::fillServiceLines(LineList& into, const QJsonArray& data, const LineList& skip,
                                   const char* skipLog, bool unlimited) {
   const QSet<QString> skipped = ipsOf(skip);
-  // A long answer's lines were made on the answer worker, without knowing what to skip.
+  // A long answer's lines, and the objects of most, were made on the answer worker, without
+  // knowing what to skip. They stay with the answer, which is freed on the worker.
   PreparedAnswer* prepared = takePreparedLines(
       unlimited ? PreparedLines::serviceUnlimited : PreparedLines::service, data.size());
-  const std::vector<ServiceLineMade> made =
-      prepared != nullptr ? std::move(prepared->serviceLines)
-                          : makeServiceLines(data, nowSecs(), files.payloadCipher, identity.uuid,
-                                             unlimited, skipped);
+  std::vector<ServiceLineMade> madeHere;
+  if (prepared == nullptr)
+    madeHere = makeServiceLines(data, nowSecs(), files.payloadCipher, identity.uuid, unlimited,
+                                skipped);
+  std::vector<ServiceLineMade>& made = prepared != nullptr ? prepared->serviceLines : madeHere;
   into.reserve(into.size() + int(made.size()));
-  for (const ServiceLineMade& one : made) {
+  for (ServiceLineMade& one : made) {
     const QString ip = one.values.getIp();
     if (one.skipped || skipped.contains(ip)) {
       if (skipLog != nullptr) qDebug().noquote() << ip << skipLog;
@@ -70,7 +73,7 @@ void Controller::fillServiceLines(LineList& into, const QJsonArray& data, const 
     if (one.regionMissing) qDebug().noquote() << ip << "server_region is null";
     if (unlimited && one.values.getPlanType().size() < 10)
       qDebug().noquote() << ip << "plan key is faulty";
-    into.append(makeLine(one.values));
+    into.append(one.object ? std::move(one.object) : makeLine(one.values));
   }
 }
 
@@ -126,10 +129,20 @@ void Controller::dealProxyServerInfo(QJsonObject& answer, const QString& tag) {
   emit getLineListStatus(true, tr("Get proxy list success!"));
 }
 
-QList<QObject*> Controller::sortByIp() {
+QObject* Controller::sortByIp() {
   // Plain text order of the IP.
   lists.proxyServerInfoList.sortByKey([](const ProxyServerInfo& line) { return line.getIp(); });
-  return lists.proxyServerInfoList.view();
+  return getProxyServerInfo();
+}
+
+QObject* Controller::handView(const LineList& list, HandedViews& views) {
+  // A new view at every call, as a new array was: a page that sets it starts its rows anew.
+  if (views.before != nullptr) views.before->deleteLater();
+  views.before = views.latest;
+  views.latest = new LineView(list, this);
+  // Returned to the pages, it would be theirs to collect otherwise.
+  QQmlEngine::setObjectOwnership(views.latest, QQmlEngine::CppOwnership);
+  return views.latest;
 }
 
 void Controller::testListViewRefresh() {

@@ -32,8 +32,8 @@ void Controller::dealProxyServerUnlimitInfo(QJsonObject& answer) {
   emit getUnlimitLineListStatus(true, QString());
 }
 
-QList<QObject*> Controller::sortUnlimitByIp() {
+QObject* Controller::sortUnlimitByIp() {
   // Plain text order of the IP.
   lists.proxyServerUnlimitInfoList.sortByKey([](const ProxyServerInfo& line) { return line.getIp(); });
-  return lists.proxyServerUnlimitInfoList.view();
+  return getProxyServerUnlimitInfoList();
 }

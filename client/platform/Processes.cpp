@@ -31,6 +31,19 @@ QString runningProgram(pid_t pid) {
 
 bool isAlive(pid_t pid) { return ::kill(pid, 0) == 0 || errno == EPERM; }
 
+// Ended as far as its files go: reaped, or a zombie. A dying process lets go of its program
+// (the exe link) before it closes its files, so a killed engine's listeners can still be open
+// while its exe link is already gone; a zombie has closed every one of them.
+bool hasEnded(pid_t pid) {
+  QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+  if (!stat.open(QIODevice::ReadOnly)) return true;
+  const QByteArray line = stat.readAll();
+  const int nameEnd = line.lastIndexOf(')');
+  if (nameEnd < 0 || nameEnd + 2 >= line.size()) return true;
+  const char state = line.at(nameEnd + 2);
+  return state == 'Z' || state == 'X';
+}
+
 }  // namespace
 
 QString siblingProgramPath(const QString& programDir, const QString& exeName) {
@@ -61,11 +74,8 @@ int killLeftover(const QString& exeName, const QString& programPath) {
     return 1;
   }
   if (::kill(pid_t(pid), SIGKILL) != 0) return errno == ESRCH ? (file.remove(), 1) : 2;
-  for (int i = 0; i < 200 && isAlive(pid_t(pid)); ++i) {
-    // Our own child stays a zombie until reaped; its exe link is gone once it has died.
-    if (!QFileInfo::exists(QStringLiteral("/proc/%1/exe").arg(pid))) break;
-    QThread::msleep(10);
-  }
+  // The new engine binds the same ports: wait (up to 2 s) until the old one's are closed.
+  for (int i = 0; i < 200 && !hasEnded(pid_t(pid)); ++i) QThread::msleep(10);
   file.remove();
   return 0;
 }

@@ -292,7 +292,8 @@ void AnswerQueueTest::workerLinesAreTheGuiThreadsLines() {
     QTRY_VERIFY(c->answersIdle());
     image[worker] = listsImage();
     // Lines made on the worker live on the GUI thread like the others.
-    for (const LinePtr& line : today) QCOMPARE(line->thread(), thread());
+    for (const LineList* list : {&today, &c->lists.proxyServerInfoList})
+      for (const LinePtr& line : *list) QCOMPARE(line->thread(), thread());
   }
   QVERIFY(image[0].count("\"ip\"") > 20);
   QCOMPARE(image[1], image[0]);

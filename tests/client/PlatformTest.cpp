@@ -30,6 +30,7 @@ class PlatformTest : public QObject {
   void firstFreePortSearch();
   void heldPortsSeeOurSockets();
   void leftoverEngineIsEndedOnlyWhenItIsOurProgram();
+  void leftoverEnginesPortIsFreeOnceItIsEnded();
   void detachedStartGivesTheEnvironmentAndNoInput();
   void scaleFactor_data();
   void scaleFactor();
@@ -239,6 +240,45 @@ void PlatformTest::leftoverEngineIsEndedOnlyWhenItIsOurProgram() {
   QVERIFY(platform::writePidFile(name, other.processId()));
   QCOMPARE(platform::killLeftover(name, sleepPath), 1);
   QVERIFY(platform::pidFilePath(name).startsWith(qEnvironmentVariable("XDG_RUNTIME_DIR")));
+}
+
+// The next engine listens on the ports the killed one held: when killLeftover returns they are
+// free. The stand-in holds many files and opens its listener last, so that closing them all at
+// its death takes a while after its program has already gone.
+void PlatformTest::leftoverEnginesPortIsFreeOnceItIsEnded() {
+  const QString python = QStringLiteral("/usr/bin/python3");
+  const QString name = QStringLiteral("FakeEngine.exe");
+  const QString script = QStringLiteral(R"(
+import os, resource, socket, sys, time
+soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+try:
+    resource.setrlimit(resource.RLIMIT_NOFILE, (1000000, max(hard, 1000000)))
+except (ValueError, OSError):
+    resource.setrlimit(resource.RLIMIT_NOFILE, (hard, hard))
+count = resource.getrlimit(resource.RLIMIT_NOFILE)[0]
+null = os.open("/dev/null", os.O_RDONLY)
+for _ in range(count - 64):
+    os.dup(null)
+listener = socket.socket()
+listener.bind(("127.0.0.1", 0))
+listener.listen()
+print(listener.getsockname()[1], flush=True)
+time.sleep(60)
+)");
+  for (int round = 0; round < 3; ++round) {
+    QProcess engine;
+    engine.start(python, {QStringLiteral("-c"), script});
+    QVERIFY(engine.waitForStarted());
+    QVERIFY(engine.waitForReadyRead(30000));
+    const quint16 port = quint16(engine.readLine().trimmed().toUInt());
+    QVERIFY(port != 0);
+    QVERIFY(platform::writePidFile(name, engine.processId()));
+    QCOMPARE(platform::killLeftover(name, python), 0);
+    QTcpServer next;
+    QVERIFY2(next.listen(QHostAddress::LocalHost, port), qPrintable(next.errorString()));
+    next.close();
+    QVERIFY(engine.waitForFinished(5000));
+  }
 }
 
 // The main window (1408 x 870) on the available areas of common screens, panels included.

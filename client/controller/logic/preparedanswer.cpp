@@ -17,7 +17,7 @@ bool isServiceLines(PreparedLines lines) {
 
 void prepareAnswer(PreparedAnswer& into, const QByteArray& text, PreparedLines lines,
                    qint64 seed, const PayloadCipher& cipher, const QString& uuid,
-                   const AnswerContext& context, const TodayObjects& objects) {
+                   const AnswerContext& context, const LineObjects& objects) {
   const bool fromData = isServiceLines(lines) || lines == PreparedLines::todayEngine;
   const QString linesKey = fromData ? QStringLiteral("data") : QStringLiteral("ret_data");
   std::optional<QJsonObject> apart;
@@ -42,6 +42,8 @@ void prepareAnswer(PreparedAnswer& into, const QByteArray& text, PreparedLines l
     case PreparedLines::serviceUnlimited:
       into.serviceLines = makeServiceLines(entries, seed, cipher, uuid,
                                            lines == PreparedLines::serviceUnlimited);
+      if (objects.thread != nullptr)
+        makeServiceObjects(into.serviceLines, objects.listIps, objects.thread);
       break;
     case PreparedLines::todaySocks5:
       into.folded = todayFold(TodayPath::socks5, entries, context);

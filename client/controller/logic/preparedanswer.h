@@ -42,9 +42,10 @@ struct PreparedAnswer {
   bool taken = false;
 };
 
-// Where the today lines' objects go: the thread that takes them (null: none are made) and the
-// IPs of the list they merge into as the answer came, whose lines need none.
-struct TodayObjects {
+// Where the lines' objects go: the thread that takes them (null: none are made) and the IPs of
+// the list they merge into (today lines) or are left out for (line lists) as the answer came,
+// whose lines need none.
+struct LineObjects {
   QThread* thread = nullptr;
   QVector<QString> listIps;
 };
@@ -53,7 +54,7 @@ struct TodayObjects {
 // and uuid are those of the service lines; context that of the today and favourite lines.
 void prepareAnswer(PreparedAnswer& into, const QByteArray& text, PreparedLines lines,
                    qint64 seed, const PayloadCipher& cipher, const QString& uuid,
-                   const AnswerContext& context, const TodayObjects& objects = {});
+                   const AnswerContext& context, const LineObjects& objects = {});
 
 // Whether lines made with the one context are those the other would make, time aside.
 bool sameLineInputs(const AnswerContext& made, const AnswerContext& now);

@@ -8,6 +8,7 @@
 #include "controller/logic/listfiles.h"
 #include "controller/logic/parallelmap.h"
 #include "controller/logic/sharedtext.h"
+#include "controller/state/MadeLine.h"
 
 namespace {
 
@@ -120,6 +121,16 @@ std::vector<ServiceLineMade> makeServiceLines(const QJsonArray& data, qint64 see
         if (unlimited) readUnlimitedKeys(one.values, element);
         return one;
       });
+}
+
+void makeServiceObjects(std::vector<ServiceLineMade>& made, const QVector<QString>& listIps,
+                        QThread* thread) {
+  QSet<QString> listed;
+  listed.reserve(listIps.size());
+  for (const QString& ip : listIps) listed.insert(ip);
+  for (ServiceLineMade& one : made)
+    if (!one.skipped && !listed.contains(one.values.getIp()))
+      one.object = makeLineFor(one.values, thread);
 }
 
 void readUnlimitedKeys(ProxyServerValues& line, const QJsonObject& element) {

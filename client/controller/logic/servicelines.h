@@ -8,12 +8,15 @@
 #include <QObject>
 #include <QSet>
 #include <QString>
+#include <QVector>
 #include <optional>
 
 #include <vector>
 
 #include "PayloadCipher.h"
 #include "controller/state/LineList.h"
+
+class QThread;
 
 // "IPv4" for exactly three dots and no colon, else "IPv6" for no dot and more than one colon,
 // else "NotIp". Only the separators are counted.
@@ -41,6 +44,8 @@ struct ServiceLineMade {
   ProxyServerValues values;
   bool skipped = false;
   bool regionMissing = false;
+  // The line's object when made beforehand (see makeServiceObjects).
+  LinePtr object;
 };
 // The lines of the answer's entries in entry order, each with one display-ping draw of an
 // MT19937 seeded with seed (entries left out draw too) and its session id on this device
@@ -49,6 +54,12 @@ struct ServiceLineMade {
 std::vector<ServiceLineMade> makeServiceLines(const QJsonArray& data, qint64 seed,
                                               const PayloadCipher& cipher, const QString& uuid,
                                               bool unlimited, const QSet<QString>& skip = {});
+
+// Made with a long answer's lines away from the GUI thread: the object of each line made whose IP
+// is none of listIps (the IPs of the list the handler leaves out, as the answer came), handed to
+// thread. The handler makes the objects of the lines it takes without one.
+void makeServiceObjects(std::vector<ServiceLineMade>& made, const QVector<QString>& listIps,
+                        QThread* thread);
 
 // The unlimited line list's own keys: the plan key as delivered (enciphered) and the bind type.
 void readUnlimitedKeys(ProxyServerValues& line, const QJsonObject& element);

@@ -14,6 +14,13 @@
 
 class ProxyServerInfo;
 
+// The views of one list handed to the pages, which the controller owns: the latest and the one
+// before it. A page sets its view to the one it asked for at once, so an older one is let go of.
+struct HandedViews {
+  QPointer<LineView> latest;
+  QPointer<LineView> before;
+};
+
 struct LineLists {
   LineList proxyServerInfoList;
   LineList proxyChangeIpInfoList;
@@ -28,6 +35,9 @@ struct LineLists {
   LineList proxyFavouriteResidInfoList;
   // The pages' view of the last today search (the controller owns it).
   QPointer<LineView> todaySearchView;
+  // The pages' views of the SOCKS5 and unlimited line lists.
+  HandedViews lineListViews;
+  HandedViews unlimitLineListViews;
   // Made at construction and owned for the controller's whole life.
   ProxyServerInfo* changeIpLine = nullptr;
   ProxyServerInfo* checkPortLine = nullptr;

@@ -3,6 +3,7 @@
 // answer that arrives last, and the check's verdict with the public-IP echo.
 #include <QJsonArray>
 #include <QJsonDocument>
+#include <QPointer>
 #include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
@@ -18,6 +19,7 @@
 #include "UserInfo.h"
 #include "controller/Controller.h"
 #include "controller/logic/inventory.h"
+#include "controller/state/LineView.h"
 
 namespace {
 
@@ -50,6 +52,12 @@ LinePtr todayLine(const QString& ip) {
 }
 
 ProxyServerInfo* at(const QList<QObject*>& view, int i) { return qobject_cast<ProxyServerInfo*>(view.value(i)); }
+// The lines of a view the controller handed to the pages.
+QList<QObject*> rows(QObject* view) {
+  auto* lines = qobject_cast<LineView*>(view);
+  if (lines == nullptr) qFatal("not a view of lines");
+  return lines->lines().view();
+}
 
 }  // namespace
 
@@ -163,7 +171,7 @@ class ServiceLinesFeatureTest : public QObject {
     c->getLineList("", "", "", "", "", "", "", 100, "");
     QVERIFY(status.wait(10000));
     QCOMPARE(status.at(0), QVariantList({true, "Get proxy list success!"}));
-    const QList<QObject*> lines = c->getProxyServerInfo();
+    const QList<QObject*> lines = rows(c->getProxyServerInfo());
     QCOMPARE(lines.size(), 2);
     ProxyServerInfo* a = at(lines, 0);
     ProxyServerInfo* b = at(lines, 1);
@@ -193,11 +201,11 @@ class ServiceLinesFeatureTest : public QObject {
     QJsonObject refused = json(R"({"code":3,"msg":"no lines here"})");
     c->dealProxyServerInfo(refused, QString());
     QCOMPARE(status.at(1), QVariantList({false, "no lines here"}));
-    QCOMPARE(c->getProxyServerInfo(), lines);
+    QCOMPARE(rows(c->getProxyServerInfo()), lines);
     QJsonObject textCode = json(R"({"code":"1","data":[]})");
     c->dealProxyServerInfo(textCode, QString());
     QCOMPARE(status.at(2), QVariantList({true, "Get proxy list success!"}));
-    QCOMPARE(c->getProxyServerInfo().size(), 0);
+    QCOMPARE(rows(c->getProxyServerInfo()).size(), 0);
     c->lists.proxyTodayServerInfoList.clear();
   }
 
@@ -217,19 +225,40 @@ class ServiceLinesFeatureTest : public QObject {
     QVERIFY(status.wait(10000));
     QTest::qWait(3000);  // the older answer has come meanwhile
     QCOMPARE(status.size(), 1);
-    QCOMPARE(c->getProxyServerInfo().size(), 1);
-    QCOMPARE(at(c->getProxyServerInfo(), 0)->getIp(), QString("192.0.2.2"));
+    QCOMPARE(rows(c->getProxyServerInfo()).size(), 1);
+    QCOMPARE(at(rows(c->getProxyServerInfo()), 0)->getIp(), QString("192.0.2.2"));
   }
 
   void sortAndSmallViews() {
     c->lists.proxyServerInfoList.clear();
     c->lists.proxyServerInfoList << todayLine("9.0.0.1") << todayLine("10.0.0.2") << todayLine("10.0.0.10");
     QStringList ips;
-    for (QObject* o : c->sortByIp()) ips << at({o}, 0)->getIp();
+    for (QObject* o : rows(c->sortByIp())) ips << at({o}, 0)->getIp();
     QCOMPARE(ips, QStringList({"10.0.0.10", "10.0.0.2", "9.0.0.1"}));
     c->testListViewRefresh();
-    QCOMPARE(c->getProxyServerInfo().size(), 2);
+    QCOMPARE(rows(c->getProxyServerInfo()).size(), 2);
     QCOMPARE(c->ipSetHideIp("203.0.113.7"), QString("203.0.***.***"));
+  }
+
+  // A view shows the list as it was when asked for, and lives until two newer ones were handed
+  // out: the page that asked for the newer one has set it by then, another may still show this.
+  void handedViewsLiveUntilTwoNewerOnes() {
+    LineList& list = c->lists.proxyServerInfoList;
+    list.clear();
+    list << todayLine("9.0.0.1");
+    const QPointer<QObject> first = c->getProxyServerInfo();
+    list << todayLine("9.0.0.2");
+    const QPointer<QObject> second = c->getProxyServerInfo();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(first && second);
+    QCOMPARE(first->property("length").toInt(), 1);
+    QCOMPARE(rows(second).size(), 2);
+    QCOMPARE(QQmlEngine::objectOwnership(second), QQmlEngine::CppOwnership);
+    const QPointer<QObject> third = c->sortByIp();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(!first);
+    QVERIFY(second && third);
+    list.clear();
   }
 
   void onlineRefresh() {
@@ -305,7 +334,7 @@ class ServiceLinesFeatureTest : public QObject {
              QStringList({"num=100", "user=alice", "pwd=" + secretPwd, "plantype=unlimit", "lang=en"}));
     QVERIFY(!capturedLog().join('\n').contains(secretPwd));
     QCOMPARE(status.at(0), QVariantList({true, ""}));
-    const QList<QObject*> lines = c->getProxyServerUnlimitInfoList();
+    const QList<QObject*> lines = rows(c->getProxyServerUnlimitInfoList());
     QCOMPARE(lines.size(), 2);  // only the unlimited today list is left out
     QCOMPARE(at(lines, 0)->getId(), 1);
     QCOMPARE(at(lines, 0)->getPlanType(), QString("KEY-9-CHR"));
@@ -316,12 +345,12 @@ class ServiceLinesFeatureTest : public QObject {
     QJsonObject refused = json(R"({"code":-1,"msg":"no plan"})");
     c->dealProxyServerUnlimitInfo(refused);
     QCOMPARE(status.at(1), QVariantList({false, "no plan"}));
-    QCOMPARE(c->getProxyServerUnlimitInfoList(), lines);
-    QCOMPARE(at(c->sortUnlimitByIp(), 0)->getIp(), QString("198.51.100.12"));
+    QCOMPARE(rows(c->getProxyServerUnlimitInfoList()), lines);
+    QCOMPARE(at(rows(c->sortUnlimitByIp()), 0)->getIp(), QString("198.51.100.12"));
     QJsonObject empty = json(R"({"code":0})");
     c->dealProxyServerUnlimitInfo(empty);
     QCOMPARE(status.at(2), QVariantList({true, ""}));
-    QCOMPARE(c->getProxyServerUnlimitInfoList().size(), 0);
+    QCOMPARE(rows(c->getProxyServerUnlimitInfoList()).size(), 0);
     c->lists.proxyTodayUnlimtSerList.clear();
     c->lists.proxyTodayServerInfoList.clear();
   }
