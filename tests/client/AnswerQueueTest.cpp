@@ -167,7 +167,12 @@ class AnswerQueueTest : public QObject {
     c->serviceLines.lineListTaken = 0;
     emptyLists();
   }
-  void cleanup() { QTRY_VERIFY(c->answersIdle()); }
+  // The list files an answer queued are written before the next case, and before the test's
+  // folder goes: written after it, they failed, and their reports reached a finished program.
+  void cleanup() {
+    QTRY_VERIFY(c->answersIdle());
+    QVERIFY(c->files.listWriter->waitIdle(10000));
+  }
 
   void laterArrivalsWaitForTheLongAnswer_data();
   void laterArrivalsWaitForTheLongAnswer();
