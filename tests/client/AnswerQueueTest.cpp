@@ -168,7 +168,7 @@ class AnswerQueueTest : public QObject {
     emptyLists();
   }
   // The list files an answer queued are written before the next case, and before the test's
-  // folder goes: written after it, they failed, and their reports reached a finished program.
+  // folder goes.
   void cleanup() {
     QTRY_VERIFY(c->answersIdle());
     QVERIFY(c->files.listWriter->waitIdle(10000));

@@ -99,6 +99,10 @@ struct BindSetup {
                        });
   }
 
+  // The list files the case's answers queued are written into this folder before it goes:
+  // written after, they failed, and their reports could reach a program that had finished.
+  ~BindSetup() { Controller::getInstance()->files.listWriter->waitIdle(10000); }
+
   // The list file of the signed-in user, deciphered; empty when it was not written. Both wait
   // for the files asked for so far.
   QJsonArray savedList(ListKind kind) const {
