@@ -33,11 +33,14 @@ CLONE_NEWNET = 0x40000000
 
 
 class Namespace:
-    """A network namespace with loopback up, held by a sleeping process."""
+    """A network namespace with loopback up, held by a sleeping process; outgoing connections
+    leave alone the ports that tests/own-network keeps for the engines' ranges."""
 
     def __init__(self):
-        self.holder = subprocess.Popen(["unshare", "-n", "sh", "-c", "ip link set lo up && echo up && exec sleep 3600"],
-                                       stdout=subprocess.PIPE, text=True)
+        reserved = Path("/proc/sys/net/ipv4/ip_local_reserved_ports").read_text().strip()
+        self.holder = subprocess.Popen(
+            ["unshare", "-n", "sh", "-c", 'ip link set lo up && echo "$0" > /proc/sys/net/ipv4/ip_local_reserved_ports'
+             " && echo up && exec sleep 3600", reserved], stdout=subprocess.PIPE, text=True)
         assert self.holder.stdout.readline().strip() == "up"
 
     def run(self, make):

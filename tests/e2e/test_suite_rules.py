@@ -104,3 +104,35 @@ def test_totals_count_cases_and_name_the_skipped(tmp_path):
     assert totals(tmp_path, "fuzz=passed") == (0, ["totals: 2 passed, 0 failed, 0 skipped"])
     code, lines = totals(tmp_path, "fuzz=failed")
     assert code == 1 and lines[-1] == "totals: 1 passed, 1 failed, 0 skipped"
+
+
+def reserved_ports(text):
+    ports = set()
+    for part in filter(None, text.strip().split(",")):
+        low, _, high = part.partition("-")
+        ports.update(range(int(low), int(high or low) + 1))
+    return ports
+
+
+def test_outgoing_connections_leave_the_engines_ranges_alone():
+    """Every range a test's engine listens on, where it lies among the kernel's ephemeral ports,
+    is kept from outgoing connections in the test's network and in a journey's own: a connection
+    that took a port of the range kept the engine from listening there."""
+    from client_engine import range_start
+    from gui import Namespace
+    from gui_world import START_PORT
+    from test_gui_engine_pages import RANGE_NUM, RANGE_START
+    low, high = map(int, open("/proc/sys/net/ipv4/ip_local_port_range").read().split())
+    hashed_top = max(range_start(f"t{i}") for i in range(5000)) + 100
+    listened = set(range(20000, hashed_top)) | set(range(START_PORT, START_PORT + 100))
+    listened |= set(range(RANGE_START, RANGE_START + RANGE_NUM)) | {RANGE_START + 5000}
+    ephemeral = {port for port in listened if low <= port <= high}
+    namespace = Namespace()
+    try:
+        inside = namespace.run(lambda: open("/proc/sys/net/ipv4/ip_local_reserved_ports").read())
+    finally:
+        namespace.stop()
+    for where, text in (("own network", open("/proc/sys/net/ipv4/ip_local_reserved_ports").read()),
+                        ("journey's network", inside)):
+        missing = sorted(ephemeral - reserved_ports(text))
+        assert not missing, f"{where}: engine ports open to outgoing connections: {missing[:5]}…"
