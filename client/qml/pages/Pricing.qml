@@ -89,9 +89,11 @@ Item {
     onSelectISPTypeChanged: Qt.callLater(applyLanguage)
 
     // ---- SOCKS5 and unlimited packages ----
+    // A price per IP in whole cents: 10 dollars for 3 IPs is "3.33", not the quotient's
+    // "3.3333333333333335".
     function perIp(card) {
         var count = card.qNum + card.qGiveNum
-        return count > 0 ? "" + (card.qDiscPrice / count) : "0"
+        return count > 0 ? "" + Math.round(card.qDiscPrice * 100 / count) / 100 : "0"
     }
     function buyPackage(id, kind) {
         packageId = id

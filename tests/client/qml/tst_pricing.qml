@@ -179,7 +179,7 @@ PageCase {
         Controller.pricingRespStatus("S5Plan", true, "")
         waitForRendering(win.contentItem)
         compare(page().packageId, 13)
-        compare(findVisual(find("s5Card_0"), "s5CardPerIp").text, "$3.3333333333333335  /IP")
+        compare(findVisual(find("s5Card_0"), "s5CardPerIp").text, "$3.33  /IP")
         compare(findVisual(find("s5Card_0"), "s5CardCount").text, "3IP")
         Controller.clearCalls()
         clickOn("s5Card_0")
