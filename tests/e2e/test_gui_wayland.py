@@ -26,6 +26,7 @@ from gui import CARD, START_AD_CLOSE, tab
 pytestmark = desktop_programs("weston", "weston-debug")
 
 OUTPUT = (1920, 1080)
+MARGIN = 16  # of the X screen beyond weston's window
 WINDOW = (1408, 870)
 WESTON_INI = """[core]
 idle-time=0
@@ -63,7 +64,9 @@ class Weston:
     def __enter__(self):
         env = self.env()
         if self.backend == "x11":
-            xvfb, self.x_display = start_xvfb(["-screen", "0", f"{OUTPUT[0]}x{OUTPUT[1]}x24", "-nolisten", "tcp"])
+            # A margin beside weston's window, for the pointer to leave it (see point()).
+            xvfb, self.x_display = start_xvfb(["-screen", "0", f"{OUTPUT[0] + MARGIN}x{OUTPUT[1] + MARGIN}x24",
+                                               "-nolisten", "tcp"])
             self.processes.append(xvfb)
             env["DISPLAY"] = self.x_display
         ini = self.root / "weston.ini"
@@ -105,10 +108,13 @@ class Weston:
                        check=True, timeout=30)
 
     def point(self, x, y):
-        """The pointer to (x, y), arriving by a motion inside the output: the first move onto weston's
-        window only enters it, and a press weston takes before it has seen a motion lands where its
-        pointer last was (once on the panel's terminal launcher)."""
-        return ["mousemove", str(x + 1), str(y + 1), "sleep", "0.2", "mousemove", str(x), str(y), "sleep", "0.3"]
+        """The pointer to (x, y), arriving from outside weston's window: weston follows the pointer
+        only once it has entered its window, and Xvfb's pointer starts inside it (weston's window
+        fills the output), so without a way in every press landed where weston's pointer started,
+        on the panel's terminal launcher. Then a motion inside, before the press."""
+        outside = [str(OUTPUT[0] + MARGIN // 2), str(OUTPUT[1] + MARGIN // 2)]
+        return ["mousemove", *outside, "sleep", "0.2", "mousemove", str(x + 1), str(y + 1), "sleep", "0.2",
+                "mousemove", str(x), str(y), "sleep", "0.3"]
 
     def click(self, at, x, y):
         """A left click at page coordinates of the window placed at at."""
