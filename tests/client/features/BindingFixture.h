@@ -54,6 +54,9 @@ struct BindSetup {
   BindSetup() {
     Controller* c = Controller::getInstance();
     c->timers.clock = [] { return now; };
+    // The clock is pinned: the one-second send guard would hold back a request the case before
+    // sent to a fake service that got the same port.
+    c->requests.lastSendTimes.clear();
     c->addresses.localApiBase = engine.base();
     c->addresses.webDomain = service.base();
     c->files.cacheFilePath = folder.path();
