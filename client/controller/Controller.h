@@ -379,9 +379,10 @@ class Controller : public QObject {
   void detectOtherProcPort();
   // The same, with the look through /proc (every process's sockets) on a pool thread: the
   // housekeeping's turn, which would otherwise hold the GUI thread for as long as the machine has
-  // processes to read. The marking follows on the GUI thread.
+  // processes to read. The marking follows on the GUI thread, unless a look begun later has
+  // marked the table already.
   void detectOtherProcPortOffThread();
-  void markOtherProcPorts(qint64 enginePid, const QList<quint16>& held);
+  void markOtherProcPorts(quint64 look, qint64 enginePid, const QList<quint16>& held);
   QStringList checkAvailableTcpPort(quint16 start, quint16 end);
   qint64 processIdByName(const QString& exeName) const;
   void dealFreeOneProxyPort(QJsonObject& answer, const QString& port);

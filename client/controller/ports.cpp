@@ -371,8 +371,9 @@ void Controller::doLocalEvent() {
 }
 
 void Controller::detectOtherProcPort() {
+  const quint64 look = ++ports.portLooksBegun;
   const qint64 enginePid = processIdByName(engine.engineExeName);
-  markOtherProcPorts(enginePid, platform::usedTcpPorts(enginePid));
+  markOtherProcPorts(look, enginePid, platform::usedTcpPorts(enginePid));
 }
 
 void Controller::detectOtherProcPortOffThread() {
@@ -380,15 +381,23 @@ void Controller::detectOtherProcPortOffThread() {
   const QString path = programPathOf(exeName);
   // The controller waits for the pool's tasks when it goes; a marking queued to it after that
   // is dropped with it.
-  QThreadPool::globalInstance()->start([this, exeName, path] {
+  const quint64 look = ++ports.portLooksBegun;
+  QThreadPool::globalInstance()->start([this, look, exeName, path] {
     const qint64 enginePid = platform::runningPid(exeName, path);
     const QList<quint16> held = platform::usedTcpPorts(enginePid);
-    QMetaObject::invokeMethod(this, [this, enginePid, held] { markOtherProcPorts(enginePid, held); },
-                              Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, look, enginePid, held] { markOtherProcPorts(look, enginePid, held); },
+        Qt::QueuedConnection);
   });
 }
 
-void Controller::markOtherProcPorts(qint64 enginePid, const QList<quint16>& held) {
+void Controller::markOtherProcPorts(quint64 look, qint64 enginePid, const QList<quint16>& held) {
+  if (look < ports.portLookMarked) {
+    qDebug() << "OtherProcPort look" << look << "ended after look" << ports.portLookMarked
+             << "marked, dropped";
+    return;
+  }
+  ports.portLookMarked = look;
   qDebug() << "localOutIp:" << identity.localOutIp;
   qDebug() << "PID local proxy:" << enginePid << "exeName=" << engine.engineExeName;
   qDebug() << "PID local exe:" << QCoreApplication::applicationPid()

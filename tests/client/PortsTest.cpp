@@ -7,6 +7,7 @@
 #include <QNetworkDatagram>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QThreadPool>
 #include <QTimer>
 #include <QUdpSocket>
 
@@ -78,6 +79,7 @@ class PortsTest : public QObject {
   void rangeCheck();
   void availabilityReport();
   void rangeChangeOnTheController();
+  void aLookBegunBeforeANewerOneLeavesItsMarks();
   void heldPortsFromTheTcpTable();
   void heldPortsOfThisProcess();
   void resetLeavesPortsFreeAndNoticesKept();
@@ -193,6 +195,34 @@ void PortsTest::rangeChangeOnTheController() {
   heldEntry->setUsable(true);
   c->doLocalEvent();
   QTRY_VERIFY(!heldEntry->getUsable());
+}
+
+void PortsTest::aLookBegunBeforeANewerOneLeavesItsMarks() {
+  Controller* c = Controller::getInstance();
+  c->engine.apiPort = 1;
+  c->engine.programPort = 2;
+  // A port nobody holds yet.
+  quint16 port = 0;
+  {
+    QTcpServer probe;
+    QVERIFY(probe.listen(QHostAddress(QStringLiteral("127.0.9.4")), 0));
+    port = probe.serverPort();
+  }
+  freshTable(c, port, 1);
+  // The housekeeping's look ends on its pool thread while the port is free; its marks wait in
+  // the GUI thread's queue while the range is changed and another program takes the port.
+  c->detectOtherProcPortOffThread();
+  QVERIFY(QThreadPool::globalInstance()->waitForDone(10000));
+  QTcpServer other;
+  QVERIFY(other.listen(QHostAddress(QStringLiteral("127.0.9.4")), port));
+  c->detectOtherProcPort();
+  QVERIFY(!entryAt(c, port)->getUsable());
+  QCoreApplication::processEvents();
+  QVERIFY2(!entryAt(c, port)->getUsable(), "the older look's marks replaced the newer one's");
+  // The next look is newer than both and marks the table again.
+  other.close();
+  c->detectOtherProcPortOffThread();
+  QTRY_VERIFY(entryAt(c, port)->getUsable());
 }
 
 void PortsTest::heldPortsFromTheTcpTable() {

@@ -3,6 +3,7 @@
 #include <QList>
 #include <QObject>
 #include <QString>
+#include <QtGlobal>
 
 struct PortTable {
   int startPort = 50000;
@@ -12,4 +13,8 @@ struct PortTable {
   QString portRangeText;
   QList<QObject*> portInfoList;
   QList<QObject*> portInfoList2;
+  // The looks for other programs' ports, numbered as they begin, and the newest whose marks
+  // stand: a slow look begun before a newer one must not undo the newer one's marks.
+  quint64 portLooksBegun = 0;
+  quint64 portLookMarked = 0;
 };
