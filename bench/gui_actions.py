@@ -41,6 +41,7 @@ TICK = os.sysconf("SC_CLK_TCK")
 STEPS = ("search", "turn", "bind", "free-all", "bind", "language", "language-back", "area")
 # With BENCH_PERF=<folder>, each action's GUI thread is recorded by perf into a file of its own.
 PERF_DIR = os.environ.get("BENCH_PERF")
+PERF_START = 2.0  # seconds given to perf before the action
 
 TURN_LOG = re.compile(r"\] (\d+) timer4TodayList")
 
@@ -118,15 +119,20 @@ class Actions:
             time.sleep(seconds)
             self.idle_rate = (self.gui_cpu_s() - before) / seconds
 
-    def begin(self, name):
-        """Marks an action's start for its GUI-thread CPU time (and perf's record); the time."""
+    def begin(self, name, perf_first=True):
+        """Marks an action's start for its GUI-thread CPU time (and perf's record); the time. With
+        perf_first (an action the bench starts itself), perf is given time to start before it."""
         if self.pid is not None:
-            self.started = (self.gui_cpu_s(), time.time())
             if PERF_DIR:
                 out = Path(PERF_DIR) / f"{self.shots + 1:02d}-{name.split(' ')[0]}.data"
                 self.perf = subprocess.Popen(["perf", "record", "-q", "-F", "999", "--call-graph", "dwarf,8192",
                                               "-e", "cpu-clock", "-e", "sched:sched_switch", "-t", str(self.pid),
                                               "-o", str(out)], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                # On a loaded machine perf takes about a second to open its events: a short action
+                # begun at once (a bind, a free-all) was over before the record started.
+                if perf_first:
+                    time.sleep(PERF_START)
+            self.started = (self.gui_cpu_s(), time.time())
         return time.time()
 
     def record(self, name, start, end):
@@ -176,7 +182,7 @@ class Actions:
         """The next list turn: from its today request until handled, or until limit (Unix s)."""
         since = self.latest()
         turn = self.request("api", "/api/todayList/getInfo", since, timeout=LIST_TURN + 30, today=True)
-        self.begin(ROWS[1])
+        self.begin(ROWS[1], perf_first=False)
         end = self.quiet(turn.at, least=3) if limit is None else wait_past(limit)
         self.record(ROWS[1], turn.at - 0.3, end)
 

@@ -158,6 +158,8 @@ class Controller : public QObject {
   // The dispatcher's queue (answerqueue.cpp). An answer or a failure is handled at once when
   // nothing waits before it (null), else it waits its turn (the entry, for awaitTurn).
   std::shared_ptr<QueuedAnswer> queueAnswer(QNetworkReply* reply, const QByteArray& body);
+  // The same with the body in the pieces it came in (replybody.h).
+  std::shared_ptr<QueuedAnswer> queueAnswerParts(QNetworkReply* reply, QByteArrayList parts);
   std::shared_ptr<QueuedAnswer> queueFailure(QNetworkReply* reply, const QString& routeAndTag);
   // Handles the answers ready before the entry, then runs the event loop, without user input,
   // until the entry has been handled: at most answers.turnWaitMs, then it is handled out of turn.

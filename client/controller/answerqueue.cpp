@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "controller/Controller.h"
+#include "controller/replybody.h"
 #include "controller/logic/preparedanswer.h"
 #include "controller/requestlogic.h"
 #include "controller/routes.h"
@@ -58,6 +59,46 @@ std::shared_ptr<QueuedAnswer> Controller::queueAnswer(QNetworkReply* reply, cons
   return admitAnswer(*reply, std::move(entry));
 }
 
+std::shared_ptr<QueuedAnswer> Controller::queueAnswerParts(QNetworkReply* reply, QByteArrayList parts) {
+  qint64 bytes = 0;
+  for (const QByteArray& part : parts) bytes += part.size();
+  const Route* route = routeFor(urlPartOf(reply->objectName()));
+  if (replyBodyPending(reply)) {
+    // The rest is taken from the reply a slice at each turn of the event loop, the answer holding
+    // its turn meanwhile; then it goes to the worker (a long body in any case).
+    auto entry = std::make_shared<QueuedAnswer>();
+    entry->name = reply->objectName();
+    entry->route = route;
+    entry->ready = false;
+    takeReplyBodyInSlices(reply, [this, taken = std::move(parts),
+                                  waiting = std::weak_ptr<QueuedAnswer>(entry)](QByteArrayList rest) mutable {
+      const std::shared_ptr<QueuedAnswer> held = waiting.lock();
+      if (!held || held->handled) return;
+      taken += rest;
+      if (held->route != nullptr && held->route->facts.enciphered) {
+        held->body = joinedBody(taken);
+        held->text = held->body.trimmed().startsWith('{') ? held->body
+                                                          : files.payloadCipher.decrypt(held->body.trimmed());
+      } else {
+        held->parts = std::move(taken);
+      }
+      prepareOnWorker(held);
+    });
+    return admitAnswer(*reply, std::move(entry));
+  }
+  // A long answer in pieces is joined on the worker that parses it: joined here, the copy and
+  // the page faults of its new buffer held the window. An enciphered one is deciphered here.
+  if (parts.size() < 2 || bytes < answers.workerFromBytes ||
+      (route != nullptr && route->facts.enciphered))
+    return queueAnswer(reply, joinedBody(parts));
+  auto entry = std::make_shared<QueuedAnswer>();
+  entry->name = reply->objectName();
+  entry->route = route;
+  entry->parts = std::move(parts);
+  prepareOnWorker(entry);
+  return admitAnswer(*reply, std::move(entry));
+}
+
 std::shared_ptr<QueuedAnswer> Controller::queueFailure(QNetworkReply* reply, const QString& name) {
   auto entry = std::make_shared<QueuedAnswer>();
   entry->name = name;
@@ -89,9 +130,10 @@ void Controller::prepareOnWorker(const std::shared_ptr<QueuedAnswer>& entry) {
           ? AnswerContext{}
           : answerContext();
   answers.worker->run(
-      [prepared, text = entry->text, lines, seed = nowSecs(), cipher = files.payloadCipher,
-       uuid = identity.uuid, context, objects = lineObjectsFor(lines)] {
-        prepareAnswer(*prepared, text, lines, seed, cipher, uuid, context, objects);
+      [prepared, text = entry->text, parts = entry->parts, lines, seed = nowSecs(),
+       cipher = files.payloadCipher, uuid = identity.uuid, context, objects = lineObjectsFor(lines)] {
+        prepareAnswer(*prepared, parts.isEmpty() ? text : joinedBody(parts), lines, seed, cipher, uuid,
+                      context, objects);
       },
       [this, waiting = std::weak_ptr<QueuedAnswer>(entry)] {
         QMetaObject::invokeMethod(

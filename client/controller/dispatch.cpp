@@ -65,9 +65,11 @@ void Controller::handleAnswer(QObject* marks, QueuedAnswer& entry) {
     const bool secret = route != nullptr && (route->text == &ServiceAddresses::loginRoute ||
                                              route->text == &ServiceAddresses::setTokenUrl);
     // The head of the text says what came back; a long body would flood the log.
-    qDebug() << name << "error=" << error << "bytes=" << entry.body.size() << "resdata="
-             << (secret ? QStringLiteral("<omitted>")
-                        : QString::fromUtf8(entry.body.left(kLoggedBodyBytes)));
+    qint64 bytes = entry.body.size();
+    for (const QByteArray& part : entry.parts) bytes += part.size();
+    const QByteArray& head = entry.parts.isEmpty() ? entry.body : entry.parts.first();
+    qDebug() << name << "error=" << error << "bytes=" << bytes << "resdata="
+             << (secret ? QStringLiteral("<omitted>") : QString::fromUtf8(head.left(kLoggedBodyBytes)));
     unusable();
     return;
   }

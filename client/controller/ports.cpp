@@ -20,6 +20,7 @@
 #include "controller/helpers.h"
 #include "controller/logic/housekeeping.h"
 #include "controller/logic/listfiles.h"
+#include "controller/logic/sampledlog.h"
 #include "controller/portlogic.h"
 #include "platform/Processes.h"
 
@@ -40,8 +41,9 @@ void releaseEntry(PortInfo* entry) {
   entry->setLineInfo(nullptr);
 }
 
+// Only a line that held a port says so in the log: a free-all passes every line of every list.
 void resetLine(ProxyServerInfo* line) {
-  qDebug() << "bindPort" << line->getBindPort() << "set 0";
+  if (line->getBindPort() != 0) qDebug() << "bindPort" << line->getBindPort() << "set 0";
   line->setBindPort(0);
 }
 
@@ -267,7 +269,8 @@ namespace {
 
 // Asks the engine to free the line's port (nothing for port 0) and takes the port from the line.
 void releaseLine(Controller& c, ProxyServerInfo* line) {
-  c.freeOneProxyPort(line->getBindPort());
+  // Port 0 would only log that there is nothing to free, once for each of thousands of lines.
+  if (line->getBindPort() != 0) c.freeOneProxyPort(line->getBindPort());
   line->setBindPort(0);
   line->setIsExpired(true);
 }
@@ -324,12 +327,13 @@ void Controller::doLocalEvent() {
               "free proxyTodayUnlimtSerList port not in portlist range"},
         Today{&lists.proxyTodayResidSerList, LinePlan::resid,
               "free proxyTodayResidSerList port not in portlist range"}}) {
+    SampledLog released(today.log);
     for (const LinePtr& held : *today.lines) {
       ProxyServerInfo* line = held.data();
       if (line->getIsExpired()) continue;
       if (!releaseTodayLine(today.plan, line->getBindTime(), inRange(line), now, expireUtc, rules))
         continue;
-      qDebug() << today.log << line->getBindTime() << line->getBindPort();
+      if (released.inFull()) qDebug() << today.log << line->getBindTime() << line->getBindPort();
       releaseLine(*this, line);
     }
   }

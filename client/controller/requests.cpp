@@ -18,6 +18,7 @@
 #include "QReplyTimeout.h"
 #include "UserInfo.h"
 #include "controller/Controller.h"
+#include "controller/replybody.h"
 #include "controller/replysize.h"
 #include "controller/requestlogic.h"
 #include "controller/routes.h"
@@ -167,6 +168,7 @@ QNetworkReply* Controller::postForm(QNetworkAccessManager* manager, const QStrin
   requests.lastPosted = reply;
   logNetworkErrors(reply, this);
   limitReplySize(reply, requests.maxReplyBytes);
+  collectReplyBody(reply);
   return reply;
 }
 
@@ -208,6 +210,7 @@ void Controller::httpRequestByGet(const QString& url, const QUrlQuery& query) {
   markEngineRun(reply, engine);
   logNetworkErrors(reply, this);
   limitReplySize(reply, requests.maxReplyBytes);
+  collectReplyBody(reply);
   connect(reply, &QNetworkReply::finished, this, &Controller::replyReadyRead);
   auto* watchdog = new QReplyTimeout(reply, requests.getTimeoutMs);
   connect(watchdog, &QReplyTimeout::timeout, this, [this, reply, url] {
@@ -246,6 +249,7 @@ void Controller::syncHttpGet(const QString& url, const QUrlQuery& query) {
   reply->setObjectName(url);
   logNetworkErrors(reply, this);
   limitReplySize(reply, requests.maxReplyBytes);
+  collectReplyBody(reply);
   finishBlockingRequest(reply, requests.syncGetTimeoutMs, false);
 }
 
@@ -255,7 +259,7 @@ void Controller::finishBlockingRequest(QNetworkReply* reply, int limitMs, bool l
   // Read once, after the wait: a late answer is cancelled below, never dispatched.
   if (logStatus)
     qDebug().noquote() << "resp:" << name << "code:" << httpStatus(reply)
-                       << "bytes=" << reply->bytesAvailable();
+                       << "bytes=" << replyBodyBytes(reply);
   if (!finished) {
     qDebug().noquote() << reply->url().toString() << ":"
                        << "timeout :" << limitMs / 1000 << "seconds";
@@ -270,9 +274,8 @@ void Controller::finishBlockingRequest(QNetworkReply* reply, int limitMs, bool l
     dropReply(reply, this);
     return;
   }
-  const QByteArray body = reply->readAll();
   // The caller reads what the answer changed: it is handled before this returns.
-  awaitTurn(queueAnswer(reply, body));
+  awaitTurn(queueAnswerParts(reply, takeReplyBody(reply)));
   dropReply(reply, this);
 }
 
@@ -306,10 +309,15 @@ void Controller::replyReadyRead() {
   }
   const QString name = reply->objectName();
   qDebug().noquote() << "resp:" << name << "code:" << httpStatus(reply)
-                     << "bytes=" << reply->bytesAvailable();
+                     << "bytes=" << replyBodyBytes(reply);
   if (!replyFailed(reply)) {
-    const QByteArray body = reply->readAll();
-    dealJsonData(reply, body);
+    const bool sliced = replyBodyPending(reply);
+    queueAnswerParts(reply, takeReplyBody(reply));
+    if (sliced) {
+      // Still being read, a slice at each turn: released once read.
+      releaseReplyWhenTaken(reply);
+      return;
+    }
   } else {
     qDebug().nospace().noquote() << reply->url().toString() << ":"
                                  << "<reply error:" << reply->error()

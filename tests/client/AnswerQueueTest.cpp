@@ -1,6 +1,7 @@
 // The dispatcher's order: a long answer parsed on the answer worker holds back what arrives after
-// it (answers, failures, a blocking request's answer), the reply's marks still steer a held-back
-// answer, and the lines the worker makes are those the GUI thread would have made. Service hosts
+// it (answers, failures, a blocking request's answer), whole or in the pieces a reply took it in;
+// the reply's marks still steer a held-back answer, and the lines the worker makes are those the
+// GUI thread would have made. Service hosts
 // are closed loopback ports, as in the dispatcher's own test.
 #include <QHttpMultiPart>
 #include <QJsonArray>
@@ -24,6 +25,7 @@
 #include "controller/Controller.h"
 #include "controller/logic/inventory.h"
 #include "controller/logic/listfiles.h"
+#include "controller/replybody.h"
 
 namespace {
 
@@ -113,6 +115,15 @@ class AnswerQueueTest : public QObject {
     if (mark) mark(reply);
     c->dealJsonData(&reply, body);
   }
+  // The body as a reply takes it in, in pieces of uneven length.
+  void dispatchInPieces(const QString& name, const QByteArray& body) {
+    NamedReply reply(name);
+    QByteArrayList pieces;
+    for (int at = 0, length = 1; at < body.size(); at += length, length = length * 3 + 7)
+      pieces << body.mid(at, length);
+    QVERIFY(pieces.size() > 2);
+    c->queueAnswerParts(&reply, pieces);
+  }
   void fail(const QString& name) {
     NamedReply reply(name);
     c->queueFailure(&reply, name);
@@ -179,6 +190,7 @@ class AnswerQueueTest : public QObject {
   void heldBackAnswersKeepTheirRepliesMarks();
   void workerLinesAreTheGuiThreadsLines_data();
   void workerLinesAreTheGuiThreadsLines();
+  void longAnswerTakenAsItArrives();
   void blockingRequestWaitsForItsTurn();
   void rebindFromAHeldBackCheckAnswerEnds();
 };
@@ -215,21 +227,28 @@ void AnswerQueueTest::laterArrivalsWaitForTheLongAnswer() {
   QFETCH(QString, second);
   QFETCH(QStringList, expected);
   QFETCH(int, counted);
-  c->requests.waitSetPortChan = counted;
-  Events events(c);
-  dispatch(first == "line list" ? lineListName() : allowListName(), firstBody);
-  if (second == "today")
-    dispatch(todayName(), R"({"code":0,"msg":"m"})");
-  else
-    fail(allowListName());
-  // Both wait: the long answer is on the worker, the short one behind it.
-  QCOMPARE(events.seen, QStringList());
-  QVERIFY(!c->answersIdle());
-  QCOMPARE(c->requests.waitSetPortChan, counted);
-  QTRY_VERIFY(c->answersIdle());
-  QCOMPARE(events.seen, expected);
-  // Each counted request lowers the count once, answered or failed.
-  QCOMPARE(c->requests.waitSetPortChan, 0);
+  // The long answer whole, and in the pieces a reply took it in (joined on the worker).
+  for (const bool inPieces : {false, true}) {
+    c->requests.waitSetPortChan = counted;
+    Events events(c);
+    const QString name = first == "line list" ? lineListName() : allowListName();
+    if (inPieces)
+      dispatchInPieces(name, firstBody);
+    else
+      dispatch(name, firstBody);
+    if (second == "today")
+      dispatch(todayName(), R"({"code":0,"msg":"m"})");
+    else
+      fail(allowListName());
+    // Both wait: the long answer is on the worker, the short one behind it.
+    QCOMPARE(events.seen, QStringList());
+    QVERIFY(!c->answersIdle());
+    QCOMPARE(c->requests.waitSetPortChan, counted);
+    QTRY_VERIFY(c->answersIdle());
+    QCOMPARE(events.seen, expected);
+    // Each counted request lowers the count once, answered or failed.
+    QCOMPARE(c->requests.waitSetPortChan, 0);
+  }
 }
 
 // The order a line-list request was sent in and the engine run a request was sent in are read
@@ -286,14 +305,18 @@ void AnswerQueueTest::workerLinesAreTheGuiThreadsLines() {
                                             : favouritesName();
   const QByteArray body = answerOf(route == "line list" ? "data" : "ret_data", 40);
   QVERIFY(body.size() > kWorkerFrom);
-  QByteArray image[2];
-  for (const int worker : {0, 1}) {
+  // On the GUI thread; on the worker; on the worker from the pieces a reply took it in.
+  QByteArray image[3];
+  for (const int worker : {0, 1, 2}) {
     seedLists();
     c->answers.workerFromBytes = worker ? kWorkerFrom : INT_MAX;
     if (changedMeanwhile && worker == 0) change();
-    dispatch(name, body);
+    if (worker == 2)
+      dispatchInPieces(name, body);
+    else
+      dispatch(name, body);
     QCOMPARE(c->answersIdle(), worker == 0);
-    if (changedMeanwhile && worker == 1) change();
+    if (changedMeanwhile && worker != 0) change();
     QTRY_VERIFY(c->answersIdle());
     image[worker] = listsImage();
     // Lines made on the worker live on the GUI thread like the others.
@@ -302,6 +325,29 @@ void AnswerQueueTest::workerLinesAreTheGuiThreadsLines() {
   }
   QVERIFY(image[0].count("\"ip\"") > 20);
   QCOMPARE(image[1], image[0]);
+  QCOMPARE(image[2], image[0]);
+}
+
+// A long answer over a real socket: taken a slice at a time as it arrives and after it has
+// arrived, it gives the lines the same body gives whole.
+void AnswerQueueTest::longAnswerTakenAsItArrives() {
+  FakeEngine service(QHostAddress(QStringLiteral("127.0.9.11")));
+  QVERIFY(service.listening());
+  const QByteArray body = answerOf("data", 8000);
+  // More than two slices are left when it all comes in one read.
+  QVERIFY(body.size() > 3 * kReplySliceBytes);
+  service.answer(c->addresses.lineListRoute.toUtf8(), body);
+  dispatch(lineListName(), body);
+  QTRY_VERIFY(c->answersIdle());
+  const QByteArray whole = listsImage();
+  QVERIFY(whole.count("\"ip\"") > 1000);
+  emptyLists();
+  Events events(c);
+  auto* form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
+  QVERIFY(c->httpRequestFormdate(service.base() + c->addresses.lineListRoute, form, QString(), false));
+  QTRY_COMPARE_WITH_TIMEOUT(events.seen, QStringList{"getLineListStatus(true, Get proxy list success!)"}, 20000);
+  QTRY_VERIFY(c->answersIdle());
+  QCOMPARE(listsImage(), whole);
 }
 
 void AnswerQueueTest::blockingRequestWaitsForItsTurn() {

@@ -11,6 +11,7 @@
 #include "controller/logic/lineorders.h"
 #include "controller/logic/listfiles.h"
 #include "controller/logic/parallelmap.h"
+#include "controller/logic/sampledlog.h"
 #include "controller/logic/sharedtext.h"
 #include "controller/state/MadeLine.h"
 
@@ -145,23 +146,6 @@ void refreshKnown(TodayMerge& merge, ProxyServerInfo& known, const ProxyServerVa
                           windows.replaceWindowSecs + windows.replaceGraceSecs);
 }
 
-// What qDebug() << "can not find ip:" << ip << "port set 0" writes. An answer of thousands of
-// new lines logs as many, and a debug stream each costs more than the line's merge: the text is
-// made directly unless the IP holds what the stream escapes.
-void logNotFound(const QString& ip) {
-  for (const QChar c : ip) {
-    const ushort u = c.unicode();
-    if (u < 0x20 || u >= 0x7f || u == '"' || u == '\\') {
-      qDebug() << "can not find ip:" << ip << "port set 0";
-      return;
-    }
-  }
-  const QMessageLogContext context(QT_MESSAGELOG_FILE, QT_MESSAGELOG_LINE, QT_MESSAGELOG_FUNC,
-                                   "default");
-  qt_message_output(QtDebugMsg, context,
-                    QStringLiteral("can not find ip: \"") + ip + QStringLiteral("\" port set 0"));
-}
-
 // The port entries by port number.
 QHash<int, PortInfo*> portsByNumber(const QList<QObject*>& table) {
   QHash<int, PortInfo*> byNumber;
@@ -228,15 +212,6 @@ AnswerLine answerLine(const QJsonObject& entry, int index, int ping, AnswerKind 
   return made;
 }
 
-void logAnswerLine(const AnswerLine& made, AnswerKind kind) {
-  const ProxyServerValues& line = made.values;
-  if (made.regionMissing) qDebug() << line.getIp() << "server_region is null";
-  if (isUnlimited(kind) && line.getPlanType().size() < 10)
-    qDebug() << "plan_type_key err=" << line.getPlanType();
-  // Session ids stay out of the log; the IP says which line it was.
-  if (!made.ownDevice) qDebug() << line.getIp() << "is bound on another device";
-}
-
 std::vector<AnswerLine> answerLines(const QJsonArray& entries, AnswerKind kind,
                                     const AnswerContext& context, qint64 keepSecs) {
   // Every entry takes its draw, also one that is skipped, so the draws are made in order first.
@@ -290,7 +265,17 @@ FoldedAnswer foldAnswerLines(std::vector<AnswerLine>&& lines, AnswerKind kind, F
 }
 
 void logFoldedAnswer(const FoldedAnswer& folded, AnswerKind kind) {
-  for (const AnswerLine& made : folded.logged) logAnswerLine(made, kind);
+  SampledLog noRegion("without server_region");
+  SampledLog badPlan("with a faulty plan_type_key");
+  SampledLog otherDevice("bound on another device");
+  for (const AnswerLine& made : folded.logged) {
+    const ProxyServerValues& line = made.values;
+    if (made.regionMissing && noRegion.inFull()) qDebug() << line.getIp() << "server_region is null";
+    if (isUnlimited(kind) && line.getPlanType().size() < 10 && badPlan.inFull())
+      qDebug() << "plan_type_key err=" << line.getPlanType();
+    // Session ids stay out of the log; the IP says which line it was.
+    if (!made.ownDevice && otherDevice.inFull()) qDebug() << line.getIp() << "is bound on another device";
+  }
 }
 
 QHash<QString, LinePtr> firstByIp(const LineList& list) {
@@ -365,6 +350,7 @@ TodayMergeCounts mergeTodayAnswer(TodayMerge& merge, const QJsonArray& entries) 
   counts.folded = int(fold.size());
 
   LineList& list = merge.list;
+  SampledLog notFound("not found, port set 0");
   const QSet<QString> answerIps = matchFold(
       folded, list,
       [&](ProxyServerInfo& known, const ProxyServerValues& answered) {
@@ -373,11 +359,12 @@ TodayMergeCounts mergeTodayAnswer(TodayMerge& merge, const QJsonArray& entries) 
       },
       [&](const ProxyServerValues& line) {
         // Its port is already 0: a line made from an answer has none.
-        logNotFound(line.getIp());
+        if (notFound.inFull()) qDebug() << "can not find ip:" << line.getIp() << "port set 0";
         if (now - line.getBindTime() >= keepSecs) return false;
         ++counts.appended;
         return true;
       });
+  notFound.end();
 
   const int before = list.size();
   if (merge.path == TodayPath::engine)
@@ -387,21 +374,25 @@ TodayMergeCounts mergeTodayAnswer(TodayMerge& merge, const QJsonArray& entries) 
   // a bind just made, and gives its port back; the port is freed only when it names this line.
   const bool graced = merge.path != TodayPath::unlimited;
   const QHash<int, PortInfo*> portOf = graced ? portsByNumber(merge.portTable) : QHash<int, PortInfo*>();
+  SampledLog unlisted("no longer listed, removed");
   list.removeIf([&](const LinePtr& line) {
     if (answerIps.contains(line->getIp())) return false;
     if (graced && now - line->getBindTime() <= context.windows.unlistedGraceSecs) return false;
-    qDebug() << "find ip not in db,remove:" << line->getIp() << line->getBindPort();
+    if (unlisted.inFull()) qDebug() << "find ip not in db,remove:" << line->getIp() << line->getBindPort();
     if (graced) {
       PortInfo* entry = portOf.value(line->getBindPort());
       if (entry != nullptr && entry->getLineInfo() == line.data()) freePortEntry(entry);
     }
     return true;
   });
+  unlisted.end();
 
+  SampledLog otherDevice("of another device");
   list.removeIf([&](const LinePtr& line) {
     if (now - line->getBindTime() > keepSecs) return true;
     if (line->getIsFromOtherDevice()) {
-      if (merge.path == TodayPath::engine) qDebug() << line->getIp() << "is other device";
+      if (merge.path == TodayPath::engine && otherDevice.inFull())
+        qDebug() << line->getIp() << "is other device";
       line->setBindTime(0);
     }
     return false;

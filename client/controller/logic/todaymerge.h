@@ -72,8 +72,6 @@ void fillFromAnswer(ProxyServerValues& line, const QJsonObject& entry, AnswerKin
 // the device test's verdict (bind time, expiry and other-device flag set by the kind's rule).
 AnswerLine answerLine(const QJsonObject& entry, int index, int ping, AnswerKind kind,
                       const AnswerContext& context);
-// The log lines of a made line, written in entry order on the calling thread.
-void logAnswerLine(const AnswerLine& made, AnswerKind kind);
 // The lines of all entries in entry order, with one display-ping draw per entry from an MT19937
 // seeded with context.now. With keepSecs above 0, an entry bound keepSecs or longer ago is
 // skipped. A large answer is made by several threads; context.decipher must be safe for that.
@@ -98,7 +96,9 @@ struct FoldedAnswer {
 };
 // Folds the lines that were made (skipped ones are left out) by the rule.
 FoldedAnswer foldAnswerLines(std::vector<AnswerLine>&& lines, AnswerKind kind, FoldRule rule);
-// logAnswerLine for each kept line, in entry order.
+// The log lines of the kept lines, in entry order, the first few of each kind (missing region,
+// faulty plan key, bound on another device) in full and the rest counted (sampledlog.h); the
+// merge logs the lines not found and no longer listed alike.
 void logFoldedAnswer(const FoldedAnswer& folded, AnswerKind kind);
 
 // Made with a long answer's fold away from the GUI thread: the fold's IPs, and the object of each

@@ -5,6 +5,7 @@
 // arrives while nothing waits is handled at once, as is any answer reaching the dispatcher from
 // a handler's nested event loop while nothing waits.
 #include <QByteArray>
+#include <QByteArrayList>
 #include <QObject>
 #include <QString>
 #include <deque>
@@ -21,6 +22,8 @@ struct QueuedAnswer {
   const Route* route = nullptr;
   QByteArray text;         // deciphered when its route enciphers
   QByteArray body;         // as received, for the log
+  // A long body in the pieces it came in, instead of text and body: joined on the worker.
+  QByteArrayList parts;
   bool failure = false;    // the request failed: its failure path, in its turn
   bool ready = true;       // false while the worker is at it
   bool handled = false;

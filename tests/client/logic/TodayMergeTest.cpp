@@ -4,6 +4,7 @@
 #include <QJsonArray>
 #include <QJsonObject>
 #include <QTest>
+#include <algorithm>
 #include <limits>
 #include <random>
 
@@ -12,6 +13,7 @@
 #include "TestMain.h"
 #include "controller/logic/favouritemerge.h"
 #include "controller/logic/inventory.h"
+#include "controller/logic/sampledlog.h"
 #include "controller/logic/todaymerge.h"
 
 namespace {
@@ -72,6 +74,29 @@ QStringList ipsOf(const LineList& list) {
   for (const LinePtr& line : list) ips << line->getIp();
   return ips;
 }
+
+// The debug lines written while it lives.
+class LogLines {
+ public:
+  LogLines() : previous_(qInstallMessageHandler(&LogLines::take)) { instance_ = this; }
+  ~LogLines() {
+    qInstallMessageHandler(previous_);
+    instance_ = nullptr;
+  }
+  // How many lines hold the text.
+  int count(const QString& text) const {
+    return int(std::count_if(lines_.begin(), lines_.end(), [&](const QString& l) { return l.contains(text); }));
+  }
+
+ private:
+  static void take(QtMsgType, const QMessageLogContext&, const QString& text) {
+    if (instance_ != nullptr) instance_->lines_ << text;
+  }
+  static LogLines* instance_;
+  QtMessageHandler previous_;
+  QStringList lines_;
+};
+LogLines* LogLines::instance_ = nullptr;
 
 struct Table {
   QList<QObject*> ports;
@@ -360,6 +385,38 @@ class TodayMergeTest : public QObject {
     QCOMPARE(list.at(0)->getBindTime(), qint64(0));
     merge(TodayPath::socks5, list, {entry("10.0.7.2", "B", 100)});
     QCOMPARE(ipsOf(list), QStringList{"10.0.7.2"});
+  }
+
+  // Each kind of per-line log line (another device's, no region, not found, no longer listed)
+  // is written for the first lines only, then counted in one line; a short answer logs them all.
+  void perLineLogIsBounded_data() {
+    QTest::addColumn<int>("lines");  // new lines of another device without a region, as many unlisted
+    QTest::newRow("few") << 3;
+    QTest::newRow("exactly the lines in full") << kLinesLoggedInFull;
+    QTest::newRow("many") << kLinesLoggedInFull + 25;
+  }
+  void perLineLogIsBounded() {
+    QFETCH(int, lines);
+    LineList list;
+    QJsonArray answer;
+    for (int i = 0; i < lines; ++i) {
+      list << known(QStringLiteral("10.0.9.%1").arg(i), 30);
+      QJsonObject line = entry(QStringLiteral("10.1.9.%1").arg(i), QStringLiteral("S%1").arg(i), 100, false);
+      line.remove("server_region");
+      answer << line;
+    }
+    LogLines log;
+    const TodayMergeCounts counts = merge(TodayPath::socks5, list, answer);
+    QCOMPARE(counts.appended, lines);
+    QCOMPARE(counts.removed, lines);
+    const int inFull = std::min(lines, kLinesLoggedInFull);
+    const QString more = QStringLiteral("%1 more lines:").arg(lines - kLinesLoggedInFull);
+    for (const char* text : {"is bound on another device", "server_region is null", "can not find ip:",
+                             "find ip not in db,remove:"})
+      QVERIFY2(log.count(QLatin1String(text)) == inFull, text);
+    QCOMPARE(log.count(more), lines > kLinesLoggedInFull ? 4 : 0);
+    QCOMPARE(log.count(QStringLiteral("more lines:")), lines > kLinesLoggedInFull ? 4 : 0);
+    QCOMPARE(log.count(QStringLiteral("\"10.1.9.0\"")), 3);  // the first line's IP, in full
   }
 
   // The engine's route: short IP texts go, its port is not taken, flags come as booleans.
