@@ -21,6 +21,7 @@ void QmlLanguage::setLanguage(int indexOfLanguage) {
     deferredIndex_ = indexOfLanguage;
     return;
   }
+  shown_ = index_;
   QTranslator translator;
   if (indexOfLanguage == 1 && !translator.load(QStringLiteral(":/language/zh_TR.qm")))
     qDebug() << "cannot load the Traditional Chinese translation";
@@ -36,7 +37,8 @@ void QmlLanguage::deferSwitches() { deferring_ = true; }
 void QmlLanguage::finishDeferredSwitches() {
   deferring_ = false;
   const int index = std::exchange(deferredIndex_, -1);
-  if (index >= 0) setLanguage(index);
+  if (index < 0 || (index != 1 && shown_ == 0)) return;
+  setLanguage(index);
 }
 
 QString QmlLanguage::transLanguageByIndex(int indexOfLanguage, const QString& str) const {

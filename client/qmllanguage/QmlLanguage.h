@@ -34,7 +34,8 @@ class QmlLanguage : public QObject {
   // evaluated when it is made, and each switch asked for by a completing page (the selector,
   // the pricing page, ...) would evaluate every binding made so far again. The last one noted
   // runs, whole, when finishDeferredSwitches() is called once the page is built; nothing can
-  // draw or take input in between.
+  // draw or take input in between. A last one to English while every binding shows English (the
+  // build's own are evaluated with no translation installed) would change no text: it does not run.
   void deferSwitches();
   void finishDeferredSwitches();
 
@@ -45,6 +46,8 @@ class QmlLanguage : public QObject {
   QCoreApplication* app_;
   QQmlEngine* engine_;
   int index_ = 0;
+  // The language of the last switch that ran: what the bindings made before it show.
+  int shown_ = 0;
   bool deferring_ = false;
   // The language of the last switch asked for while deferring; -1 when none was.
   int deferredIndex_ = -1;
