@@ -165,6 +165,7 @@ int main(int argc, char* argv[]) {
     pages.qmlLanguage->deferSwitches();
     engine.load(QUrl(QString::fromLatin1(kMainPage)));
     pages.qmlLanguage->finishDeferredSwitches();
+    pages.qmlLanguage->prepareChineseAfterFirstFrame(qobject_cast<QQuickWindow*>(mainWindow));
     {
       // The splash closes against a container that is never shown, after at most a second.
       std::unique_ptr<QWidget> container(QWidget::createWindowContainer(new QWindow()));

@@ -2,9 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLocale>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTextLayout>
+#include <QTimer>
 #include <QTranslator>
 #include <utility>
 
@@ -39,6 +45,33 @@ void QmlLanguage::finishDeferredSwitches() {
   const int index = std::exchange(deferredIndex_, -1);
   if (index < 0 || (index != 1 && shown_ == 0)) return;
   setLanguage(index);
+}
+
+void QmlLanguage::prepareChineseAfterFirstFrame(QQuickWindow* window) {
+  if (window == nullptr) return;
+  auto* first = new QMetaObject::Connection;
+  *first = connect(window, &QQuickWindow::frameSwapped, this, [first] {
+    disconnect(*first);
+    delete first;
+    // Out of the frame's own handler, so that the frame is shown first.
+    QTimer::singleShot(0, [] {
+      QElapsedTimer took;
+      took.start();
+      const QString text = QStringLiteral("繁體中文重新整理");
+      for (const int pixels : {12, 13, 14, 16}) {
+        for (const bool bold : {false, true}) {
+          QFont font = QGuiApplication::font();
+          font.setPixelSize(pixels);
+          font.setBold(bold);
+          QTextLayout layout(text, font);
+          layout.beginLayout();
+          layout.createLine();
+          layout.endLayout();
+        }
+      }
+      qDebug() << "Chinese text prepared in" << took.elapsed() << "ms";
+    });
+  });
 }
 
 QString QmlLanguage::transLanguageByIndex(int indexOfLanguage, const QString& str) const {

@@ -10,6 +10,7 @@
 
 class QCoreApplication;
 class QQmlEngine;
+class QQuickWindow;
 
 class QmlLanguage : public QObject {
   Q_OBJECT
@@ -38,6 +39,11 @@ class QmlLanguage : public QObject {
   // build's own are evaluated with no translation installed) would change no text: it does not run.
   void deferSwitches();
   void finishDeferredSwitches();
+  // After the window's first frame, Chinese text is laid out once, at the pages' common sizes and
+  // nowhere shown: the first switch to Chinese then finds its fallback fonts chosen and loaded
+  // instead of loading them in its own layout. On the GUI thread, whose font cache the pages use;
+  // it took 11-24 ms, in the splash's wait.
+  void prepareChineseAfterFirstFrame(QQuickWindow* window);
 
  signals:
   void languageChanged();
