@@ -21,7 +21,8 @@ from gui_actions import ROWS as ACTION_ROWS, STEPS, actions_run, bind_one, end_e
 
 IDLE_SECONDS = int(os.environ.get("BENCH_IDLE_SECONDS", "600"))
 ROUNDS = int(os.environ.get("BENCH_ROUNDS", "3"))
-# "idle" runs one client through start-up and the idle part only: no actions, no start-up rows.
+# "idle" runs one client through start-up and the idle part only: no actions, no start-up rows;
+# "startup" the empty window and the client's start per round: no actions, no idle.
 PART = os.environ.get("BENCH_PART", "all")
 # Only these actions (names of gui_actions.STEPS, comma-separated), without start-up and idle.
 ACTIONS = [step for step in os.environ.get("BENCH_ACTIONS", "").split(",") if step]
@@ -192,6 +193,12 @@ def main():
         ok = action_rows(rows, cpu)
         print(f"load: {os.getloadavg()[0]:.1f} (1-min average at the end); figures in {root}")
         return 0 if ok else 1
+    if PART == "startup":
+        for index in range(ROUNDS):
+            startups.append(client_run(root, index, rows, idle=False)[0])
+        ok = startup_rows(rows, cpu, startups, actions=False)
+        print(f"load: {os.getloadavg()[0]:.1f} (1-min average at the end); figures in {root}")
+        return 0 if ok else 1
     only_idle = PART == "idle"
     for index in range(1 if only_idle else ROUNDS):
         startup, measured = client_run(root, index, rows, idle=only_idle or index == ROUNDS - 1)
@@ -220,9 +227,9 @@ def action_rows(rows, cpu):
     return ok
 
 
-def startup_rows(rows, cpu, startups):
+def startup_rows(rows, cpu, startups, actions=True):
     ok = action_rows(rows, cpu)
-    for name in ACTION_ROWS:
+    for name in ACTION_ROWS if actions else ():
         if name not in rows:
             ok = False
             print(f"{name:<62} {'not measured':>44} MISSED")

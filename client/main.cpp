@@ -77,6 +77,12 @@ int main(int argc, char* argv[]) {
     qputenv("QT_SCALE_FACTOR", QByteArray::number(factor, 'g', 6));
   }
   qputenv("QSG_RENDER_LOOP", "basic");
+  // A glyph cache that grows is copied from its image in memory instead of drawn into the larger
+  // texture by a shader program of its own: without a graphics card each of those programs was
+  // compiled to machine code on the GUI thread, about a tenth of a second of the first frame's
+  // work. Qt reads it once, when the first context is made current (the probe's).
+  if (!qEnvironmentVariableIsSet("QT_ENABLE_GLYPH_CACHE_WORKAROUND"))
+    qputenv("QT_ENABLE_GLYPH_CACHE_WORKAROUND", "1");
   // Shared contexts can only be asked for before the application object exists, so they are
   // asked for always rather than after the OpenGL probe.
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
@@ -159,6 +165,7 @@ int main(int argc, char* argv[]) {
     pages.qmlLanguage->deferSwitches();
     engine.load(QUrl(QString::fromLatin1(kMainPage)));
     pages.qmlLanguage->finishDeferredSwitches();
+    pages.qmlLanguage->prepareChineseAfterFirstFrame(qobject_cast<QQuickWindow*>(mainWindow));
     {
       // The splash closes against a container that is never shown, after at most a second.
       std::unique_ptr<QWidget> container(QWidget::createWindowContainer(new QWindow()));

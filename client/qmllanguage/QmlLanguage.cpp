@@ -2,9 +2,15 @@
 
 #include <QCoreApplication>
 #include <QDebug>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QGuiApplication>
 #include <QHash>
 #include <QLocale>
 #include <QQmlEngine>
+#include <QQuickWindow>
+#include <QTextLayout>
+#include <QTimer>
 #include <QTranslator>
 #include <utility>
 
@@ -21,6 +27,7 @@ void QmlLanguage::setLanguage(int indexOfLanguage) {
     deferredIndex_ = indexOfLanguage;
     return;
   }
+  shown_ = index_;
   QTranslator translator;
   if (indexOfLanguage == 1 && !translator.load(QStringLiteral(":/language/zh_TR.qm")))
     qDebug() << "cannot load the Traditional Chinese translation";
@@ -36,7 +43,35 @@ void QmlLanguage::deferSwitches() { deferring_ = true; }
 void QmlLanguage::finishDeferredSwitches() {
   deferring_ = false;
   const int index = std::exchange(deferredIndex_, -1);
-  if (index >= 0) setLanguage(index);
+  if (index < 0 || (index != 1 && shown_ == 0)) return;
+  setLanguage(index);
+}
+
+void QmlLanguage::prepareChineseAfterFirstFrame(QQuickWindow* window) {
+  if (window == nullptr) return;
+  auto* first = new QMetaObject::Connection;
+  *first = connect(window, &QQuickWindow::frameSwapped, this, [first] {
+    disconnect(*first);
+    delete first;
+    // Out of the frame's own handler, so that the frame is shown first.
+    QTimer::singleShot(0, [] {
+      QElapsedTimer took;
+      took.start();
+      const QString text = QStringLiteral("繁體中文重新整理");
+      for (const int pixels : {12, 13, 14, 16}) {
+        for (const bool bold : {false, true}) {
+          QFont font = QGuiApplication::font();
+          font.setPixelSize(pixels);
+          font.setBold(bold);
+          QTextLayout layout(text, font);
+          layout.beginLayout();
+          layout.createLine();
+          layout.endLayout();
+        }
+      }
+      qDebug() << "Chinese text prepared in" << took.elapsed() << "ms";
+    });
+  });
 }
 
 QString QmlLanguage::transLanguageByIndex(int indexOfLanguage, const QString& str) const {

@@ -10,6 +10,7 @@
 
 class QCoreApplication;
 class QQmlEngine;
+class QQuickWindow;
 
 class QmlLanguage : public QObject {
   Q_OBJECT
@@ -34,9 +35,15 @@ class QmlLanguage : public QObject {
   // evaluated when it is made, and each switch asked for by a completing page (the selector,
   // the pricing page, ...) would evaluate every binding made so far again. The last one noted
   // runs, whole, when finishDeferredSwitches() is called once the page is built; nothing can
-  // draw or take input in between.
+  // draw or take input in between. A last one to English while every binding shows English (the
+  // build's own are evaluated with no translation installed) would change no text: it does not run.
   void deferSwitches();
   void finishDeferredSwitches();
+  // After the window's first frame, Chinese text is laid out once, at the pages' common sizes and
+  // nowhere shown: the first switch to Chinese then finds its fallback fonts chosen and loaded
+  // instead of loading them in its own layout. On the GUI thread, whose font cache the pages use;
+  // it took 11-24 ms, in the splash's wait.
+  void prepareChineseAfterFirstFrame(QQuickWindow* window);
 
  signals:
   void languageChanged();
@@ -45,6 +52,8 @@ class QmlLanguage : public QObject {
   QCoreApplication* app_;
   QQmlEngine* engine_;
   int index_ = 0;
+  // The language of the last switch that ran: what the bindings made before it show.
+  int shown_ = 0;
   bool deferring_ = false;
   // The language of the last switch asked for while deferring; -1 when none was.
   int deferredIndex_ = -1;

@@ -117,6 +117,21 @@ void QmlLanguageTest::switchesDuringTheBuildRunOnceAfterIt() {
   language.setLanguage(0);
   QCOMPARE(evaluations(), 3);
   QCOMPARE(page->property("bound").toString(), QStringLiteral("Refresh"));
+
+  // Ending in English while every binding shows English would change no text: nothing run. The
+  // same ending after a switch to Chinese runs.
+  language.deferSwitches();
+  language.setLanguage(1);
+  language.setLanguage(0);
+  language.finishDeferredSwitches();
+  QCOMPARE(evaluations(), 3);
+  language.setLanguage(1);
+  QCOMPARE(evaluations(), 4);
+  language.deferSwitches();
+  language.setLanguage(0);
+  language.finishDeferredSwitches();
+  QCOMPARE(evaluations(), 5);
+  QCOMPARE(page->property("bound").toString(), QStringLiteral("Refresh"));
 }
 
 void QmlLanguageTest::words_data() {
