@@ -131,7 +131,10 @@ void FtpTest::anUploadTheServerStoredShortFails() {
   QVERIFY(finishes(transfer));
   QVERIFY(!transfer->succeeded());
   QCOMPARE(failed.size(), 1);
-  QCOMPARE(QFile(shortRoot + QStringLiteral("/picture.jpg")).size(), 75000);
+  // The fake keeps half of what it received, and under load its TLS data connection can end
+  // before it has read all that was sent: what is stored is short either way.
+  const qint64 stored = QFile(shortRoot + QStringLiteral("/picture.jpg")).size();
+  QVERIFY2(stored > 0 && stored <= 75000, qPrintable(QString::number(stored)));
 }
 
 void FtpTest::aPlainServerIsRefused() {
