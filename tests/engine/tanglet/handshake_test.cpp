@@ -235,6 +235,10 @@ TEST(Listener, AcceptedConnectionsLiveOnTheExecutorsGiven) {
   }
   EXPECT_GE(handedOut.load(), 2);
   listener->Close();
+  // A handshake still running on loop hands its record to the queue, on listening's context:
+  // both stop before either context goes.
+  loop.stop();
+  listening.stop();
 }
 
 // With one accepting descriptor per home, a connection is accepted, shaken hands with and queued
