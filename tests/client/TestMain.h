@@ -4,6 +4,8 @@
 // the log folder of one test never meet another's.
 #include <QApplication>
 #include <QDir>
+#include <QMutex>
+#include <QRecursiveMutex>
 #include <QTest>
 
 #include <stdlib.h>
@@ -28,18 +30,48 @@ inline QString prepareHome() {
   return home;
 }
 
+// Runs a test object with its messages handed to Qt Test one at a time. Qt Test's loggers are
+// not thread-safe: a message from another thread (the list writer, a pool job) that meets one
+// from the test's own thread can drop one of them from the junit results, and its element is
+// then never freed. Qt Test's logging also ends under the lock, so a message that comes after
+// it goes to the handler from before the run.
+class SerialTestLog {
+ public:
+  static int run(QObject* test, int argc, char** argv) {
+    before_ = qInstallMessageHandler(nullptr);
+    qInstallMessageHandler(before_);
+    QTest::qInit(test, argc, argv);
+    target_ = qInstallMessageHandler(&SerialTestLog::log);
+    const int status = QTest::qRun();
+    const QMutexLocker lock(&mutex_);
+    QTest::qCleanup();
+    target_ = before_;
+    qInstallMessageHandler(before_);
+    return status;
+  }
+
+ private:
+  static void log(QtMsgType type, const QMessageLogContext& context, const QString& text) {
+    const QMutexLocker lock(&mutex_);
+    target_(type, context, text);
+  }
+  static inline QRecursiveMutex mutex_;
+  static inline QtMessageHandler before_ = nullptr;
+  static inline QtMessageHandler target_ = nullptr;
+};
+
 }  // namespace testenv
 
-#define ORV_QTEST_MAIN(TestClass)                      \
-  int main(int argc, char** argv) {                    \
-    const QString home = testenv::prepareHome();       \
-    QApplication::setOrganizationName("Orvanet");      \
-    int status = 0;                                    \
-    {                                                  \
-      QApplication app(argc, argv);                    \
-      TestClass test;                                  \
-      status = QTest::qExec(&test, argc, argv);        \
-    }                                                  \
-    QDir(home).removeRecursively();                    \
-    return status;                                     \
+#define ORV_QTEST_MAIN(TestClass)                              \
+  int main(int argc, char** argv) {                            \
+    const QString home = testenv::prepareHome();               \
+    QApplication::setOrganizationName("Orvanet");              \
+    int status = 0;                                            \
+    {                                                          \
+      QApplication app(argc, argv);                            \
+      TestClass test;                                          \
+      status = testenv::SerialTestLog::run(&test, argc, argv); \
+    }                                                          \
+    QDir(home).removeRecursively();                            \
+    return status;                                             \
   }
