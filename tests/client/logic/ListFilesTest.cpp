@@ -197,6 +197,12 @@ void ListFilesTest::image_data() {
   acrossStretches << QStringLiteral("<object>") << many.at(1250);
   QTest::newRow("long list, repeats across stretches")
       << acrossStretches << false << many << QStringList{many.at(10), many.at(1250)};
+  // The first stretch holds no line at all, so the lines' records start in the second.
+  QStringList strangersFirst;
+  for (int i = 0; i < 2000; ++i) strangersFirst << QStringLiteral("<object>");
+  strangersFirst << many << many.at(0);
+  QTest::newRow("long list, a stretch of non-lines only")
+      << strangersFirst << false << many << QStringList{many.at(0)};
 }
 
 void ListFilesTest::image() {
