@@ -188,41 +188,46 @@ LineFileRecord lineFileRecord(const ProxyServerInfo& line) {
   return r;
 }
 
-QVector<LineFileRecord> lineFileRecords(const QList<QObject*>& lines) {
+void LineFileRecords::appendStretch(QVector<LineFileRecord> stretch) {
+  if (stretch.isEmpty()) return;
+  size_ += stretch.size();
+  stretches_.append(std::move(stretch));
+  ends_.append(size_);
+}
+
+const LineFileRecord& LineFileRecords::at(int i) const {
+  const int stretch = int(std::upper_bound(ends_.cbegin(), ends_.cend(), i) - ends_.cbegin());
+  return stretches_.at(stretch).at(i - (stretch == 0 ? 0 : ends_.at(stretch - 1)));
+}
+
+LineFileRecords lineFileRecords(const QList<QObject*>& lines) {
   const int count = lines.size();
-  QVector<LineFileRecord> records(count);
-  LineFileRecord* const into = records.data();
-  std::atomic<bool> notLines{false};
-  const auto copy = [&lines, into, &notLines](int from, int to) {
-    for (int i = from; i < to; ++i) {
-      if (const auto* line = qobject_cast<const ProxyServerInfo*>(lines.at(i)))
-        into[i] = lineFileRecord(*line);
-      else
-        notLines = true;
-    }
-  };
   // Each field's copy reaches into the line's own memory: a long list is copied by a few
-  // threads, which the caller waits for. They only read lines, and none changes meanwhile.
+  // threads, which the caller waits for, each building the records of its own stretch. They
+  // only read lines, and none changes meanwhile.
   const int stretches = count < kParallelFromEntries ? 1 : 4;
-  const auto boundOf = [count, stretches](int stretch) { return int(qint64(count) * stretch / stretches); };
+  std::vector<QVector<LineFileRecord>> built(static_cast<std::size_t>(stretches));
+  const auto copy = [&lines, &built, count, stretches](int stretch) {
+    const int from = int(qint64(count) * stretch / stretches);
+    const int to = int(qint64(count) * (stretch + 1) / stretches);
+    QVector<LineFileRecord>& into = built[std::size_t(stretch)];
+    into.reserve(to - from);
+    for (int i = from; i < to; ++i)
+      if (const auto* line = qobject_cast<const ProxyServerInfo*>(lines.at(i)))
+        into.append(lineFileRecord(*line));  // entries that are not lines have no record
+  };
   std::vector<std::thread> helpers;
   for (int stretch = 1; stretch < stretches; ++stretch) {
     try {
-      helpers.emplace_back(copy, boundOf(stretch), boundOf(stretch + 1));
+      helpers.emplace_back(copy, stretch);
     } catch (const std::system_error&) {
-      copy(boundOf(stretch), boundOf(stretch + 1));  // no thread to be had: copied here
+      copy(stretch);  // no thread to be had: copied here
     }
   }
-  copy(0, boundOf(1));
+  copy(0);
   for (std::thread& helper : helpers) helper.join();
-  if (notLines) {
-    // Entries that are not lines have no record.
-    QVector<LineFileRecord> kept;
-    kept.reserve(count);
-    for (int i = 0; i < count; ++i)
-      if (qobject_cast<const ProxyServerInfo*>(lines.at(i)) != nullptr) kept.append(std::move(records[i]));
-    records.swap(kept);
-  }
+  LineFileRecords records;
+  for (QVector<LineFileRecord>& stretch : built) records.appendStretch(std::move(stretch));
   return records;
 }
 
@@ -343,7 +348,7 @@ namespace {
 // second on), "]". Nothing holds the whole text: a list of 50,000 lines is tens of megabytes,
 // which the cipher would otherwise copy three times. Gives false as soon as piece does.
 template <class Piece>
-bool walkListJson(const QVector<LineFileRecord>& lines, bool isHistory, ListFileImage& image,
+bool walkListJson(const LineFileRecords& lines, bool isHistory, ListFileImage& image,
                   Piece piece) {
   // Which lines are written, decided first so that the texts can be made apart. A set, not a
   // list: a list of 50,000 lines would otherwise compare every IP with every other.
@@ -432,7 +437,7 @@ bool encipherBlocks(orv::cipher::Encoder& encoder, std::string& plain,
 
 }  // namespace
 
-ListFileImage listFileImage(const QVector<LineFileRecord>& lines, bool isHistory) {
+ListFileImage listFileImage(const LineFileRecords& lines, bool isHistory) {
   ListFileImage image;
   walkListJson(lines, isHistory, image, [&image](const QByteArray& piece) {
     image.json += piece;
@@ -446,10 +451,11 @@ bool saveListFile(const QList<QObject*>& lines, const QString& path, bool checkU
   return saveListRecords(lineFileRecords(lines), path, checkUnlimit, isHistory, cipher, reason);
 }
 
-bool saveListRecords(const QVector<LineFileRecord>& lines, const QString& path, bool checkUnlimit,
+bool saveListRecords(const LineFileRecords& lines, const QString& path, bool checkUnlimit,
                      bool isHistory, const PayloadCipher& cipher, QString* reason) {
   if (checkUnlimit) {
-    for (const LineFileRecord& line : lines) {
+    for (int i = 0; i < lines.size(); ++i) {
+      const LineFileRecord& line = lines.at(i);
       if (line.planType.isEmpty())
         qWarning() << "ip=" << line.ip << "plan_type_key is empty";
       else

@@ -68,8 +68,27 @@ struct LineFileRecord {
       ispRegion, remark, bindType, ispType, targetUrl;
 };
 LineFileRecord lineFileRecord(const ProxyServerInfo& line);
+
+// The records of a list in list order, kept in the stretches the threads that copied them built:
+// a thread that made every record of a long list first would hold its caller as long as the copy.
+class LineFileRecords {
+ public:
+  LineFileRecords() = default;
+  LineFileRecords(QVector<LineFileRecord> records) { appendStretch(std::move(records)); }
+  // The stretch's records follow those held.
+  void appendStretch(QVector<LineFileRecord> stretch);
+  int size() const { return size_; }
+  bool isEmpty() const { return size_ == 0; }
+  const LineFileRecord& at(int i) const;
+
+ private:
+  QVector<QVector<LineFileRecord>> stretches_;
+  QVector<int> ends_;  // the position after each stretch's last record
+  int size_ = 0;
+};
+
 // The records of the entries that are lines, in list order.
-QVector<LineFileRecord> lineFileRecords(const QList<QObject*>& lines);
+LineFileRecords lineFileRecords(const QList<QObject*>& lines);
 
 struct ListFileImage {
   QByteArray json;          // compact JSON array
@@ -80,13 +99,13 @@ struct ListFileImage {
 // unless the list is a history; entries that are not lines are skipped. The bytes are those of
 // QJsonDocument's compact form of lineObject's objects.
 ListFileImage listFileImage(const QList<QObject*>& lines, bool isHistory);
-ListFileImage listFileImage(const QVector<LineFileRecord>& lines, bool isHistory);
+ListFileImage listFileImage(const LineFileRecords& lines, bool isHistory);
 
 // Writes the list enciphered to path, whole; logs the outcome. The list is not touched. On a
 // failure the reason goes to reason when given.
 bool saveListFile(const QList<QObject*>& lines, const QString& path, bool checkUnlimit,
                   bool isHistory, const PayloadCipher& cipher, QString* reason = nullptr);
-bool saveListRecords(const QVector<LineFileRecord>& lines, const QString& path, bool checkUnlimit,
+bool saveListRecords(const LineFileRecords& lines, const QString& path, bool checkUnlimit,
                      bool isHistory, const PayloadCipher& cipher, QString* reason = nullptr);
 
 // ---- reading ----

@@ -13,7 +13,7 @@
 class ListFileWriter {
  public:
   struct Job {
-    QVector<LineFileRecord> lines;
+    LineFileRecords lines;
     QString path;
     bool checkUnlimit = false;
     bool isHistory = false;

@@ -25,12 +25,14 @@ ListFileWriter::Job jobOf(const QString& path, int first, int count) {
   ListFileWriter::Job job;
   job.path = path;
   job.cipher = testCipher();
+  QVector<LineFileRecord> records;
   for (int i = 0; i < count; ++i) {
     LineFileRecord record;
     record.id = first + i;
     record.ip = QStringLiteral("10.0.%1.%2").arg((first + i) / 256).arg((first + i) % 256);
-    job.lines.append(record);
+    records.append(record);
   }
+  job.lines = records;
   return job;
 }
 

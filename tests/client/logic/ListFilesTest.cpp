@@ -191,6 +191,18 @@ void ListFilesTest::image_data() {
   QStringList withStranger = many;
   withStranger.insert(2500, QStringLiteral("<object>"));
   QTest::newRow("long list, non-line amid") << withStranger << true << many << QStringList{};
+  // A repeat in a later stretch than its first, and entries that are not lines on either side.
+  QStringList acrossStretches = QStringList{QStringLiteral("<object>")} + many;
+  acrossStretches.insert(4000, many.at(10));
+  acrossStretches << QStringLiteral("<object>") << many.at(1250);
+  QTest::newRow("long list, repeats across stretches")
+      << acrossStretches << false << many << QStringList{many.at(10), many.at(1250)};
+  // The first stretch holds no line at all, so the lines' records start in the second.
+  QStringList strangersFirst;
+  for (int i = 0; i < 2000; ++i) strangersFirst << QStringLiteral("<object>");
+  strangersFirst << many << many.at(0);
+  QTest::newRow("long list, a stretch of non-lines only")
+      << strangersFirst << false << many << QStringList{many.at(0)};
 }
 
 void ListFilesTest::image() {
