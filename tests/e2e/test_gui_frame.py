@@ -1,6 +1,7 @@
 """The real client's main window on a virtual desktop: its size at 100 % and 200 %, screenshots
 of every tab, the language list and a toast in both languages, the tray icon over D-Bus (toggle,
 menu order, "Exit"), and the close button ending the client where the desktop has no tray."""
+import datetime
 import re
 import shutil
 import socket
@@ -214,15 +215,22 @@ def test_run_starts_the_stand_in_while_the_hosts_are_placeholders(tmp_path):
 # plans, and the waits fall on either side of it.
 START_UP = {"/api/client/socks_qt_check_update": "checkUpdate", "/api/check/ip/test": "checkIp",
             "/api/get_ips_package": "getS5PlanReq", "/api/socks/config": "getConfig"}
-LOGGED = re.compile(r"^\[\d{8} (\d+):(\d\d):(\d\d\.\d{3}) ")
+LOGGED = re.compile(r"^\[(\d{8}) (\d+):(\d\d):(\d\d\.\d{3}) ")
+
+
+def logged_times(log, *texts):
+    """The times, in seconds, of the client's log lines holding all the texts, in log order."""
+    times = []
+    for line in log.splitlines():
+        if all(text in line for text in texts) and (m := LOGGED.match(line)):
+            day = datetime.datetime.strptime(m.group(1), "%Y%m%d").toordinal() * 86400
+            times.append(day + int(m.group(2)) * 3600 + int(m.group(3)) * 60 + float(m.group(4)))
+    return times
 
 
 def logged_at(log, *texts):
-    """The time of day, in seconds, of the client's first log line holding all the texts."""
-    for line in log.splitlines():
-        if all(text in line for text in texts) and (m := LOGGED.match(line)):
-            return int(m.group(1)) * 3600 + int(m.group(2)) * 60 + float(m.group(3))
-    return None
+    """The time, in seconds, of the client's first log line holding all the texts."""
+    return next(iter(logged_times(log, *texts)), None)
 
 
 def start_up_steps(service):
@@ -259,14 +267,16 @@ def test_start_up_asks_in_order_with_two_second_waits(tmp_path, first_run):
         else:
             groups = [["checkUpdate"], [], ["getS5PlanReq", "getConfig"]]
         assert sorted(names) == sorted(sum(groups, [])), names
-        # Group i goes out i two-second waits after the first.
-        at = dict(steps)
-        first = at[groups[0][0]]
+        # Group i goes out i two-second waits after the first, by the client's clock: when the
+        # service sees a request also counts the connection the busy window set up first.
+        log = desktop.client_log()
+        route = {name: path for path, name in START_UP.items()}
+        first = logged_at(log, "req:", route[groups[0][0]])
         for index, group in enumerate(groups):
             for name in group:
-                assert abs(at[name] - first - 2.0 * index) < 0.5, steps
-        # The area list is read one wait after the addresses were asked for (the client's clock).
-        log = desktop.client_log()
+                sent = next((t for t in logged_times(log, "req:", route[name]) if t >= first), None)
+                assert sent is not None and abs(sent - first - 2.0 * index) < 0.5, (name, steps, log)
+        # The area list is read one wait after the addresses were asked for.
         asked = logged_at(log, "req:", "/api/socks/config")
         assert asked is not None, log
         assert abs(logged_at(log, *area_read) - asked - 2.0) < 0.5
