@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
 #include <tuple>
 
 #include <boost/asio/as_tuple.hpp>
@@ -37,16 +38,18 @@ using AnswerChannel = asio::experimental::concurrent_channel<void(error_code, An
 
 // One lookup in flight. The C library calls back on its own thread; a lookup given up on keeps this
 // state alive until it finishes, so a hung lookup holds one C library thread and nothing of ours.
-// The answer's channel belongs to the waiting coroutine alone: a lookup that finishes after its
-// waiter gave up, even after the waiter's io_context is gone, finds no channel and touches no
-// service of that context.
+// The answer's channel belongs to the waiting coroutine alone, which lets go of it (under the lock)
+// before it is destroyed: the C library's thread sends while the waiter still holds it, or finds no
+// channel, and never ends one itself, which would touch its io_context's services after the
+// waiter, perhaps even after that io_context is gone.
 struct Lookup {
   std::string host;
   addrinfo hints{};
   gaicb request{};
   gaicb* list[1] = {&request};
   sigevent notify{};
-  std::weak_ptr<AnswerChannel> answer;
+  std::mutex answerLock;
+  AnswerChannel* answer = nullptr;  // guarded by answerLock
 
   explicit Lookup(std::string h) : host(std::move(h)) {}
 
@@ -54,7 +57,10 @@ struct Lookup {
     auto* holder = static_cast<std::shared_ptr<Lookup>*>(value.sival_ptr);
     std::shared_ptr<Lookup> lookup = std::move(*holder);
     delete holder;
-    if (auto answer = lookup->answer.lock()) answer->try_send(error_code{}, lookup->collect());
+    {
+      const std::lock_guard lock(lookup->answerLock);
+      if (lookup->answer) lookup->answer->try_send(error_code{}, lookup->collect());
+    }
     if (lookup->request.ar_result) freeaddrinfo(lookup->request.ar_result);
     lookup->request.ar_result = nullptr;
   }
@@ -86,9 +92,14 @@ error_code ResolverError(int code) {
 
 asio::awaitable<Answer> LookupIPv4(std::string host, std::optional<std::chrono::steady_clock::duration> limit) {
   auto executor = co_await asio::this_coro::executor;
-  auto answer = std::make_shared<AnswerChannel>(executor, 1);
+  auto answer = std::make_unique<AnswerChannel>(executor, 1);
   auto lookup = std::make_shared<Lookup>(std::move(host));
-  lookup->answer = answer;
+  lookup->answer = answer.get();
+  // Declared after the channel, so it lets go first, however the coroutine ends.
+  const std::unique_ptr<Lookup, void (*)(Lookup*)> letGo(lookup.get(), [](Lookup* l) {
+    const std::lock_guard lock(l->answerLock);
+    l->answer = nullptr;
+  });
   lookup->hints.ai_family = AF_INET;
   lookup->hints.ai_socktype = SOCK_STREAM;
   lookup->request.ar_name = lookup->host.c_str();
