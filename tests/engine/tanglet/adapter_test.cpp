@@ -440,6 +440,21 @@ TEST(Resolver, LiteralsNeedNoLookupAndNamesResolveToIPv4) {
   EXPECT_FALSE(lookup("no-such-host.invalid"));
 }
 
+// An answer is sent from the C library's thread while its waiter may already have ended with it:
+// the loop that waited goes right after each answer, and no lookup may touch anything of it later
+// (the sanitizers see a channel ended after its io_context).
+TEST(Resolver, AnAnswerOutlivesNothingOfTheLoopThatWaited) {
+  for (int round = 0; round < 400; ++round) {
+    Runner runner;
+    const bool known = round % 2 == 0;
+    auto found = runner.run([](bool known) -> asio::awaitable<bool> {
+      auto answer = co_await orv::tanglet::resolver::LookupIPv4(known ? "localhost" : "no-such-host.invalid");
+      co_return bool(answer);
+    }(known));
+    ASSERT_EQ(found, known);
+  }
+}
+
 // The dialer and the web client look names up through one resolver; each keeps its own words for
 // a failure: the dialer's text for the local client, the web client's error code.
 TEST(Resolver, DialerAndWebClientShareOneLookup) {
