@@ -109,19 +109,24 @@ def test_many_connections_held_then_closed(rig, upstream, ip):
     fd_end = settle(lambda: descriptors(pid), fd_start, timeout=20)
     rss_end = settle(lambda: rss_kib(pid), rss_start + (held["rss"] - rss_start) // 10, timeout=10)
     rss_bound = max((held["rss"] - rss_start) // (10 if by_hand() else 2), 16 * 1024)
+    rss_after_more = None
     if rss_end - rss_start > rss_bound:
-        # What the allocator keeps after a close varies from round to round; what leaks adds up
-        # with each round. One more round tells the two apart: a leak leaves more behind again.
+        # The allocator fills its caches over the first few rounds (seen: 257, 264, 267 MiB after
+        # rounds one to three, then flat within 3 MiB over five more); what leaks adds up with
+        # each round. One more round tells the two apart: a leak leaves as much behind again.
         asyncio.run(hold_many(ip, port, count, hold, lambda: None))
-        rss_end = settle(lambda: rss_kib(pid), rss_start + (held["rss"] - rss_start) // 10, timeout=10)
+        rss_after_more = settle(lambda: rss_kib(pid), rss_end, timeout=10)
     per_connection = (held["rss"] - rss_start) / count
     report("relay_load", asked=asked, connections=count, hold_s=hold, run_s=round(seconds, 1), fds_start=fd_start,
            fds_held=held["fds"], fds_end=fd_end, rss_start_kib=rss_start, rss_held_kib=held["rss"],
-           rss_end_kib=rss_end, kib_per_connection=round(per_connection, 1), status_requests=len(sampler.times),
+           rss_end_kib=rss_end, rss_after_one_more_round_kib=rss_after_more, kib_per_connection=round(per_connection, 1), status_requests=len(sampler.times),
            status_p99_ms=sampler.p99_ms())
     assert not sampler.failures, sampler.failures[:5]
     assert held["fds"] >= fd_start + 2 * count, "every connection was held at once"
     assert fd_end <= fd_start, "descriptors are back"
-    assert rss_end - rss_start <= rss_bound, "memory is back near its start"
+    if rss_after_more is None:
+        assert rss_end - rss_start <= rss_bound, "memory is back near its start"
+    else:
+        assert rss_after_more - rss_end <= rss_bound, "one more round left as much behind: a leak"
     assert sampler.p99_ms() < (100 if by_hand() else 2000)
     assert r.alive()
