@@ -371,7 +371,8 @@ def test_a_silent_status_route_ends_the_probe_after_the_grace_period(rig):
         c.set("localApiBase", f"http://{route.host}:{route.port}")
         [status] = c.wait_signal("sendServerStatus", timeout=45)
         assert status["args"] == [False, ""]
-        assert route.requests >= 2, "the probe asked again while the grace period ran"
+        assert route.requests >= 2, \
+            f"the probe asked again while the grace period ran; client log tail:\n{c.stderr[-6000:]}"
         assert c.get("timer4ServicStatue")["active"] is False
         assert (True, "Start success!") not in [tuple(s["args"]) for s in c.signals("proxyClientMessage")]
         # The engine itself lives on: only the probe gave up.
