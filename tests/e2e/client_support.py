@@ -14,6 +14,16 @@ import pytest
 
 from conftest import BIN_DIR
 
+
+def alive(pid: int) -> bool:
+    """The process runs: it is neither reaped nor a zombie. A process reaped while its stat is read
+    reads as gone."""
+    try:
+        with open(f"/proc/{pid}/stat") as f:
+            return f.read().split(")")[-1].split()[0] != "Z"
+    except (FileNotFoundError, ProcessLookupError):
+        return False
+
 HARNESS = BIN_DIR / "client_harness"
 
 # The client takes the first free engine ports from a fixed range, as it does on a user's machine

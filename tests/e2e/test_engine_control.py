@@ -12,7 +12,7 @@ from pathlib import Path
 import pytest
 
 from client_engine import PAGE, ClientEngine, curl_socks5, range_start, wait_until
-from client_support import Harness
+from client_support import Harness, alive
 from conftest import ENGINE
 
 PASSWORD = "pw-Secret-7731"
@@ -196,7 +196,7 @@ def test_a_leftover_engine_is_ended_by_the_next_client(home, fake_service, reque
     client.proc.kill()  # no stop: the engine lives on
     client.proc.wait(10)
     time.sleep(2)
-    assert Path(f"/proc/{pid}").exists() and Path(f"/proc/{pid}/stat").read_text().split()[2] != "Z"
+    assert alive(pid)
 
     env = dict(os.environ, HOME=str(home), ORV_SERVICE_CONFIG=str(fake_service.service_json),
                QT_QPA_PLATFORM="offscreen", XDG_RUNTIME_DIR=str(home / "run"),
@@ -205,9 +205,7 @@ def test_a_leftover_engine_is_ended_by_the_next_client(home, fake_service, reque
     program = subprocess.Popen([str(ENGINE.parent / "Orvanet_S5_Proxy")], env=env, cwd=str(home),
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     try:
-        wait_until(lambda: not Path(f"/proc/{pid}").exists() or
-                   Path(f"/proc/{pid}/stat").read_text().split()[2] == "Z",
-                   timeout=40, what="the leftover engine's end")
+        wait_until(lambda: not alive(pid), timeout=40, what="the leftover engine's end")
     finally:
         program.terminate()
         try:
@@ -386,8 +384,7 @@ def test_stopping_through_the_other_variant_ends_the_engine_by_its_pid_file(rig)
     pid = engine_of(rig.client.get("apiPort"))
     rig.client.invoke("stopProxyV2")
     # A sanitizer build on a busy machine can take a while to end.
-    wait_until(lambda: not Path(f"/proc/{pid}").exists() or
-               Path(f"/proc/{pid}/stat").read_text().split()[2] == "Z", 60, what="the engine's end")
+    wait_until(lambda: not alive(pid), 60, what="the engine's end")
     assert rig.client.get("isStart") is False
     assert all(not rig.client.get(t)["active"] for t in
                ("timer4LocalEvent", "timer4AreaList", "timer4ServicStatue", "timer4TodayList"))

@@ -12,6 +12,7 @@ from gui import (Desktop, first_row, guide_buttons, guide_steps, desktop_program
                  no_update, press, right_click, settle, start, started, wait_until, world)  # noqa: F401 (the fixture)
 from gui import clipboard, fill_sign_in
 from gui_world import EngineWorld
+from client_support import alive
 
 pytestmark = desktop_programs()
 
@@ -37,14 +38,6 @@ def children(pid):
     except FileNotFoundError:
         pass
     return found
-
-
-def alive(pid):
-    try:
-        with open(f"/proc/{pid}/stat") as f:
-            return f.read().split(")")[-1].split()[0] != "Z"
-    except FileNotFoundError:
-        return False
 
 
 def engine_pid(client):
