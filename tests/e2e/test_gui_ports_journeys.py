@@ -3,8 +3,8 @@ starts, the fake service and gateways in one namespace of loopback only: sign in
 the proxy on; two SOCKS5 lines and an own static ISP IP bound; two today-list turns; one port
 freed from the port-forward list; the switch off and on; exit and a new start. After each step
 the port-forward list, the client's list files and the engine's own port listing name the same
-ports, and the favourites and static-IP lists fetched at a switch-on are there within 5 s of
-their answers. Pictures in both languages."""
+ports, and the favourites and static-IP lists fetched at a switch-on are there soon after their
+answers, before any list turn. Pictures in both languages."""
 import json
 import re
 import subprocess
@@ -132,19 +132,25 @@ def show_favourites(desktop, wid, name):
     click_until(desktop, wid, FAVOURITES_NAV, f"{name}-favourites-page", nav_chosen(FAVOURITES_NAV))
 
 
+# The switch-on's own answers are what shows the lists: the list turn that would ask again comes
+# 60 s after the switch-on. Well under that, and long enough for a sanitizer build on a busy
+# machine (seen: the client's GUI thread 2 s behind the engine's output at load 25).
+SWITCH_ON_SHOWN_WITHIN = 20
+
+
 def switched_on_lists_shown(desktop, wid, world, mark, name):
     """The favourites and the ISP today list asked for at the switch-on: merged (the ISP one
-    into its file) and the favourite drawn within 5 s of the answers (or of the favourites page
-    shown, when that came later)."""
+    into its file) and the favourite drawn soon after the answers (or after the favourites page
+    shown, when that came later), before any list turn."""
     service = world.service
     for route in ("/api/todayList/getFavouriteInfo", "/api/get_static_todaylist"):
         wait_until(lambda: service.records("api", route, since=mark), 90, 0.2, f"{route} asked for")
     show_favourites(desktop, wid, name)
     answered = time.monotonic()
     shot_until(desktop, wid, f"{name}-favourites", lambda shot: has_text(shot, *FAVOURITE_IP),
-               timeout=5 - (time.monotonic() - answered))
+               timeout=SWITCH_ON_SHOWN_WITHIN - (time.monotonic() - answered))
     wait_until(lambda: world.isp_ip in [line["ip"] for line in list_file(desktop, "_todayISPList.json")],
-               max(0.5, 5 - (time.monotonic() - answered)), 0.2, "the ISP today list merged")
+               max(0.5, SWITCH_ON_SHOWN_WITHIN - (time.monotonic() - answered)), 0.2, "the ISP today list merged")
     assert "answer of another engine run" not in desktop.client_log(len(desktop.clients) - 1)
 
 
