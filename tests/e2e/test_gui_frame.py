@@ -14,8 +14,9 @@ import pytest
 
 from conftest import BIN_DIR, SOURCE_DIR
 from fakes.web import Reply
-from gui import (Desktop, click_tray_exit, desktop_programs, image_size, menu_labels, no_update, session_bus, start,
-                 tray_item, wait_until, world)  # noqa: F401 (the fixture)
+from gui import (TIPS_OK, Desktop, click_tray_exit, click_until, desktop_programs, image_size, menu_labels, no_update,
+                 session_bus, start, tray_item, wait_until, world)  # noqa: F401 (the fixture)
+from test_gui_tips import brightness, shot_until
 
 pytestmark = desktop_programs()
 
@@ -34,6 +35,19 @@ def tab_centre(index):
 
 def settle(seconds=0.6):
     time.sleep(seconds)
+
+
+# A blank spot of the list area, which the dialogs' dark layer dims.
+DIMMED_SPOT = (1000, 600)
+
+
+def past_the_start_up_dialog(desktop, wid):
+    """Without the service the start-up's environment check fails, and once the sequence has run
+    its dialog covers the window, header and close button too. A click meant for the window waits
+    for it and closes it: when the sequence ends depends on the machine's load, not on the test."""
+    shot_until(desktop, wid, "frame-start-up-dialog", lambda shot: brightness(shot, *DIMMED_SPOT) < 0.8, timeout=60)
+    click_until(desktop, wid, TIPS_OK, "frame-start-up-dialog-closed",
+                lambda shot: brightness(shot, *DIMMED_SPOT) > 0.9)
 
 
 def settle_at(scale):
@@ -103,7 +117,7 @@ def test_tray_toggles_the_window_and_exit_ends_the_client(tmp_path):
         desktop.skip_first_run()
         client = desktop.start_client()
         wid = desktop.main_window()
-        settle(4)
+        past_the_start_up_dialog(desktop, wid)
         item = tray_item(desktop)
         bus = session_bus(desktop)
         assert_icon_is_the_mark(bus, item)
@@ -156,7 +170,7 @@ def test_without_a_tray_a_second_start_raises_and_the_close_button_ends(tmp_path
         desktop.skip_first_run()
         first = desktop.start_client("--debug")
         wid = desktop.main_window()
-        settle(4)
+        past_the_start_up_dialog(desktop, wid)
         # A second start only raises the first window and leaves.
         second = desktop.start_client()
         assert second.wait(30) == 0
