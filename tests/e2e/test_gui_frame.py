@@ -37,15 +37,20 @@ def settle(seconds=0.6):
     time.sleep(seconds)
 
 
-# A blank spot of the list area, which the dialogs' dark layer dims.
+# A blank spot of the list area, which the dialogs' dark layer dims, and one of the message
+# dialog's white card, left of its OK.
 DIMMED_SPOT = (1000, 600)
+TIPS_CARD_SPOT = (540, 490)
 
 
 def past_the_start_up_dialog(desktop, wid):
     """Without the service the start-up's environment check fails, and once the sequence has run
     its dialog covers the window, header and close button too. A click meant for the window waits
-    for it and closes it: when the sequence ends depends on the machine's load, not on the test."""
-    shot_until(desktop, wid, "frame-start-up-dialog", lambda shot: brightness(shot, *DIMMED_SPOT) < 0.8, timeout=60)
+    for it and closes it: when the sequence ends depends on the machine's load, not on the test.
+    A window not drawn yet is dark all over: the dialog is the dimmed window around a white card."""
+    shot_until(desktop, wid, "frame-start-up-dialog",
+               lambda shot: brightness(shot, *DIMMED_SPOT) < 0.8 and brightness(shot, *TIPS_CARD_SPOT) > 0.9,
+               timeout=60)
     click_until(desktop, wid, TIPS_OK, "frame-start-up-dialog-closed",
                 lambda shot: brightness(shot, *DIMMED_SPOT) > 0.9)
 
