@@ -62,6 +62,25 @@ def descriptors(pid: int) -> int:
     return len(os.listdir(f"/proc/{pid}/fd"))
 
 
+def descriptor_kinds(pid: int) -> list:
+    """What the descriptors are, for a failure's message: a TCP socket by its ends and state."""
+    tcp = {}
+    for row in Path(f"/proc/{pid}/net/tcp").read_text().splitlines()[1:]:
+        cells = row.split()
+        local, remote, state, inode = cells[1], cells[2], cells[3], cells[9]
+        ports = [int(end.split(":")[1], 16) for end in (local, remote)]
+        tcp[inode] = f"tcp {ports[0]}->{ports[1]} state {state}"
+    kinds = []
+    for fd in os.listdir(f"/proc/{pid}/fd"):
+        try:
+            target = os.readlink(f"/proc/{pid}/fd/{fd}")
+        except OSError:
+            continue
+        inode = target[len("socket:["):-1] if target.startswith("socket:[") else None
+        kinds.append(tcp.get(inode, target) if inode else target)
+    return sorted(kinds)
+
+
 def rss_kib(pid: int) -> int:
     for row in Path(f"/proc/{pid}/status").read_text().splitlines():
         if row.startswith("VmRSS:"):

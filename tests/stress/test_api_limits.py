@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from conftest import by_hand, descriptors, report, settle, size
+from conftest import by_hand, descriptor_kinds, descriptors, report, settle, size
 
 READ_TIMEOUT = 30  # the interface's limit for a whole request, and for an idle kept-alive connection
 
@@ -77,6 +77,7 @@ TOO_LARGE = [
 def test_a_request_too_large_is_refused_and_closed_while_others_are_served(rig, rest, status):
     r = rig()
     before = descriptors(r.proc.pid)
+    kinds_before = descriptor_kinds(r.proc.pid)
     s = raw(r)
     sender = threading.Thread(target=lambda: _send_quietly(s, head(r.api_port) + rest.encode()))
     sender.start()
@@ -92,7 +93,7 @@ def test_a_request_too_large_is_refused_and_closed_while_others_are_served(rig, 
                     "Content-Type: application/x-www-form-urlencoded\r\nConnection: close\r\n\r\n") + body)
     assert status_ok(r) in answer_of(s)
     s.close()
-    assert settle(lambda: descriptors(r.proc.pid), before) <= before
+    assert settle(lambda: descriptors(r.proc.pid), before) <= before, (kinds_before, descriptor_kinds(r.proc.pid))
 
 
 def _send_quietly(s, data):
