@@ -2,6 +2,8 @@
 // bookkeeping of the today lists after each of them.
 #include <QDebug>
 #include <QJsonObject>
+#include <QVarLengthArray>
+#include <utility>
 
 #include "PortInfo.h"
 #include "ProxyServerInfo.h"
@@ -34,10 +36,22 @@ void Controller::recordLineBind(bool unlimited, const QString& ip, int port, boo
   book.programPort = engine.programPort;
   book.now = nowSecs();
   book.unlimited = unlimited;
+  // The pages' views of the line list and of the today search mostly hold those lists' own
+  // storage: taking the bound line out would copy every reference of it. They let go of it for
+  // the bookkeeping and hold the lists again after it, with the lines it took out (see LineView).
+  HandedViews& handed = unlimited ? lists.unlimitLineListViews : lists.lineListViews;
+  QVarLengthArray<std::pair<LineView*, const LineList*>, 3> apart;
+  const auto letGo = [&apart](LineView* view, const LineList& list) {
+    if (view != nullptr && view->letGoOf(list)) apart.append({view, &list});
+  };
+  letGo(handed.latest, book.lineList);
+  letGo(handed.before, book.lineList);
+  letGo(lists.todaySearchView, book.today);
   UserInfo* user = UserInfo::getInstance();
   const BindEffects effects =
       ::recordLineBind(book, {ip, port, isNeedCharge, returnCode, engineUnchanged},
                        {user->ipNums, user->expireUTC});
+  for (const auto& [view, list] : apart) view->holdAgain(*list, effects.takenOut);
   if (effects.ipNumsChanged) emit getUserIpNumsStatus(true, QString());
   if (effects.expiryStillValid) emit getUserExpTimeStatus(true, QString());
   if (effects.changeIpSession)

@@ -95,12 +95,13 @@ BindEffects chargedBind(BindBook& book, const BindRecord& bind, BindAccount& acc
     writeBindState(book, *line, bind.port, bound, true);
     line->setId(nextTodayId(book.today));
     book.lineList.removeAt(book.lineList.indexOf(line.data()));
+    effects.takenOut << line;
     if (!book.unlimited) {
       for (int i = book.today.size() - 1; i >= 0; --i) {
         if (book.today.at(i)->getIp() != bind.ip) continue;
         // The engine keeps one port per line: an entry replaced here no longer holds one.
         freeEntriesOfLine(book.portTable, book.today.at(i).data(), bind.port);
-        book.today.removeAt(i);
+        effects.takenOut << book.today.takeAt(i);
       }
     }
     book.today.prepend(line);

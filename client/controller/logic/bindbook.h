@@ -57,6 +57,9 @@ struct BindEffects {
   std::optional<std::pair<bool, QString>> changeIpSession;
   // Set when the port is the program port: whether it now carries the line, and the IP.
   std::optional<std::pair<bool, QString>> programPortBound;
+  // The lines taken out of the line list and the today list, which a view of either handed
+  // before may still show.
+  QVector<LinePtr> takenOut;
 };
 
 PortInfo* portEntryOf(const QList<QObject*>& table, int port);

@@ -24,8 +24,17 @@ bool matchesTodaySearch(const ProxyServerInfo& line, const TodaySearch& search) 
 }
 
 LineList searchTodayLines(const LineList& list, const TodaySearch& search) {
+  // Mostly no filter is set and every line passes: the list itself is the outcome, sharing its
+  // block of references, where a copy counts each of them once more (and once less when the
+  // search's view goes).
+  const int count = list.size();
+  int passed = 0;
+  while (passed < count && matchesTodaySearch(*list.at(passed), search)) ++passed;
+  if (passed == count) return list;
   LineList found;
-  for (const LinePtr& line : list)
-    if (matchesTodaySearch(*line, search)) found.append(line);
+  found.reserve(count);
+  for (int i = 0; i < passed; ++i) found.append(list.at(i));
+  for (int i = passed + 1; i < count; ++i)
+    if (matchesTodaySearch(*list.at(i), search)) found.append(list.at(i));
   return found;
 }

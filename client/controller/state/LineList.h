@@ -129,6 +129,9 @@ class LineList {
   // The lines as the pages take them: borrowed pointers, valid while a holder keeps them.
   QList<QObject*> view() const;
 
+  // Whether both hold the one block of references (a copy neither has changed since).
+  bool sharesStorageWith(const LineList& other) const { return lines_.isSharedWith(other.lines_); }
+
  private:
   QVector<LinePtr> lines_;
 };

@@ -3,10 +3,12 @@
 // change candidates: the lists, the shared objects, the port entries, the files, the signals
 // and the error upload the fake service got.
 #include <QJsonDocument>
+#include <QPointer>
 #include <QSignalSpy>
 #include <functional>
 
 #include "TestMain.h"
+#include "controller/state/LineView.h"
 #include "features/BindingFixture.h"
 
 using namespace fixture;
@@ -68,6 +70,7 @@ class BindAnswersTest : public QObject {
   void lineAnswers();
   void staticAnswers();
   void answersThroughTheDispatcher();
+  void viewsHandedBeforeABindKeepTheirRows();
 };
 
 void BindAnswersTest::lineAnswers() {
@@ -345,6 +348,55 @@ void BindAnswersTest::answersThroughTheDispatcher() {
   QCOMPARE(status.last(),
            (QVariantList{false, QStringLiteral("Binding 203.0.113.3:50007 failed, please try again.")}));
   QCOMPARE(c->requests.waitSetPortChan, 0);
+}
+
+// The pages' views handed before a bind hold the very lists the bind changes: after it they show
+// every row they showed, and each row's line lives as long as the view, even once no list holds
+// it (the line list's other line after the list lets go, the today line of the bound IP that the
+// bind replaced). When the views go, so do the lines only they held.
+void BindAnswersTest::viewsHandedBeforeABindKeepTheirRows() {
+  Controller* c = Controller::getInstance();
+  BindSetup setup;
+  QPointer<ProxyServerInfo> bound, other, replaced;
+  {
+    const LinePtr a = line(A), o = line(QStringLiteral("203.0.113.5")), todayA = line(A, 0, 3);
+    bound = a.data();
+    other = o.data();
+    replaced = todayA.data();
+    c->lists.proxyServerInfoList << a << o;
+    c->lists.proxyTodayServerInfoList << todayA;
+  }
+  const auto handed = [](QObject* view) { return QPointer<LineView>(qobject_cast<LineView*>(view)); };
+  const auto deferredDeletes = [] {
+    for (int round = 0; round < 3; ++round) QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  const QPointer<LineView> older = handed(c->getProxyServerInfo());
+  const QPointer<LineView> latest = handed(c->getProxyServerInfo());
+  const QPointer<LineView> search = handed(c->searchTodayList("", "", "", "", "", ""));
+  QVERIFY(older && latest && search);
+
+  QJsonObject answer = answerOf(0, 1);
+  c->dealSetPortSession(answer, "50001:1:" + A);
+  QCOMPARE(c->lists.proxyServerInfoList.view(), QList<QObject*>({other.data()}));
+  QCOMPARE(c->lists.proxyTodayServerInfoList.view(), QList<QObject*>({bound.data()}));
+  c->lists.proxyServerInfoList.clear();
+  deferredDeletes();
+
+  QVERIFY(other && replaced);
+  for (LineView* view : {older.data(), latest.data()}) {
+    QCOMPARE(view->view(), QList<QObject*>({bound.data(), other.data()}));
+    QCOMPARE(view->rowCount(), 2);
+    QCOMPARE(view->data(view->index(1), view->roleNames().key("modelData")).value<QObject*>(), other.data());
+  }
+  QCOMPARE(search->view(), QList<QObject*>({replaced.data()}));
+
+  c->getProxyServerInfo();
+  c->getProxyServerInfo();
+  c->searchTodayList("", "", "", "", "", "");
+  deferredDeletes();
+  QVERIFY(!older && !latest && !search);
+  QVERIFY(!other && !replaced);
+  QVERIFY(bound);
 }
 
 ORV_QTEST_MAIN(BindAnswersTest)

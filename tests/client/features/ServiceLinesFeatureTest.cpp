@@ -56,7 +56,7 @@ ProxyServerInfo* at(const QList<QObject*>& view, int i) { return qobject_cast<Pr
 QList<QObject*> rows(QObject* view) {
   auto* lines = qobject_cast<LineView*>(view);
   if (lines == nullptr) qFatal("not a view of lines");
-  return lines->lines().view();
+  return lines->view();
 }
 
 }  // namespace

@@ -427,7 +427,7 @@ class TodayFavouritesTest : public QObject {
     const auto* result = qobject_cast<LineView*>(
         c->searchTodayList(filter[0], filter[1], filter[2], filter[3], filter[4], filter[5]));
     QVERIFY(result != nullptr);
-    QCOMPARE(ipsOf(result->lines().view()), found);
+    QCOMPARE(ipsOf(result->view()), found);
     QCOMPARE(result->length(), found.size());
     QCOMPARE(check.size(), refused ? 1 : 0);
     if (refused) QCOMPARE(check.at(0), QVariantList({false, "IP format filling error!"}));
