@@ -379,20 +379,22 @@ void BindAnswersTest::viewsHandedBeforeABindKeepTheirRows() {
   c->dealSetPortSession(answer, "50001:1:" + A);
   QCOMPARE(c->lists.proxyServerInfoList.view(), QList<QObject*>({other.data()}));
   QCOMPARE(c->lists.proxyTodayServerInfoList.view(), QList<QObject*>({bound.data()}));
+  deferredDeletes();
+  QVERIFY(replaced);
+  QCOMPARE(search->view(), QList<QObject*>({replaced.data()}));
   c->lists.proxyServerInfoList.clear();
   deferredDeletes();
-
-  QVERIFY(other && replaced);
+  QVERIFY(other);
   for (LineView* view : {older.data(), latest.data()}) {
     QCOMPARE(view->view(), QList<QObject*>({bound.data(), other.data()}));
     QCOMPARE(view->rowCount(), 2);
     QCOMPARE(view->data(view->index(1), view->roleNames().key("modelData")).value<QObject*>(), other.data());
   }
-  QCOMPARE(search->view(), QList<QObject*>({replaced.data()}));
 
-  c->getProxyServerInfo();
-  c->getProxyServerInfo();
-  c->searchTodayList("", "", "", "", "", "");
+  // Views handed now show the lists as they are.
+  QCOMPARE(handed(c->getProxyServerInfo())->length(), 0);
+  QCOMPARE(handed(c->getProxyServerInfo())->length(), 0);
+  QCOMPARE(handed(c->searchTodayList("", "", "", "", "", ""))->view(), QList<QObject*>({bound.data()}));
   deferredDeletes();
   QVERIFY(!older && !latest && !search);
   QVERIFY(!other && !replaced);
