@@ -139,7 +139,7 @@ QObject* Controller::handView(const LineList& list, HandedViews& views) {
   // A new view at every call, as a new array was: a page that sets it starts its rows anew.
   if (views.before != nullptr) views.before->deleteLater();
   views.before = views.latest;
-  views.latest = new LineView(list, this);
+  views.latest = new LineView(list, views.before, this);
   // Returned to the pages, it would be theirs to collect otherwise.
   QQmlEngine::setObjectOwnership(views.latest, QQmlEngine::CppOwnership);
   return views.latest;

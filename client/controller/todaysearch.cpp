@@ -25,8 +25,9 @@ QObject* Controller::searchTodayList(const QString& country, const QString& stat
   }
   // The view of the search before goes once control is back in the event loop: the page that
   // asked has set its view to this one by then.
+  auto* view = new LineView(std::move(found), lists.todaySearchView, this);
   if (lists.todaySearchView != nullptr) lists.todaySearchView->deleteLater();
-  lists.todaySearchView = new LineView(std::move(found), this);
+  lists.todaySearchView = view;
   // Returned to the pages, it would be theirs to collect otherwise.
   QQmlEngine::setObjectOwnership(lists.todaySearchView, QQmlEngine::CppOwnership);
   return lists.todaySearchView;

@@ -6,7 +6,14 @@ constexpr int kLineRole = Qt::UserRole;
 
 }  // namespace
 
-LineView::LineView(LineList lines, QObject* parent) : QAbstractListModel(parent), held_(std::move(lines)) {
+LineView::LineView(LineList lines, QObject* parent) : LineView(std::move(lines), nullptr, parent) {}
+
+LineView::LineView(LineList lines, const LineView* before, QObject* parent)
+    : QAbstractListModel(parent), held_(std::move(lines)) {
+  if (before != nullptr && before->rowsAreHeld_ && before->held_.sharesStorageWith(held_)) {
+    rows_ = before->rows_;
+    return;
+  }
   // The objects only: one pass over the block of references, none of them counted again.
   rows_.reserve(held_.size());
   for (const LinePtr& line : held_) rows_.append(line.data());
@@ -17,6 +24,7 @@ QList<QObject*> LineView::view() const { return rows_.toList(); }
 bool LineView::letGoOf(const LineList& list) {
   if (!held_.sharesStorageWith(list)) return false;
   held_ = LineList();
+  rowsAreHeld_ = false;
   return true;
 }
 

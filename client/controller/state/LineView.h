@@ -22,6 +22,9 @@ class LineView : public QAbstractListModel {
 
  public:
   explicit LineView(LineList lines, QObject* parent = nullptr);
+  // The same, taking the rows of the view before when it shows this very list as it is: a list
+  // handed again unchanged is not gone through again.
+  LineView(LineList lines, const LineView* before, QObject* parent);
 
   int length() const { return rows_.size(); }
   // The rows' lines, in order.
@@ -42,4 +45,6 @@ class LineView : public QAbstractListModel {
   QVector<QObject*> rows_;
   LineList held_;
   QVector<LinePtr> taken_;
+  // The rows are the held list's, line for line: the view has not let go of it.
+  bool rowsAreHeld_ = true;
 };

@@ -4,10 +4,12 @@
 #include <QSet>
 #include <QQmlEngine>
 #include <QTest>
+#include <memory>
 
 #include "PortInfo.h"
 #include "TestMain.h"
 #include "controller/state/LineList.h"
+#include "controller/state/LineView.h"
 
 class LineListTest : public QObject {
   Q_OBJECT
@@ -22,6 +24,7 @@ class LineListTest : public QObject {
   void sortByKeyKeepsEveryLine();
   void removeIfKeepsTheOrder_data();
   void removeIfKeepsTheOrder();
+  void viewsThroughAChangeTheyLetGoOf();
 };
 
 namespace {
@@ -158,4 +161,50 @@ void LineListTest::removeIfKeepsTheOrder() {
 }
 
 ORV_QTEST_MAIN(LineListTest)
+// Views that let go of their list's storage for a change keep showing their rows, each line alive
+// while a view shows it; a view handed after shows the list as it is, though it may take over
+// the rows of a view before, and a view of other storage takes no part.
+void LineListTest::viewsThroughAChangeTheyLetGoOf() {
+  LineList list;
+  QPointer<ProxyServerInfo> taken, kept;
+  {
+    const LinePtr first = makeLine(), second = makeLine();
+    taken = first.data();
+    kept = second.data();
+    list << first << second;
+  }
+  const QList<QObject*> rows{taken.data(), kept.data()};
+  auto before = std::make_unique<LineView>(list);
+  auto again = std::make_unique<LineView>(list, before.get(), nullptr);
+  LineView apart(LineList() << list.at(1));
+  QCOMPARE(again->view(), rows);
+  QVERIFY(before->letGoOf(list) && again->letGoOf(list));
+  QVERIFY(!apart.letGoOf(list));
+  {
+    const QVector<LinePtr> takenOut{list.takeAt(0)};
+    before->holdAgain(list, takenOut);
+    again->holdAgain(list, takenOut);
+  }
+  runDeferredDeletes();
+
+  QVERIFY(taken);
+  QCOMPARE(before->view(), rows);
+  QCOMPARE(again->length(), 2);
+  for (const LineView* shown : {before.get(), again.get()}) {
+    const LineView after(list, shown, nullptr);
+    QCOMPARE(after.view(), QList<QObject*>({kept.data()}));
+  }
+  const LineView twice(list, std::make_unique<LineView>(list).get(), nullptr);
+  QCOMPARE(twice.view(), QList<QObject*>({kept.data()}));
+
+  before.reset();
+  runDeferredDeletes();
+  QVERIFY(taken);  // the other view still shows it
+  again.reset();
+  runDeferredDeletes();
+  runDeferredDeletes();
+  QVERIFY(!taken);
+  QVERIFY(kept);
+}
+
 #include "LineListTest.moc"
