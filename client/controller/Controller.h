@@ -987,7 +987,10 @@ class Controller : public QObject {
   FileStore files;
 
   // ---- the list readers of the frame's tabs and pages ----
-  Q_INVOKABLE QList<QObject*> getTodayProxyServerInfo() const { return lists.proxyTodayServerInfoList.view(); }
+  // A LineView, as getProxyServerInfo's: the today list may hold 20,000 lines.
+  Q_INVOKABLE QObject* getTodayProxyServerInfo() {
+    return handView(lists.proxyTodayServerInfoList, lists.todayListViews);
+  }
   Q_INVOKABLE QList<QObject*> getTodayS5UnlimitProxyServerInfo() const { return lists.proxyTodayUnlimtSerList.view(); }
   Q_INVOKABLE QList<QObject*> getTodayS5ResidProxyServerInfo() const { return lists.proxyTodayResidSerList.view(); }
   Q_INVOKABLE QList<QObject*> getFavouriteInfo() const { return lists.proxyFavouriteInfoList.view(); }

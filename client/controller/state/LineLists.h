@@ -35,9 +35,10 @@ struct LineLists {
   LineList proxyFavouriteResidInfoList;
   // The pages' view of the last today search (the controller owns it).
   QPointer<LineView> todaySearchView;
-  // The pages' views of the SOCKS5 and unlimited line lists.
+  // The pages' views of the SOCKS5 and unlimited line lists and of the SOCKS5 today list.
   HandedViews lineListViews;
   HandedViews unlimitLineListViews;
+  HandedViews todayListViews;
   // Made at construction and owned for the controller's whole life.
   ProxyServerInfo* changeIpLine = nullptr;
   ProxyServerInfo* checkPortLine = nullptr;

@@ -37,6 +37,10 @@ QStringList ipsOf(const QList<QObject*>& lines) {
   return ips;
 }
 
+// The rows of a list handed as a view.
+QList<QObject*> rowsOf(QObject* view) { return qobject_cast<LineView*>(view)->view(); }
+QStringList ipsOf(QObject* view) { return ipsOf(rowsOf(view)); }
+
 LinePtr line(const QString& ip, qint64 bindTime = 0, int port = 0) {
   LinePtr made = makeLine();
   made->setIp(ip);
@@ -183,11 +187,11 @@ class TodayFavouritesTest : public QObject {
     QCOMPARE(favourites.at(0), QVariantList({true, "Refresh favouritelist success"}));
     QCOMPARE(unlimitFavourites.at(0), QVariantList({false, "busy"}));
     QCOMPARE(ipsOf(c->getTodayProxyServerInfo()), QStringList({"10.9.0.2", "10.9.0.1"}));
-    QCOMPARE(c->getTodayProxyServerInfo().at(1), bound.data());
+    QCOMPARE(rowsOf(c->getTodayProxyServerInfo()).at(1), bound.data());
     QCOMPARE(bound->getBindPort(), 50001);
     QCOMPARE(ipsOf(c->getTodayS5UnlimitProxyServerInfo()), QStringList({"10.9.1.1"}));
     // The favourite bound today is the today line itself, with the favourite's remark.
-    QCOMPARE(c->getFavouriteInfo(), QList<QObject*>({c->getTodayProxyServerInfo().at(0)}));
+    QCOMPARE(c->getFavouriteInfo(), QList<QObject*>({rowsOf(c->getTodayProxyServerInfo()).at(0)}));
     QCOMPARE(qobject_cast<ProxyServerInfo*>(c->getFavouriteInfo().at(0))->getRemark(),
              QString("from service"));
     QCOMPARE(ipsOf(c->getFavouriteUnlimitInfo()), QStringList({"10.9.2.1"}));
@@ -253,7 +257,7 @@ class TodayFavouritesTest : public QObject {
     } else {
       QTRY_COMPARE(log.count("answer of another engine run, not merged"), 2);
       QCOMPARE(today.size() + favourites.size(), 0);
-      QVERIFY(c->getTodayProxyServerInfo().isEmpty());
+      QVERIFY(rowsOf(c->getTodayProxyServerInfo()).isEmpty());
       QVERIFY(c->getFavouriteInfo().isEmpty());
     }
     c->clearProxyState();
@@ -278,7 +282,7 @@ class TodayFavouritesTest : public QObject {
     QCOMPARE(ipsOf(c->getTodayProxyServerInfo()), QStringList({"10.9.3.1"}));
     // An empty success takes out a line older than 20 s.
     c->dealGetTodayList(empty, "0");
-    QVERIFY(c->getTodayProxyServerInfo().isEmpty());
+    QVERIFY(rowsOf(c->getTodayProxyServerInfo()).isEmpty());
     QCOMPARE(today.size(), 3);
   }
 
@@ -431,7 +435,7 @@ class TodayFavouritesTest : public QObject {
     QCOMPARE(result->length(), found.size());
     QCOMPARE(check.size(), refused ? 1 : 0);
     if (refused) QCOMPARE(check.at(0), QVariantList({false, "IP format filling error!"}));
-    QCOMPARE(c->getTodayProxyServerInfo().size(), 7);
+    QCOMPARE(rowsOf(c->getTodayProxyServerInfo()).size(), 7);
   }
 
   // The pages read a search as a model: its one role is the line, its rows hold their lines

@@ -14,6 +14,7 @@
 //   {"op":"wait","ms":500}                                        runs the event loop a while
 //   {"op":"quit"}
 // Output: {"id":..,"result":..} or {"id":..,"error":".."}; {"signal":"name","args":[..]}.
+#include <QAbstractItemModel>
 #include <QApplication>
 #include <QDateTime>
 #include <QHttpMultiPart>
@@ -50,11 +51,19 @@ void emitLine(const QJsonObject& line) {
   std::fflush(stdout);
 }
 
-// Objects show their properties; objects they refer to, one level deep.
+// Objects show their properties; objects they refer to, one level deep. A list model shows its
+// rows, as the array the pages read through it.
 QJsonValue toJson(const QVariant& value, int depth = 2) {
   if (value.canConvert<QObject*>() && value.userType() != QMetaType::QString) {
     const QObject* object = value.value<QObject*>();
     if (object == nullptr || depth == 0) return QJsonValue::Null;
+    if (const auto* model = qobject_cast<const QAbstractItemModel*>(object)) {
+      const int role = model->roleNames().key(QByteArrayLiteral("modelData"), Qt::DisplayRole);
+      QJsonArray rows;
+      for (int row = 0; row < model->rowCount(); ++row)
+        rows.append(toJson(model->data(model->index(row, 0), role), depth));
+      return rows;
+    }
     QJsonObject properties;
     const QMetaObject* meta = object->metaObject();
     for (int i = 1; i < meta->propertyCount(); ++i)  // 0 is objectName
