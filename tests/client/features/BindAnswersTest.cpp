@@ -373,7 +373,8 @@ void BindAnswersTest::viewsHandedBeforeABindKeepTheirRows() {
   const QPointer<LineView> older = handed(c->getProxyServerInfo());
   const QPointer<LineView> latest = handed(c->getProxyServerInfo());
   const QPointer<LineView> search = handed(c->searchTodayList("", "", "", "", "", ""));
-  QVERIFY(older && latest && search);
+  const QPointer<LineView> today = handed(c->getTodayProxyServerInfo());
+  QVERIFY(older && latest && search && today);
 
   QJsonObject answer = answerOf(0, 1);
   c->dealSetPortSession(answer, "50001:1:" + A);
@@ -382,6 +383,7 @@ void BindAnswersTest::viewsHandedBeforeABindKeepTheirRows() {
   deferredDeletes();
   QVERIFY(replaced);
   QCOMPARE(search->view(), QList<QObject*>({replaced.data()}));
+  QCOMPARE(today->view(), QList<QObject*>({replaced.data()}));
   c->lists.proxyServerInfoList.clear();
   deferredDeletes();
   QVERIFY(other);
@@ -395,8 +397,10 @@ void BindAnswersTest::viewsHandedBeforeABindKeepTheirRows() {
   QCOMPARE(handed(c->getProxyServerInfo())->length(), 0);
   QCOMPARE(handed(c->getProxyServerInfo())->length(), 0);
   QCOMPARE(handed(c->searchTodayList("", "", "", "", "", ""))->view(), QList<QObject*>({bound.data()}));
+  QCOMPARE(handed(c->getTodayProxyServerInfo())->view(), QList<QObject*>({bound.data()}));
+  QCOMPARE(handed(c->getTodayProxyServerInfo())->view(), QList<QObject*>({bound.data()}));
   deferredDeletes();
-  QVERIFY(!older && !latest && !search);
+  QVERIFY(!older && !latest && !search && !today);
   QVERIFY(!other && !replaced);
   QVERIFY(bound);
 }
