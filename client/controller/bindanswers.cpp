@@ -37,8 +37,9 @@ void Controller::recordLineBind(bool unlimited, const QString& ip, int port, boo
   book.now = nowSecs();
   book.unlimited = unlimited;
   // The pages' views of the line list, of the today list and of the today search mostly hold
-  // those lists' own storage: taking the bound line out would copy every reference of it. They let go of it for
-  // the bookkeeping and hold the lists again after it, with the lines it took out (see LineView).
+  // those lists' own storage: taking the bound line out would copy every reference of it. They
+  // let go of it for the bookkeeping and hold the lists again after it, with the lines it took
+  // out (see LineView).
   HandedViews& handed = unlimited ? lists.unlimitLineListViews : lists.lineListViews;
   QVarLengthArray<std::pair<LineView*, const LineList*>, 5> apart;
   const auto letGo = [&apart](LineView* view, const LineList& list) {

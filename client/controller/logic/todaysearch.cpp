@@ -23,21 +23,10 @@ bool matchesTodaySearch(const ProxyServerInfo& line, const TodaySearch& search) 
   return true;
 }
 
-namespace {
-
-// No filter text, no bind type and an open range: every line passes (see matchesTodaySearch).
-bool setsNoFilter(const TodaySearch& search) {
-  return search.countryName.isEmpty() && search.stateName.isEmpty() && search.cityName.isEmpty() &&
-         search.bindType.isEmpty() && search.low == 0 && (search.high == 0 || search.high == 0xFFFFFFFFu);
-}
-
-}  // namespace
-
 LineList searchTodayLines(const LineList& list, const TodaySearch& search) {
   // Mostly no filter is set and every line passes: the list itself is the outcome, sharing its
   // block of references, where a copy counts each of them once more (and once less when the
-  // search's view goes).
-  if (setsNoFilter(search)) return list;
+  // search's view goes). An empty filter reads no field, so the pass that finds it costs little.
   const int count = list.size();
   int passed = 0;
   while (passed < count && matchesTodaySearch(*list.at(passed), search)) ++passed;
