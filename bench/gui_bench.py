@@ -90,8 +90,10 @@ def picture_list_wait(log):
     """How long the start-up waited for the picture list's answer (ms): its blocking request until
     the answer, from the client's log. The fake answers at once; what is left is the round trip."""
     lines = log.splitlines()
-    asked = next(line for line in lines if "syncHttpPost req:" in line and "/api/getfilelist" in line)
-    answered = next(line for line in lines if "resp:" in line and "/api/getfilelist" in line)
+    asked = next((line for line in lines if "syncHttpPost req:" in line and "/api/getfilelist" in line), None)
+    answered = next((line for line in lines if "resp:" in line and "/api/getfilelist" in line), None)
+    if asked is None or answered is None:
+        raise RuntimeError("the client's log has no picture list request and answer")
     return (log_ms(answered) - log_ms(asked)) % (24 * 3600 * 1000)
 
 
