@@ -37,6 +37,12 @@ def now_ms():
     return time.time() * 1000.0
 
 
+class Gap(float):
+    """A longest gap in ms; undrawn: the longest gap of the same window less the frames it drew
+    (the scene graph's work, which without a graphics card is the software renderer's)."""
+    undrawn = 0.0
+
+
 class Probe:
     def __init__(self, path: Path):
         self.path = path
@@ -63,10 +69,13 @@ class Probe:
         return min(ends, default=frame)
 
     def longest_gap(self, start, end):
-        """The longest gap that overlaps [start, end] (ms since the epoch)."""
-        gaps = [float(line[2]) for line in self.lines() if line[0] == "gap"
+        """The longest gap that overlaps [start, end] (ms since the epoch), with the longest of
+        those gaps less the frames they drew."""
+        gaps = [line for line in self.lines() if line[0] == "gap"
                 and float(line[1]) >= start and float(line[1]) - float(line[2]) <= end]
-        return max(gaps, default=0.0)
+        longest = Gap(max((float(line[2]) for line in gaps), default=0.0))
+        longest.undrawn = max((float(line[2]) - float(line[3]) for line in gaps), default=0.0)
+        return longest
 
     def rest(self, off):
         marker = Path(str(self.path) + ".off")
@@ -247,14 +256,15 @@ def action_rows(rows, cpu):
     """The gap rows (and each action's GUI-thread CPU time); whether every one met its target."""
     ok = True
     print(f"{'action':<62} {'longest GUI-thread gap (ms, median / worst)':>44} target "
-          f"{'GUI-thread CPU (ms, median)':>28}")
+          f"{'GUI-thread CPU (ms, median)':>28} {'less drawing (median)':>22}")
     for name, gaps in rows.items():
         gap = statistics.median(gaps)
         met = gap <= STALL_MS
         ok &= met
         used = f"{statistics.median(cpu[name]):.0f}" if cpu.get(name) else ""
+        undrawn = statistics.median(getattr(g, "undrawn", g) for g in gaps)
         print(f"{name:<62} {f'{gap:.0f} / {max(gaps):.0f} of {len(gaps)}':>44} {'met' if met else 'MISSED'}"
-              f" {used:>28}")
+              f" {used:>28} {undrawn:>22.0f}")
     return ok
 
 

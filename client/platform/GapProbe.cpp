@@ -35,14 +35,26 @@ void startGapProbe() {
   auto* clock = new QElapsedTimer;
   clock->start();
   auto* hooked = new QList<QPointer<QQuickWindow>>;
+  // The frames' synchronising, rendering and swapping since the last tick (the render loop is the
+  // basic one, on this thread), in µs: the part of a gap that is the scene graph's drawing.
+  auto* rendered = new qint64(0);
+  auto* frameClock = new QElapsedTimer;
   QObject::connect(timer, &QTimer::timeout, qApp, [=] {
     const qint64 gap = clock->restart();
     if (gap >= 20)
-      write("gap " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' + QByteArray::number(gap));
+      write("gap " + QByteArray::number(QDateTime::currentMSecsSinceEpoch()) + ' ' + QByteArray::number(gap) +
+            ' ' + QByteArray::number(*rendered / 1000));
+    *rendered = 0;
     for (QWindow* window : QGuiApplication::topLevelWindows()) {
       auto* quick = qobject_cast<QQuickWindow*>(window);
       if (quick == nullptr || hooked->contains(quick)) continue;
       hooked->append(quick);
+      QObject::connect(quick, &QQuickWindow::beforeSynchronizing, qApp, [=] { frameClock->start(); },
+                       Qt::DirectConnection);
+      QObject::connect(quick, &QQuickWindow::frameSwapped, qApp, [=] {
+        if (frameClock->isValid()) *rendered += frameClock->nsecsElapsed() / 1000;
+        frameClock->invalidate();
+      }, Qt::DirectConnection);
       auto* first = new QMetaObject::Connection;
       *first = QObject::connect(quick, &QQuickWindow::frameSwapped, qApp, [=] {
         QObject::disconnect(*first);
