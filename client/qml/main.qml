@@ -354,6 +354,13 @@ Window {
     }
     // The notice stands in place of an empty list: a list with rows never shows under it, even
     // when the entry left before had none.
+    // Rows and headers that views make for new models are evaluated with no translation
+    // installed: in Chinese the language is applied again so that they show it. In English they
+    // already do, and a switch would only evaluate every binding of the window again.
+    function translateNewItems() {
+        if (langComboxId.comboxIndex === 1)
+            qmlLanguage.setLanguage(langComboxId.comboxIndex)
+    }
     function showNoDataWhenEmpty(list) {
         noDataTipRectId.visible = !list || list.length === 0
     }

@@ -64,10 +64,9 @@ Item {
         }
     }
 
-    // Rows made for a new model are English until the language is applied again.
     Connections {
         target: mainWindow
-        function onAllowListModelChanged() { qmlLanguage.setLanguage(langComboxId.comboxIndex) }
+        function onAllowListModelChanged() { mainWindow.translateNewItems() }
     }
     Connections {
         target: Controller

@@ -81,7 +81,7 @@ Item {
         Qt.callLater(applyLanguage)
     }
     // Cards made for new lists are English until the language is applied again.
-    function applyLanguage() { qmlLanguage.setLanguage(langComboxId.comboxIndex) }
+    function applyLanguage() { mainWindow.translateNewItems() }
     onUnlimitCardsChanged: Qt.callLater(applyLanguage)
     onAreaListChanged: Qt.callLater(applyLanguage)
     onCollapsedChanged: Qt.callLater(applyLanguage)

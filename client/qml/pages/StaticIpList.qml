@@ -168,13 +168,11 @@ Item {
         function onGetIspTodaylistTimeout() { listLoadingId.visible = false }
         function onGetDcTodaylistTimeout() { listLoadingId.visible = false }
     }
-    // Rows made for a new model are English until the language is applied again.
-    function applyLanguage() { qmlLanguage.setLanguage(langComboxId.comboxIndex) }
     Connections {
         target: mainWindow
-        function onIspProxyListModelChanged() { Qt.callLater(root.applyLanguage) }
-        function onIspListModelChanged() { Qt.callLater(root.applyLanguage) }
-        function onDcListModelChanged() { Qt.callLater(root.applyLanguage) }
+        function onIspProxyListModelChanged() { Qt.callLater(mainWindow.translateNewItems) }
+        function onIspListModelChanged() { Qt.callLater(mainWindow.translateNewItems) }
+        function onDcListModelChanged() { Qt.callLater(mainWindow.translateNewItems) }
     }
 
     Rectangle {

@@ -24,6 +24,29 @@ PageCase {
     }
     function page() { return find("allowListPage") }
 
+    // A new model's rows are made with no translation installed: in Chinese the language is
+    // applied again, which evaluates every binding of the window again (the probe's too); in
+    // English nothing needs it.
+    function test_a_new_model_applies_the_language_only_in_chinese_data() {
+        return [
+            { tag: "English", language: 0, applied: false, deleteText: "Delete" },
+            { tag: "Chinese", language: 1, applied: true, deleteText: "刪除" }
+        ]
+    }
+    function test_a_new_model_applies_the_language_only_in_chinese(data) {
+        openAllowList()
+        chooseLanguage(data.language)
+        var probe = Qt.createQmlObject("import QtQuick 2.15; QtObject { property var seen: ({ n: 0 }); "
+                                       + "property int evaluated: { seen.n += 1; return seen.n } }", win)
+        var before = probe.seen.n
+        win.allowListModel = entries.slice()
+        compare(probe.seen.n > before, data.applied)
+        waitForRendering(win.contentItem)
+        compare(find("allowDelete_0").btText, data.deleteText)
+        probe.destroy()
+        chooseLanguage(0)
+    }
+
     function test_signed_out_sends_nothing_data() {
         return [
             { tag: "Add", act: function() { clickOn("addToBtn") } },
