@@ -352,8 +352,6 @@ Window {
             Controller.getLineList(s5Filter.country, s5Filter.state, s5Filter.city, s5Filter.postal,
                                    s5Filter.isp, s5Filter.startIp, s5Filter.endIp, getLineNum, planType)
     }
-    // The notice stands in place of an empty list: a list with rows never shows under it, even
-    // when the entry left before had none.
     // Rows and headers that views make for new models are evaluated with no translation
     // installed: in Chinese the language is applied again so that they show it. In English they
     // already do, and a switch would only evaluate every binding of the window again.
@@ -361,6 +359,8 @@ Window {
         if (langComboxId.comboxIndex === 1)
             qmlLanguage.setLanguage(langComboxId.comboxIndex)
     }
+    // The notice stands in place of an empty list: a list with rows never shows under it, even
+    // when the entry left before had none.
     function showNoDataWhenEmpty(list) {
         noDataTipRectId.visible = !list || list.length === 0
     }
