@@ -78,15 +78,15 @@ Item {
     }
     onS5CardsChanged: {
         packageId = s5Cards.length > 2 ? s5Cards[2].qId : 0
-        Qt.callLater(applyLanguage)
+        Qt.callLater(mainWindow.translateNewItems)
     }
-    // Cards made for new lists are English until the language is applied again.
-    function applyLanguage() { mainWindow.translateNewItems() }
-    onUnlimitCardsChanged: Qt.callLater(applyLanguage)
-    onAreaListChanged: Qt.callLater(applyLanguage)
-    onCollapsedChanged: Qt.callLater(applyLanguage)
-    onSelectDCDurationChanged: Qt.callLater(applyLanguage)
-    onSelectISPTypeChanged: Qt.callLater(applyLanguage)
+    // Cards made for new lists are English until the language is applied again; one call later
+    // serves every page that asked in the same turn.
+    onUnlimitCardsChanged: Qt.callLater(mainWindow.translateNewItems)
+    onAreaListChanged: Qt.callLater(mainWindow.translateNewItems)
+    onCollapsedChanged: Qt.callLater(mainWindow.translateNewItems)
+    onSelectDCDurationChanged: Qt.callLater(mainWindow.translateNewItems)
+    onSelectISPTypeChanged: Qt.callLater(mainWindow.translateNewItems)
 
     // ---- SOCKS5 and unlimited packages ----
     // A price per IP in whole cents: 10 dollars for 3 IPs is "3.33", not the quotient's
