@@ -27,7 +27,15 @@ void QmlLanguage::setLanguage(int indexOfLanguage) {
     deferredIndex_ = indexOfLanguage;
     return;
   }
+  // In English every binding already shows its source text, however it was last evaluated: a
+  // switch to English then changes no text, and evaluating every binding of the window again
+  // held the GUI thread 50-80 ms at each toast and dialog.
+  const bool changesNoText = index_ == 0 && shown_ == 0;
   shown_ = index_;
+  if (changesNoText) {
+    qDebug() << "lang is " << QString();
+    return;
+  }
   QTranslator translator;
   if (indexOfLanguage == 1 && !translator.load(QStringLiteral(":/language/zh_TR.qm")))
     qDebug() << "cannot load the Traditional Chinese translation";
@@ -43,8 +51,7 @@ void QmlLanguage::deferSwitches() { deferring_ = true; }
 void QmlLanguage::finishDeferredSwitches() {
   deferring_ = false;
   const int index = std::exchange(deferredIndex_, -1);
-  if (index < 0 || (index != 1 && shown_ == 0)) return;
-  setLanguage(index);
+  if (index >= 0) setLanguage(index);
 }
 
 void QmlLanguage::prepareChineseAfterFirstFrame(QQuickWindow* window) {

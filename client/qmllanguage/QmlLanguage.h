@@ -22,7 +22,8 @@ class QmlLanguage : public QObject {
   QString getEmptyString() const { return {}; }
   // 1 when the system's default locale speaks Chinese (any script or country), else 0.
   Q_INVOKABLE int getLocalLanguage() const;
-  // 0 English (the source texts), 1 Traditional Chinese; any other index reads as 0.
+  // 0 English (the source texts), 1 Traditional Chinese; any other index reads as 0. A switch to
+  // English while English is shown changes no text and evaluates nothing.
   Q_INVOKABLE void setLanguage(int indexOfLanguage);
   // The pricing words the pages look up directly; any other text comes back as it is.
   Q_INVOKABLE QString transLanguageByIndex(int indexOfLanguage, const QString& str) const;
@@ -35,8 +36,7 @@ class QmlLanguage : public QObject {
   // evaluated when it is made, and each switch asked for by a completing page (the selector,
   // the pricing page, ...) would evaluate every binding made so far again. The last one noted
   // runs, whole, when finishDeferredSwitches() is called once the page is built; nothing can
-  // draw or take input in between. A last one to English while every binding shows English (the
-  // build's own are evaluated with no translation installed) would change no text: it does not run.
+  // draw or take input in between.
   void deferSwitches();
   void finishDeferredSwitches();
   // After the window's first frame, Chinese text is laid out once, at the pages' common sizes and

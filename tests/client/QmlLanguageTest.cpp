@@ -22,6 +22,7 @@ class QmlLanguageTest : public QObject {
 
  private slots:
   void boundTextsFollowTheLanguage();
+  void englishAgainEvaluatesNothing();
   void switchesDuringTheBuildRunOnceAfterIt();
   void words_data();
   void words();
@@ -80,24 +81,53 @@ void QmlLanguageTest::boundTextsFollowTheLanguage() {
   QCOMPARE(page->property("bound").toString(), QStringLiteral("Refresh"));
 }
 
-// The main page's completing parts each ask for a switch while it is built; the bindings are
-// evaluated again once, after the build, in the last language asked for.
-void QmlLanguageTest::switchesDuringTheBuildRunOnceAfterIt() {
-  LanguagePage fixture(R"(
+namespace {
+// A page whose one translated binding counts how often it is evaluated.
+constexpr const char* kCountingPage = R"(
     import QtQml 2.15
     QtObject {
       property var evaluations: ({ count: 0 })
       property string bound: { evaluations.count += 1; return qsTr("Refresh") + qmlLanguage.emptyString }
       function count() { return evaluations.count }
-    })");
+    })";
+
+int evaluationsOf(QObject* page) {
+  QVariant count;
+  QMetaObject::invokeMethod(page, "count", Q_RETURN_ARG(QVariant, count));
+  return count.toInt();
+}
+}  // namespace
+
+// Every toast and dialog asks for the shown language again. In English that changes no text, and
+// evaluating the whole window again is what it would cost: only a switch away from Chinese runs.
+void QmlLanguageTest::englishAgainEvaluatesNothing() {
+  LanguagePage fixture(kCountingPage);
   QVERIFY2(fixture.page, qPrintable(fixture.error));
   QObject* page = fixture.page.get();
   QmlLanguage& language = fixture.language;
-  const auto evaluations = [&] {
-    QVariant count;
-    QMetaObject::invokeMethod(page, "count", Q_RETURN_ARG(QVariant, count));
-    return count.toInt();
-  };
+  QCOMPARE(evaluationsOf(page), 1);
+
+  language.setLanguage(0);
+  language.setLanguage(7);
+  QCOMPARE(evaluationsOf(page), 1);
+  language.setLanguage(1);
+  language.setLanguage(1);
+  QCOMPARE(evaluationsOf(page), 3);
+  language.setLanguage(0);
+  QCOMPARE(evaluationsOf(page), 4);
+  QCOMPARE(page->property("bound").toString(), QStringLiteral("Refresh"));
+  language.setLanguage(0);
+  QCOMPARE(evaluationsOf(page), 4);
+}
+
+// The main page's completing parts each ask for a switch while it is built; the bindings are
+// evaluated again once, after the build, in the last language asked for.
+void QmlLanguageTest::switchesDuringTheBuildRunOnceAfterIt() {
+  LanguagePage fixture(kCountingPage);
+  QVERIFY2(fixture.page, qPrintable(fixture.error));
+  QObject* page = fixture.page.get();
+  QmlLanguage& language = fixture.language;
+  const auto evaluations = [page] { return evaluationsOf(page); };
   QCOMPARE(evaluations(), 1);
 
   language.deferSwitches();
