@@ -353,12 +353,9 @@ Window {
                                    s5Filter.isp, s5Filter.startIp, s5Filter.endIp, getLineNum, planType)
     }
     // Rows and headers that views make for new models are evaluated with no translation
-    // installed: in Chinese the language is applied again so that they show it. In English they
-    // already do, and a switch would only evaluate every binding of the window again.
-    function translateNewItems() {
-        if (langComboxId.comboxIndex === 1)
-            qmlLanguage.setLanguage(langComboxId.comboxIndex)
-    }
+    // installed: the language is applied again so that in Chinese they show it (in English the
+    // switch finds nothing to change and evaluates nothing).
+    function translateNewItems() { qmlLanguage.setLanguage(langComboxId.comboxIndex) }
     // The notice stands in place of an empty list: a list with rows never shows under it, even
     // when the entry left before had none.
     function showNoDataWhenEmpty(list) {
